@@ -1,0 +1,16 @@
+# Warnings are errors in our own code. Applied per target so that generated
+# and third-party code is not held to them.
+function(chroma_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror)
+endfunction()
+
+# Adds a GoogleTest executable for one test folder and registers its tests.
+# chroma_add_test(NAME sources... LIBS libs...)
+function(chroma_add_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  chroma_warnings(${name})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+                       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()

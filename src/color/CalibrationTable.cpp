@@ -1,0 +1,68 @@
+#include "CalibrationTable.h"
+
+#include <cmath>
+
+namespace chroma {
+
+CalibrationTable CalibrationTable::defaults() {
+    CalibrationTable t;
+    for (int e = 0; e < kCalibrationPages; ++e) {
+        t.compensation[e] = 0;
+        t.cardGain[e] = 1.0f;
+        t.range[e] = 1.0f;
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 4; ++c)
+                t.transform[e][r][c] = (r == c) ? 1.0f : 0.0f;
+    }
+    return t;
+}
+
+void ColourCorrection::ensureStore() {
+    if (!storeFilled_) {
+        store_ = CalibrationTable::defaults();
+        storeFilled_ = true;
+    }
+}
+
+void ColourCorrection::calibrationStore(CalibrationTable& table, bool set) {
+    ensureStore();
+    if (set) {
+        store_ = table;
+        stale_ = true;
+    } else {
+        table = store_;
+        stale_ = false;
+    }
+}
+
+double ColourCorrection::rgbToXyz(double red, double green, double blue, std::int16_t row,
+                                  std::int16_t rangeIndex) {
+    if (stale_)
+        calibrationStore(cached_, false);
+    if (row < 0 || row > 2)
+        return 0.0;
+    const int e = rangeIndex < 0 ? 0 : (rangeIndex > 2 ? 2 : rangeIndex);
+    const auto& t = cached_.transform[e][row];
+    const double value = (static_cast<double>(t[0]) * red + static_cast<double>(t[1]) * green +
+                          static_cast<double>(t[2]) * blue) *
+                         static_cast<double>(cached_.range[e]) *
+                         static_cast<double>(cached_.cardGain[e]);
+    if (std::isnan(value) || value < 0.0)
+        return 0.0;
+    return value;
+}
+
+ColourCorrection& colourCorrection() {
+    static ColourCorrection instance;
+    return instance;
+}
+
+void calibrationStore(CalibrationTable& table, bool set) {
+    colourCorrection().calibrationStore(table, set);
+}
+
+double rgbToXyz(double red, double green, double blue, std::int16_t row, std::int16_t rangeIndex) {
+    return colourCorrection().rgbToXyz(red, green, blue, row, rangeIndex);
+}
+
+}  // namespace chroma

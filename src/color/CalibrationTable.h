@@ -1,0 +1,64 @@
+#pragma once
+// The per-range colour calibration and the converter from channel values to
+// CIE X, Y, Z.
+//
+//   X, Y or Z = (T[e][row][0]·red + T[e][row][1]·green + T[e][row][2]·blue)
+//               × range[e] × cardGain[e]
+//
+// with e the range index clamped to 0..2. The table holds five range indexes
+// because the card's images do; only 0, 1 and 2 reach the conversion.
+
+#include <array>
+#include <cstdint>
+
+namespace chroma {
+
+constexpr int kCalibrationPages = 5;
+
+struct CalibrationTable {
+    std::array<std::int16_t, kCalibrationPages> compensation{};  // IR compensation per range
+    std::array<float, kCalibrationPages> cardGain{};             // card gain per range
+    std::array<float, kCalibrationPages> range{};                // range factor per range
+    // transform[range][row][column]: rows X, Y, Z; columns red, green, blue.
+    // Column 3 is never loaded and never read.
+    std::array<std::array<std::array<float, 4>, 3>, kCalibrationPages> transform{};
+
+    // Compensation 0, gains and factors 1.0, identity transforms.
+    static CalibrationTable defaults();
+
+    bool operator==(const CalibrationTable&) const = default;
+};
+
+// The calibration in force and the converter's cached copy of it. The store
+// starts empty and takes the default table at its first use; a set marks the
+// cache stale, and the next conversion fetches the new table.
+class ColourCorrection {
+  public:
+    // set = true: copy table into the store; set = false: copy the store
+    // into table.
+    void calibrationStore(CalibrationTable& table, bool set);
+
+    // One of X (row 0), Y (row 1), Z (row 2) of the reading. A negative or
+    // undefined result, and a row outside 0..2, give 0.
+    double rgbToXyz(double red, double green, double blue, std::int16_t row,
+                    std::int16_t rangeIndex);
+
+    // True when the next conversion will fetch the table from the store.
+    bool cacheStale() const { return stale_; }
+
+  private:
+    void ensureStore();
+
+    bool storeFilled_ = false;
+    CalibrationTable store_{};
+    bool stale_ = true;
+    CalibrationTable cached_{};
+};
+
+// The program's one calibration in force, shared by the main window's
+// loadCalibration and the measurement cycle.
+ColourCorrection& colourCorrection();
+void calibrationStore(CalibrationTable& table, bool set);
+double rgbToXyz(double red, double green, double blue, std::int16_t row, std::int16_t rangeIndex);
+
+}  // namespace chroma

@@ -1,0 +1,116 @@
+#include "Chromaticity.h"
+
+#include <cmath>
+
+#include "NumberConversion.h"
+
+namespace chroma {
+
+namespace {
+std::optional<double> finiteOrNone(double v) {
+    if (!std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+}  // namespace
+
+std::optional<double> chromaX(double X, double Y, double Z) {
+    const double sum = X + Y + Z;
+    if (sum == 0.0)
+        return std::nullopt;
+    return finiteOrNone(X / sum);
+}
+
+std::optional<double> chromaY(double X, double Y, double Z) {
+    const double sum = Y + X + Z;
+    if (sum == 0.0)
+        return std::nullopt;
+    return finiteOrNone(Y / sum);
+}
+
+std::optional<double> xyToUv(double x, double y, std::int16_t which) {
+    const double d = -2.0 * x + 12.0 * y + 3.0;
+    if (d == 0.0)
+        return std::nullopt;
+    return finiteOrNone(which == 0 ? 4.0 * x / d : 6.0 * y / d);
+}
+
+std::optional<double> planckUv(std::int16_t T, std::int16_t which) {
+    const double t = T;
+    const double t2 = t * t;
+    double num;
+    double den;
+    if (which == 0) {
+        num = 0.860117757 + 1.54118254e-4 * t + 1.28641212e-7 * t2;
+        den = 1.0 + 8.42420235e-4 * t + 7.08145163e-7 * t2;
+    } else {
+        num = 0.317398726 + 4.22806245e-5 * t + 4.20481691e-8 * t2;
+        den = 1.0 - 2.89741816e-5 * t + 1.61456053e-7 * t2;
+    }
+    if (den == 0.0)
+        return std::nullopt;
+    return finiteOrNone(num / den);
+}
+
+std::optional<double> cctDuv(double x, double y, std::int16_t which) {
+    if (!std::isfinite(x) || !std::isfinite(y))
+        return std::nullopt;
+
+    constexpr double kStep = 1.0;
+    constexpr double kLower = 1500.0;
+    constexpr double kUpper = 15000.0;
+
+    double span = (kUpper - kLower) / 2.0;
+    double n = std::floor(span / kStep);
+    double offset = 0.0;
+    double dist = 0.0;
+    double lastLowerU = 0.0;  // locus u at the lower probe of the last pass
+
+    // A faulting uv conversion leaves u, v at their initial 0.
+    const double u = xyToUv(x, y, 0).value_or(0.0);
+    const double v = xyToUv(x, y, 1).value_or(0.0);
+
+    // Squared distance from the point to the locus at T; empty on a fault.
+    auto distanceAt = [&](double T, double* locusU) -> std::optional<double> {
+        const auto t16 = toInt16(T);
+        if (!t16)
+            return std::nullopt;
+        const auto uL = planckUv(*t16, 0);
+        const auto vL = planckUv(*t16, 1);
+        if (!uL || !vL)
+            return std::nullopt;
+        if (locusU)
+            *locusU = *uL;
+        const double du = u - *uL;
+        const double dv = v - *vL;
+        return du * du + dv * dv;
+    };
+
+    double d1 = 0.0;
+    double d2 = 0.0;
+    while (n > 0) {
+        if (auto d = distanceAt(kLower + kStep * (offset + n), nullptr))
+            d1 = *d;
+        if (auto d = distanceAt(kLower + kStep * (offset + n - 1), &lastLowerU))
+            d2 = *d;
+        dist = d2;
+        if (d1 <= d2) {
+            offset += n;
+            dist = d1;
+        }
+        span /= 2.0;
+        n = std::floor(span / kStep + 0.5);
+    }
+
+    if (which == 0) {
+        const double cct = kLower + offset * kStep;
+        if (cct == kLower || cct == kUpper)
+            return -cct;
+        return cct;
+    }
+    const double diff = lastLowerU - u;
+    const double sign = diff > 0 ? 1.0 : (diff < 0 ? -1.0 : 0.0);
+    return std::sqrt(dist) * sign;
+}
+
+}  // namespace chroma

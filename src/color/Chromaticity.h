@@ -1,0 +1,41 @@
+#pragma once
+// Chromaticity, correlated colour temperature and distance from the
+// Planckian locus.
+
+#include <cstdint>
+#include <optional>
+
+namespace chroma {
+
+// CIE 1931 x, y from X, Y, Z: x = X / (X + Y + Z), y = Y / (Y + X + Z).
+// No result when the sum is 0 or the result is not finite.
+std::optional<double> chromaX(double X, double Y, double Z);
+std::optional<double> chromaY(double X, double Y, double Z);
+
+// CIE 1960 UCS from CIE 1931 xy:
+//   d = -2x + 12y + 3;  u = 4x / d;  v = 6y / d
+// which = 0 gives u, any other value v. No result when d is 0.
+std::optional<double> xyToUv(double x, double y, std::int16_t which);
+
+// The Planckian locus in CIE 1960 UCS at T kelvin, Krystek's rational
+// approximation (M. Krystek, "An algorithm to calculate correlated colour
+// temperature", Color Research & Application 10 (1985) 38-40):
+//   u(T) = (0.860117757 + 1.54118254e-4 T + 1.28641212e-7 T²)
+//        / (1 + 8.42420235e-4 T + 7.08145163e-7 T²)
+//   v(T) = (0.317398726 + 4.22806245e-5 T + 4.20481691e-8 T²)
+//        / (1 - 2.89741816e-5 T + 1.61456053e-7 T²)
+// which = 0 gives u, any other value v. Valid 1000 K to 15000 K.
+std::optional<double> planckUv(std::int16_t T, std::int16_t which);
+
+// CCT (which = 0) or Duv (which != 0) of the point x, y by a halving search
+// along the Planckian locus between 1500 K and 15000 K in whole kelvin:
+// 14 passes compare the squared uv distance at offset + n and offset + n - 1
+// and move up when the upper one is nearer or equally near. A CCT at an end
+// of the range comes back negated (-1500, -15000). Duv is the distance to the
+// last lower probe, positive when the locus u there exceeds the point's u
+// (the green side for usual white points). A step that faults inside the
+// search leaves its variable as it was. No result only for x or y that are
+// not finite.
+std::optional<double> cctDuv(double x, double y, std::int16_t which);
+
+}  // namespace chroma

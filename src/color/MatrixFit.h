@@ -1,0 +1,32 @@
+#pragma once
+// Least-squares fit of the "CCM: sRGB" matrix from measured display patches.
+
+#include <array>
+#include <optional>
+#include <vector>
+
+#include "SrgbMatrix.h"
+
+namespace chroma {
+
+// One row of the calibration worksheet: the patch's target X, Y, Z and the
+// red, green, blue the sensor measured for it.
+struct FitRow {
+    std::array<double, 3> target{};
+    std::array<double, 3> measured{};
+};
+
+struct SrgbFit {
+    Matrix34 matrix{};                            // offset column 0
+    std::vector<std::array<double, 3>> residual;  // target - fitted, per row
+};
+
+// For each of X, Y, Z the ordinary least-squares fit through the origin
+// (no intercept) of the target column against the three measured columns:
+// the m1, m2, m3 that minimise the sum over the rows of
+// (target - (m1 red + m2 green + m3 blue))². Rows that leave a column
+// undetermined (collinear measurements) give the minimum-norm solution.
+// No result with fewer than three rows or any value that is not finite.
+std::optional<SrgbFit> fitSrgbMatrix(const std::vector<FitRow>& rows);
+
+}  // namespace chroma

@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "ChromaCalc.h"
+
+namespace {
+struct CalcRun {
+    int code;
+    std::string out;
+    std::string err;
+};
+CalcRun run(std::vector<std::string> args) {
+    std::ostringstream out, err;
+    const int code = chroma::runChromaCalc(args, out, err);
+    return {code, out.str(), err.str()};
+}
+}  // namespace
+
+TEST(ChromaCalc, XyPrintsUvCctDuv) {
+    const CalcRun r = run({"xy", "0.3127", "0.3290"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out,
+              "u=0.1978300066428368 v=0.312213329959194 cct=6507 duv=0.0032661600981465353\n");
+}
+
+TEST(ChromaCalc, XyzPrintsTheWholeReading) {
+    const CalcRun r = run({"xyz", "95.047", "100", "108.883"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out.rfind("x=0.31272661468101204 y=0.3290231303260619 u=", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find(" cct=6505 "), std::string::npos);
+    EXPECT_NE(r.out.find(" r=254 g=255 b=254 packed=16711678 name=\"Grey dxy=0.00\"\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(run({"xyz", "0", "0", "0"}).out,
+              "x=none y=none u=none v=none cct=none duv=none r=none g=none b=none packed=none "
+              "name=none\n");
+}
+
+TEST(ChromaCalc, Patch) {
+    EXPECT_EQ(run({"patch", "0.3127", "0.3290"}).out, "r=254.95529 g=254.9757 b=255\n");
+    EXPECT_EQ(run({"patch", "0", "0"}).out.rfind("r=255 ", 0), 0u);
+    EXPECT_EQ(run({"patch", "0.7", "0.5"}).out, "none\n");
+    EXPECT_EQ(run({"patch", "--uv", "0.1978", "0.3122"}).code, 0);
+}
+
+TEST(ChromaCalc, BadArgumentsExitWith2AndOneLine) {
+    const std::vector<std::vector<std::string>> bad = {{},
+                                                       {"frobnicate"},
+                                                       {"xy", "0.3"},
+                                                       {"xy", "0.3", "abc"},
+                                                       {"xy", "0.3", "0.3x"},
+                                                       {"xyz", "1", "2"},
+                                                       {"patch", "--uv", "1"},
+                                                       {"xy", "nan", "0.3"},
+                                                       {"xy", "1", "2", "3"}};
+    for (const auto& args : bad) {
+        const CalcRun r = run(args);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_TRUE(r.out.empty());
+        ASSERT_FALSE(r.err.empty());
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+    }
+    const CalcRun help = run({"--help"});
+    EXPECT_EQ(help.code, 0);
+    EXPECT_NE(help.out.find("Usage: chroma-calc"), std::string::npos);
+}

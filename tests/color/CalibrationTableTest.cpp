@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include "CalibrationTable.h"
+#include "SrgbMatrix.h"
+
+using chroma::CalibrationTable;
+using chroma::ColourCorrection;
+
+TEST(ColourCorrection, DefaultTableIsIdentityFlooredAtZero) {
+    ColourCorrection cc;
+    EXPECT_EQ(cc.rgbToXyz(10, 20, 30, 0, 0), 10);
+    EXPECT_EQ(cc.rgbToXyz(10, 20, 30, 1, 0), 20);
+    EXPECT_EQ(cc.rgbToXyz(10, 20, 30, 2, 0), 30);
+    EXPECT_EQ(cc.rgbToXyz(-10, 20, 30, 0, 0), 0);
+    CalibrationTable fetched;
+    cc.calibrationStore(fetched, false);
+    EXPECT_EQ(fetched, CalibrationTable::defaults());
+}
+
+// A table whose three ranges are told apart by their factors and gains.
+static CalibrationTable distinctTable() {
+    CalibrationTable t = CalibrationTable::defaults();
+    for (int e = 0; e < 5; ++e) {
+        t.range[e] = static_cast<float>(e + 1);               // 1, 2, 3, 4, 5
+        t.cardGain[e] = 1.0f + 0.5f * static_cast<float>(e);  // 1, 1.5, 2, ...
+        t.transform[e][0] = {0.5f, 0.25f, -1.0f, 99.0f};      // column 3 must be ignored
+    }
+    return t;
+}
+
+TEST(ColourCorrection, ConvertsWithTheClampedRangeIndex) {
+    ColourCorrection cc;
+    CalibrationTable t = distinctTable();
+    cc.calibrationStore(t, true);
+    // X = (0.5 r + 0.25 g - b) x range x gain, in double precision
+    const double base = 0.5 * 100 + 0.25 * 40 - 1.0 * 10;  // 50
+    const struct {
+        std::int16_t range;
+        double expected;
+    } cases[] = {{0, base * 1 * 1.0}, {1, base * 2 * 1.5},  {2, base * 3 * 2.0},
+                 {4, base * 3 * 2.0}, {-1, base * 1 * 1.0}, {32767, base * 3 * 2.0}};
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(cc.rgbToXyz(100, 40, 10, 0, c.range), c.expected);
+    // a negative weighted sum gives exactly 0
+    EXPECT_EQ(cc.rgbToXyz(0, 0, 10, 0, 1), 0.0);
+    // a row outside 0..2 converts nothing
+    EXPECT_EQ(cc.rgbToXyz(1, 1, 1, 3, 0), 0.0);
+}
+
+TEST(ColourCorrection, ANewTableTakesEffectAtTheNextConversion) {
+    ColourCorrection cc;
+    EXPECT_EQ(cc.rgbToXyz(1, 2, 3, 1, 0), 2);
+    EXPECT_FALSE(cc.cacheStale());
+    CalibrationTable t = CalibrationTable::defaults();
+    t.cardGain[0] = 4.0f;
+    cc.calibrationStore(t, true);
+    EXPECT_TRUE(cc.cacheStale());
+    EXPECT_EQ(cc.rgbToXyz(1, 2, 3, 1, 0), 8);
+    // changing the caller's table afterwards does not reach the store
+    t.cardGain[0] = 100.0f;
+    EXPECT_EQ(cc.rgbToXyz(1, 2, 3, 1, 0), 8);
+}
+
+TEST(SrgbMatrix, ClearDefaultSetAndConvert) {
+    chroma::SrgbMatrix m;
+    EXPECT_EQ(m.toXyz(1, 1, 1), (std::array<double, 3>{0, 0, 0}));  // zero before loading
+    m.clrSrgbMtrx2();
+    EXPECT_EQ(m.toXyz(1, 2, 3), (std::array<double, 3>{1000, 2000, 3000}));
+    m.loadDefaultSrgb();
+    EXPECT_EQ(m.values()[0][0], 0.031986551);
+    EXPECT_EQ(m.values()[1][2], -0.010300622);
+    EXPECT_EQ(m.values()[2][1], -0.014937825);
+    for (int r = 0; r < 3; ++r)
+        EXPECT_EQ(m.values()[r][3], 0.0);
+    // no clamping: a blue-only reading has a negative Y
+    EXPECT_LT(m.toXyz(0, 0, 100)[1], 0.0);
+    chroma::Matrix34 in{};
+    in[0] = {1, 2, 3, 0.5};
+    m.setSrgbMtrx2(in);
+    EXPECT_DOUBLE_EQ(m.toXyz(1, 1, 1)[0], (1 + 2 + 3 + 0.5) * 1000);
+}

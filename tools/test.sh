@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds Chroma Meter with its tests and runs the whole suite.
+#   CHROMA_BUILD_DIR  build folder (default: build)
+#   CHROMA_SANITIZE   ON to build with AddressSanitizer and UBSan (default: OFF)
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+bash "$root/tools/setup.sh"
+build="${CHROMA_BUILD_DIR:-$root/build}"
+sanitize="${CHROMA_SANITIZE:-OFF}"
+bench=ON
+if [ "$sanitize" = "ON" ]; then bench=OFF; fi
+cmake -S "$root" -B "$build" -G Ninja -DCHROMA_SANITIZE="$sanitize" -DCHROMA_BUILD_BENCH="$bench"
+cmake --build "$build" -j"$(nproc)"
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --timeout 300
