@@ -1,0 +1,67 @@
+#pragma once
+// The light that falls on the simulated sensor: a Planckian radiator, a CIE
+// illuminant or a bare chromaticity, each with an illuminance in lux. The
+// chromaticities come from spectra through the CIE 1931 2-degree colour
+// matching functions, so the card shows what the standard observer would see.
+//
+// The same text form names a light on the command line and in tests:
+//   6500K            Planckian radiator at 6500 kelvin
+//   D65, A, F11      CIE illuminant (A, D50, D65, F1 to F12)
+//   xy:0.3127,0.3290 CIE 1931 chromaticity
+// each optionally followed by an illuminance, "@500lx"; 500 lx when none is given.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace chroma::sim {
+
+// CIE 1931 tristimulus values; Y is the illuminance in lux.
+struct Xyz {
+    double X = 0.0;
+    double Y = 0.0;
+    double Z = 0.0;
+};
+
+struct Chromaticity {
+    double x = 0.0;
+    double y = 0.0;
+};
+
+inline constexpr double kDefaultLux = 500.0;
+inline constexpr double kMinKelvin = 1000.0;
+inline constexpr double kMaxKelvin = 25000.0;
+
+struct LightSpec {
+    enum class Kind { Planckian, Illuminant, Chromaticity };
+    Kind kind = Kind::Illuminant;
+    double kelvin = 0.0;     // Planckian
+    std::string illuminant;  // Illuminant: "A", "D50", "D65", "F1" ... "F12"
+    Chromaticity xy;         // Chromaticity
+    double lux = kDefaultLux;
+};
+
+// Either a light or a one-line error naming what was expected.
+struct LightParse {
+    std::optional<LightSpec> light;
+    std::string error;
+};
+
+LightParse parseLight(std::string_view text);
+
+// Chromaticity of a blackbody at kelvin from Planck's law,
+//   M(lambda, T) = c1 / lambda^5 / (exp(c2 / (lambda T)) - 1),  c2 = 1.4388e-2 m K,
+// weighted with the colour matching functions over their whole range.
+Chromaticity planckianChromaticity(double kelvin);
+
+// Chromaticity of a CIE illuminant from its published spectrum; empty for an
+// unknown name.
+std::optional<Chromaticity> illuminantChromaticity(std::string_view name);
+
+// X, Y, Z of a chromaticity at an illuminance: X = x Y / y, Z = (1 - x - y) Y / y.
+Xyz xyzFromChromaticity(Chromaticity xy, double lux);
+
+Chromaticity chromaticityOf(const LightSpec& light);
+Xyz lightXyz(const LightSpec& light);
+
+}  // namespace chroma::sim

@@ -1,0 +1,126 @@
+#pragma once
+// The simulated evaluation card: microcontroller, sensor at 0x88 and
+// calibration EEPROM (at 0xA4, or 0xA2), reached through the same link seams
+// as the real card. Links made by the card keep it alive.
+//
+//   auto card = SimCard::create();             // HID form, version-5 image, D65 at 500 lx
+//   auto hid = card->makeHidLink();            // hand to the HID transport
+//   card->setLight(lightXyz(*parseLight("A@200lx").light));
+//   card->advanceMs(100);                      // let a 16-bit conversion complete
+//
+// Faults for tests: unplug()/replug(), and injectFault() for the next answers.
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "CardIdentity.h"
+#include "CardImage.h"
+#include "CardMicrocontroller.h"
+#include "EepromModel.h"
+#include "HidLink.h"
+#include "Light.h"
+#include "Noise.h"
+#include "SensorModel.h"
+#include "SimClock.h"
+#include "UsbLink.h"
+
+namespace chroma::sim {
+
+enum class CardForm {
+    Hid,   // product 0x2019, 64-byte HID reports
+    Bulk,  // product 0x2005, bulk messages
+};
+
+// A fault injected for the next answer of the card:
+//   FailureStatus  the command is not carried out; its reply carries status 1
+//                  (a bulk write is refused: the out transfer stalls)
+//   NoReply        the command is not carried out and nothing answers, so the
+//                  host's read times out (a bulk write times out)
+//   ShortReply     carried out, but the reply stops after its status byte
+//   GarbledReply   carried out, status success, every later byte seeded noise
+// Only commands that have an answer consume a fault; a bulk write consumes
+// FailureStatus and NoReply.
+enum class Fault { FailureStatus, NoReply, ShortReply, GarbledReply };
+
+struct SimCardConfig {
+    CardForm form = CardForm::Hid;
+    std::uint16_t vendorId = link::kDefaultCardVendorId;
+    std::uint8_t eepromAddress = 0xA4;  // 0xA2: the memory answers there instead
+    bool eepromOneByteAddress = false;  // true: a 256-byte memory with one address byte
+    int imageVersion = 5;               // 2, 3, 4 (old page stepping) or 5; 0 a blank memory
+    CardCalibration calibration = plausibleCalibration();
+    std::uint8_t fusedTrims = 0x69;
+    std::uint64_t seed = 1;
+    SensorNoise noise{};
+    std::optional<Xyz> light;        // D65 at 500 lx when not given
+    std::int64_t exchangeUs = 1000;  // simulated time one report or message takes
+};
+
+class SimCard : public std::enable_shared_from_this<SimCard> {
+  public:
+    // Without a clock the card keeps its own manual clock.
+    static std::shared_ptr<SimCard> create(SimCardConfig config = {},
+                                           std::shared_ptr<SimClock> clock = nullptr);
+
+    std::unique_ptr<link::HidLink> makeHidLink();
+    std::unique_ptr<link::UsbLink> makeUsbLink();
+
+    // The HID path of the card as the HID link lists it.
+    static constexpr const char* kHidPath = "sim:evaluation-card";
+
+    void setLight(const Xyz& light) { sensor_.setLight(light); }
+    const Xyz& light() const { return sensor_.light(); }
+
+    SimClock& clock() { return *clock_; }
+    void advanceMs(std::int64_t ms) { clock_->elapse(ms * 1000); }
+
+    // Unplugging drops every pending answer and makes open links fail; after a
+    // replug the links must open the card again and the sensor starts from its
+    // power-on state. The EEPROM keeps its content.
+    void unplug();
+    void replug();
+    bool isPlugged() const { return plugged_; }
+    void injectFault(Fault fault, int count = 1);
+    void clearFaults() { faults_.clear(); }
+
+    const SimCardConfig& config() const { return config_; }
+    SensorModel& sensor() { return sensor_; }
+    EepromModel& eeprom() { return eeprom_; }
+    CardMicrocontroller& microcontroller() { return mcu_; }
+    // The calibration the sensor answers to: the one decoded from the card's
+    // own image, or the configured one when the memory holds no image.
+    const CardCalibration& sensorCalibration() const { return sensorCalibration_; }
+
+    // Used by the links.
+    std::uint64_t plugEpoch() const { return epoch_; }
+    bool present(CardForm form, std::uint16_t vendorId, std::uint16_t productId) const;
+    int hidWrite(std::span<const std::uint8_t> report);
+    int hidRead(std::span<std::uint8_t> buffer, int timeoutMs);
+    link::UsbStatus bulkOut(std::span<const std::uint8_t> message, int& transferred);
+    link::UsbStatus bulkIn(std::span<std::uint8_t> buffer, int& transferred, unsigned timeoutMs);
+    void resetPipes();
+
+  private:
+    SimCard(SimCardConfig config, std::shared_ptr<SimClock> clock);
+    std::optional<Fault> takeFault();
+    void garble(std::vector<std::uint8_t>& bytes, std::size_t from);
+
+    SimCardConfig config_;
+    std::shared_ptr<SimClock> clock_;
+    SensorModel sensor_;
+    EepromModel eeprom_;
+    CardMicrocontroller mcu_;
+    CardCalibration sensorCalibration_;
+    Noise garbleNoise_;
+    bool plugged_ = true;
+    std::uint64_t epoch_ = 1;
+    std::deque<Fault> faults_;
+    std::deque<std::vector<std::uint8_t>> hidReplies_;
+    std::optional<std::vector<std::uint8_t>> bulkInput_;
+};
+
+}  // namespace chroma::sim

@@ -1,0 +1,43 @@
+#pragma once
+// Time as the simulated card sees it, in microseconds. Conversions complete
+// and timeouts pass in this time; the card never sleeps. Tests use the manual
+// clock and move it on themselves; a whole-program run may use the steady one.
+
+#include <chrono>
+#include <cstdint>
+
+namespace chroma::sim {
+
+class SimClock {
+  public:
+    virtual ~SimClock() = default;
+    virtual std::int64_t nowUs() const = 0;
+    // Time the card spends on its own (a report exchange, a timeout that
+    // passes). A manual clock moves on; a real-time clock has already moved.
+    virtual void elapse(std::int64_t us) = 0;
+};
+
+class ManualClock final : public SimClock {
+  public:
+    std::int64_t nowUs() const override { return now_; }
+    void elapse(std::int64_t us) override { now_ += us > 0 ? us : 0; }
+    void advanceMs(std::int64_t ms) { elapse(ms * 1000); }
+
+  private:
+    std::int64_t now_ = 0;
+};
+
+class SteadyClock final : public SimClock {
+  public:
+    std::int64_t nowUs() const override {
+        return std::chrono::duration_cast<std::chrono::microseconds>(
+                   std::chrono::steady_clock::now() - start_)
+            .count();
+    }
+    void elapse(std::int64_t) override {}
+
+  private:
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
+}  // namespace chroma::sim

@@ -1,0 +1,46 @@
+#pragma once
+// The RGB light sensor chip TCX40210 as its driver and the simulated card both
+// see it: bus address, register numbers and the test-mode key. One place for
+// each chip setting.
+
+#include <array>
+#include <cstdint>
+
+namespace chroma::chip {
+
+// 8-bit I2C write address of the sensor on the card; a read uses the address + 1.
+inline constexpr std::uint8_t kSensorAddress = 0x88;
+
+// Registers (8-bit numbers). Counts are 16-bit words, low byte first.
+inline constexpr std::uint8_t kRegTestKey = 0x00;       // test-mode key, write only
+inline constexpr std::uint8_t kRegConfig = 0x01;        // bits 0-2 mode, 3 range, 4 resolution
+inline constexpr std::uint8_t kRegIrComp = 0x02;        // IR compensation, whole byte
+inline constexpr std::uint8_t kRegGreenLow = 0x09;      // green count, high byte at 0x0A
+inline constexpr std::uint8_t kRegRedLow = 0x0B;        // red count, high byte at 0x0C
+inline constexpr std::uint8_t kRegBlueLow = 0x0D;       // blue count, high byte at 0x0E
+inline constexpr std::uint8_t kRegExtRangeA = 0x19;     // test: 0x40 in range 2; bit 6 trim source
+inline constexpr std::uint8_t kRegSpeed = 0x1A;         // test: bit 1 8-bit, bit 2 4x
+inline constexpr std::uint8_t kRegTrim = 0x1B;          // test: trims, ALL 7-4, Red/Blue 3-0
+inline constexpr std::uint8_t kRegExtRangeB = 0x1C;     // test: 0x02 in range 2
+inline constexpr std::uint8_t kRegTrimReadback = 0x1D;  // test: the trims in force, read only
+
+// Field positions inside those registers.
+inline constexpr std::uint8_t kModeMask = 0x07;        // register 0x01 bits 0-2
+inline constexpr std::uint8_t kRangeBit = 0x08;        // register 0x01 bit 3
+inline constexpr std::uint8_t kResolutionBit = 0x10;   // register 0x01 bit 4
+inline constexpr std::uint8_t kEightBitBit = 0x02;     // register 0x1A bit 1
+inline constexpr std::uint8_t kFourXBit = 0x04;        // register 0x1A bit 2
+inline constexpr std::uint8_t kTrimSourceBit = 0x40;   // register 0x19 bit 6: 1 = register 0x1B
+inline constexpr std::uint8_t kExtRangeAValue = 0x40;  // register 0x19 in range 2
+inline constexpr std::uint8_t kExtRangeBValue = 0x02;  // register 0x1C in range 2
+
+// Mode field values: 0 no conversions, 1 green only, 5 all three channels.
+inline constexpr std::uint8_t kModeOff = 0;
+inline constexpr std::uint8_t kModeGreen = 1;
+inline constexpr std::uint8_t kModeAll = 5;
+
+// The test-mode unlock sequence: these two bytes written to register 0x00, one
+// after the other, open test mode; writing 0x00 there closes it again.
+inline constexpr std::array<std::uint8_t, 2> kTestModeUnlock{0x5A, 0xC3};
+
+}  // namespace chroma::chip

@@ -1,0 +1,140 @@
+// Lights: chromaticities computed from spectra with the CIE 1931 2-degree
+// observer, checked against the published values (CIE 15), and the text form
+// that names a light.
+#include <gtest/gtest.h>
+
+#include "CieTables.h"
+#include "Light.h"
+
+namespace chroma::sim {
+namespace {
+
+TEST(CieTablesTest, GeneratedTablesHoldTheWholeData) {
+    const auto& cmf = cie::cie1931TwoDegree();
+    EXPECT_EQ(cmf.y.values.size(), 95u);
+    EXPECT_DOUBLE_EQ(cmf.y.firstNm, 360.0);
+    EXPECT_DOUBLE_EQ(cmf.y.stepNm(), 5.0);
+    EXPECT_DOUBLE_EQ(cmf.y.at(555.0), 1.0);
+    EXPECT_DOUBLE_EQ(cmf.x.at(442.5), (0.34828 + 0.34806) / 2);
+    EXPECT_EQ(cie::cieIlluminants().size(), 15u);
+    EXPECT_EQ(cie::cieIlluminant("A")->values.size(), 531u) << "1 nm steps, 300 to 830 nm";
+    EXPECT_DOUBLE_EQ(cie::cieIlluminant("D65")->at(560.0), 1.0);
+    EXPECT_FALSE(cie::cieIlluminant("D66"));
+}
+
+// Published chromaticities (CIE 15, four decimals), CIE 1931 2-degree
+// observer; the tolerance covers the rounding to four decimals.
+TEST(LightTest, IlluminantChromaticities) {
+    struct Case {
+        const char* name;
+        double x, y;
+    };
+    const Case cases[] = {
+        {"A", 0.4476, 0.4074},  {"D50", 0.3457, 0.3585}, {"D65", 0.3127, 0.3290},
+        {"F2", 0.3721, 0.3751}, {"F7", 0.3129, 0.3292},  {"F11", 0.3805, 0.3769},
+    };
+    for (const Case& c : cases) {
+        const auto xy = illuminantChromaticity(c.name);
+        ASSERT_TRUE(xy) << c.name;
+        EXPECT_NEAR(xy->x, c.x, 1e-4) << c.name;
+        EXPECT_NEAR(xy->y, c.y, 1e-4) << c.name;
+    }
+    EXPECT_FALSE(illuminantChromaticity("F13"));
+}
+
+TEST(LightTest, PlanckianChromaticities) {
+    // Illuminant A is a Planckian radiator of 2856 K (with c2 = 1.4388e-2 m K).
+    const Chromaticity a = planckianChromaticity(2856.0);
+    EXPECT_NEAR(a.x, 0.44757, 2e-4);
+    EXPECT_NEAR(a.y, 0.40745, 2e-4);
+    // Points of the Planckian locus.
+    struct Case {
+        double kelvin, x, y;
+    };
+    for (const Case& c : {Case{3000, 0.4369, 0.4041}, Case{5000, 0.3451, 0.3516},
+                          Case{6500, 0.3135, 0.3236}, Case{10000, 0.2807, 0.2884}}) {
+        const Chromaticity xy = planckianChromaticity(c.kelvin);
+        EXPECT_NEAR(xy.x, c.x, 3e-4) << c.kelvin;
+        EXPECT_NEAR(xy.y, c.y, 3e-4) << c.kelvin;
+    }
+}
+
+TEST(LightTest, XyzOfAChromaticityAtAnIlluminance) {
+    const Xyz xyz = xyzFromChromaticity({0.3127, 0.3290}, 500.0);
+    EXPECT_DOUBLE_EQ(xyz.Y, 500.0);
+    EXPECT_NEAR(xyz.X, 475.2280, 1e-3);
+    EXPECT_NEAR(xyz.Z, 544.5289, 1e-3);
+}
+
+TEST(LightTest, ParsesEachForm) {
+    struct Case {
+        const char* text;
+        LightSpec::Kind kind;
+        double x, y;  // expected chromaticity
+        double lux;
+    };
+    const Chromaticity d65 = *illuminantChromaticity("D65");
+    const Chromaticity f11 = *illuminantChromaticity("F11");
+    const Chromaticity a = *illuminantChromaticity("A");
+    const Chromaticity t6500 = planckianChromaticity(6500.0);
+    const Case cases[] = {
+        {"6500K", LightSpec::Kind::Planckian, t6500.x, t6500.y, 500.0},
+        {"D65", LightSpec::Kind::Illuminant, d65.x, d65.y, 500.0},
+        {"A", LightSpec::Kind::Illuminant, a.x, a.y, 500.0},
+        {"F11", LightSpec::Kind::Illuminant, f11.x, f11.y, 500.0},
+        {"xy:0.3127,0.3290", LightSpec::Kind::Chromaticity, 0.3127, 0.3290, 500.0},
+        {"D65@1000lx", LightSpec::Kind::Illuminant, d65.x, d65.y, 1000.0},
+        {"6500K@0.5lx", LightSpec::Kind::Planckian, t6500.x, t6500.y, 0.5},
+        {"xy:0.45,0.41@20lx", LightSpec::Kind::Chromaticity, 0.45, 0.41, 20.0},
+        {"f11@0lx", LightSpec::Kind::Illuminant, f11.x, f11.y, 0.0},
+        {" 6500k ", LightSpec::Kind::Planckian, t6500.x, t6500.y, 500.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const LightParse parsed = parseLight(c.text);
+        ASSERT_TRUE(parsed.light) << parsed.error;
+        EXPECT_TRUE(parsed.error.empty());
+        EXPECT_EQ(parsed.light->kind, c.kind);
+        const Chromaticity xy = chromaticityOf(*parsed.light);
+        EXPECT_DOUBLE_EQ(xy.x, c.x);
+        EXPECT_DOUBLE_EQ(xy.y, c.y);
+        EXPECT_DOUBLE_EQ(parsed.light->lux, c.lux);
+        EXPECT_DOUBLE_EQ(lightXyz(*parsed.light).Y, c.lux);
+    }
+}
+
+TEST(LightTest, BadTextNamesWhatWasExpected) {
+    struct Case {
+        const char* text;
+        const char* expected;  // part of the message
+    };
+    const Case cases[] = {
+        {"", "expected a light"},
+        {"D66", "expected a light"},
+        {"F13", "expected a light"},
+        {"6500", "expected a light"},
+        {"K", "expected a light"},
+        {"sunlight", "expected a light"},
+        {"500K", "from 1000K to 25000K"},
+        {"30000K", "from 1000K to 25000K"},
+        {"xy:0.3", "xy:0.3127,0.3290"},
+        {"xy:0.6,0.5", "x + y below 1"},
+        {"xy:-0.1,0.3", "above 0"},
+        {"xy:a,b", "xy:x,y"},
+        {"D65@", "@500lx"},
+        {"D65@500", "@500lx"},
+        {"D65@-5lx", "@500lx"},
+        {"D65@lotslx", "@500lx"},
+        {"@500lx", "expected a light"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const LightParse parsed = parseLight(c.text);
+        EXPECT_FALSE(parsed.light);
+        EXPECT_NE(parsed.error.find(c.expected), std::string::npos) << parsed.error;
+        EXPECT_EQ(parsed.error.find('\n'), std::string::npos) << "one line";
+    }
+}
+
+}  // namespace
+}  // namespace chroma::sim

@@ -1,0 +1,162 @@
+// The whole point of the card: a program that reads the counts register by
+// register, reads the card's calibration image and converts with it reads the
+// light back. Everything here goes through HID reports, and the image is
+// decoded with the layout's offsets written out, not with the card's decoder.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "HidCard.h"
+
+namespace chroma::sim {
+namespace {
+
+using test::HidCard;
+
+struct StoredCalibration {
+    double gain[3];
+    double range[3];
+    double transform[3][3][3];
+};
+
+// Offsets of gains, range factors and transforms in an image of a version.
+StoredCalibration decodeByOffsets(const std::vector<std::uint8_t>& image, int version) {
+    auto single = [&](std::size_t offset) {
+        float value = 0.0f;
+        std::memcpy(&value, image.data() + offset, 4);
+        return static_cast<double>(value);
+    };
+    const std::size_t gains = version == 5 ? 36 : version == 4 ? 30 : 6;
+    const bool threePages = version >= 3;
+    const std::size_t ranges = gains + (threePages ? 12 : 4);
+    const std::size_t transforms = ranges + 12;
+    StoredCalibration cal{};
+    for (std::size_t p = 0; p < 3; ++p) {
+        const std::size_t page = threePages ? p : 0;
+        cal.gain[p] = single(gains + 4 * page);
+        cal.range[p] = single(ranges + 4 * p);
+        for (std::size_t r = 0; r < 3; ++r)
+            for (std::size_t c = 0; c < 3; ++c)
+                cal.transform[p][r][c] = single(transforms + 4 * (9 * page + 3 * r + c));
+    }
+    return cal;
+}
+
+std::vector<std::uint8_t> readImage(HidCard& c, std::size_t size, bool legacyStep) {
+    std::vector<std::uint8_t> image;
+    unsigned address = 0;
+    while (image.size() < size) {
+        const std::size_t len = std::min<std::size_t>(16, size - image.size());
+        const auto chunk = c.i2cRead(0xA4, address, 2, len);
+        EXPECT_EQ(chunk.size(), len);
+        image.insert(image.end(), chunk.begin(), chunk.end());
+        address += legacyStep ? static_cast<unsigned>(image.size()) : static_cast<unsigned>(len);
+    }
+    return image;
+}
+
+void selectRange(HidCard& c, int range) {
+    // Range 2 is range 0 with the extended-range test registers set.
+    c.writeRegister(0x00, 0x5A);
+    c.writeRegister(0x00, 0xC3);
+    c.writeRegister(0x19, range == 2 ? 0x40 : 0x00);
+    c.writeRegister(0x1C, range == 2 ? 0x02 : 0x00);
+    c.writeRegister(0x00, 0x00);
+    c.writeRegister(0x01, range == 1 ? 0x0D : 0x05);  // all channels, 16 bits
+}
+
+// X, Y, Z from one reading: value[row] = (T[e][row] . rgb) * range[e] * gain[e],
+// with each channel's value in range units = count * fullScale[e] / 65535.
+std::array<double, 3> measure(HidCard& c, const StoredCalibration& cal, int page, int range) {
+    const double fullScale[] = {375.0, 10250.0, 155.0};
+    const double rgb[3] = {c.readWord(0x0B) * fullScale[range] / 65535.0,
+                           c.readWord(0x09) * fullScale[range] / 65535.0,
+                           c.readWord(0x0D) * fullScale[range] / 65535.0};
+    std::array<double, 3> xyz{};
+    for (int row = 0; row < 3; ++row) {
+        for (int k = 0; k < 3; ++k)
+            xyz[row] += cal.transform[page][row][k] * rgb[k];
+        xyz[row] *= cal.range[page] * cal.gain[page];
+    }
+    return xyz;
+}
+
+Xyz light(const char* text) {
+    const LightParse parsed = parseLight(text);
+    EXPECT_TRUE(parsed.light) << parsed.error;
+    return lightXyz(*parsed.light);
+}
+
+void expectWithin(const std::array<double, 3>& got, const Xyz& want, double fraction) {
+    EXPECT_NEAR(got[0], want.X, want.X * fraction);
+    EXPECT_NEAR(got[1], want.Y, want.Y * fraction);
+    EXPECT_NEAR(got[2], want.Z, want.Z * fraction);
+}
+
+TEST(ReadBackTest, LightComesBackThroughTheStoredCalibrationOnEveryRange) {
+    struct Case {
+        const char* light;
+        int range;
+    };
+    const Case cases[] = {
+        {"D65@500lx", 1},  {"D65@200lx", 0},  {"D65@80lx", 2},           {"A@150lx", 0},
+        {"F11@2000lx", 1}, {"2700K@60lx", 2}, {"xy:0.25,0.30@150lx", 0},
+    };
+    HidCard c(SimCardConfig{});  // default noise, seeded
+    const StoredCalibration cal = decodeByOffsets(readImage(c, 168, false), 5);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.light);
+        c.card->setLight(light(k.light));
+        selectRange(c, k.range);
+        c.card->advanceMs(100);
+        expectWithin(measure(c, cal, k.range, k.range), light(k.light), 0.005);
+    }
+}
+
+TEST(ReadBackTest, WrongPageShowsAsAWrongReading) {
+    HidCard c;
+    const StoredCalibration cal = decodeByOffsets(readImage(c, 168, false), 5);
+    c.card->setLight(light("D65@500lx"));
+    selectRange(c, 1);
+    c.card->advanceMs(100);
+    const auto right = measure(c, cal, 1, 1);
+    const auto wrong = measure(c, cal, 0, 1);
+    expectWithin(right, light("D65@500lx"), 0.001);
+    double worst = 0.0;
+    for (int i = 0; i < 3; ++i)
+        worst = std::max(worst, std::abs(wrong[i] / right[i] - 1.0));
+    EXPECT_GT(worst, 0.02);
+}
+
+TEST(ReadBackTest, OlderImagesCalibrateTheirCardsToo) {
+    for (int version : {2, 3, 4}) {
+        SCOPED_TRACE(version);
+        SimCardConfig config = HidCard::quietConfig();
+        config.imageVersion = version;
+        HidCard c(config);
+        const std::size_t size = imageSize(version);
+        const StoredCalibration cal = decodeByOffsets(readImage(c, size, true), version);
+        c.card->setLight(light("D50@60lx"));
+        for (int range : {0, 1, 2}) {
+            selectRange(c, range);
+            c.card->advanceMs(100);
+            expectWithin(measure(c, cal, range, range), light("D50@60lx"), 0.005);
+        }
+    }
+}
+
+TEST(ReadBackTest, BlankCardAnswersToItsConfiguredCalibration) {
+    SimCardConfig config = HidCard::quietConfig();
+    config.imageVersion = 0;
+    HidCard c(config);
+    const auto image = encodeImage(c.card->config().calibration, 5);
+    const StoredCalibration cal = decodeByOffsets(image, 5);
+    c.card->setLight(light("D65@100lx"));
+    selectRange(c, 0);
+    c.card->advanceMs(100);
+    expectWithin(measure(c, cal, 0, 0), light("D65@100lx"), 0.005);
+}
+
+}  // namespace
+}  // namespace chroma::sim
