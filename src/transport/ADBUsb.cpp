@@ -1,0 +1,277 @@
+#include "ADBUsb.h"
+
+#include <QElapsedTimer>
+
+#include "Transfer.h"
+
+namespace chroma::transport {
+
+namespace {
+
+const QString kCommandStart = QStringLiteral("./data/i2c");
+const QString kSetupDone = QStringLiteral("chmod 777 /data/i2cset");
+
+// Written once the shell runs: free the chip from the phone's own driver and
+// put the i2c tools where they may be run.
+const char* const kSetupLines[] = {
+    "echo 4-0044> /sys/bus/i2c/drivers/tcx40230/unbind",
+    "busybox cp /mnt/sdcard/i2ctools/i2cget /data/i2cget",
+    "chmod 777 /data/i2cget",
+    "busybox cp /mnt/sdcard/i2ctools/i2cset /data/i2cset",
+    "chmod 777 /data/i2cset",
+};
+
+// A bridge with no phone ends at once; this long is given to see it end.
+constexpr int kStartSettleMs = 5;
+// How long "exit" and a kill may take before the shell is left to the system.
+constexpr int kStopWaitMs = 1000;
+// A shell that keeps talking without saying what is awaited is given up after
+// this many lines.
+constexpr int kMaxLinesPerWait = 1000;
+
+QString setLine(std::uint8_t reg, std::uint32_t value, char width) {
+    return QStringLiteral("./data/i2cset -y 4 0x44 %1 %2 %3").arg(reg).arg(value).arg(width);
+}
+
+QString getLine(std::uint8_t reg, char width) {
+    return QStringLiteral("./data/i2cget -y 4 0x44 %1 %2").arg(reg).arg(width);
+}
+
+// The hexadecimal digits after "0x", or nothing when the answer is not of that
+// form.
+std::optional<QString> hexDigits(const QString& answer) {
+    const QString text = answer.trimmed();
+    if (!text.startsWith(QStringLiteral("0x"), Qt::CaseInsensitive))
+        return std::nullopt;
+    const QString digits = text.mid(2);
+    if (digits.isEmpty())
+        return std::nullopt;
+    for (const QChar c : digits) {
+        if (!c.isDigit() && !(c.toLower() >= QLatin1Char('a') && c.toLower() <= QLatin1Char('f')))
+            return std::nullopt;
+    }
+    return digits;
+}
+
+}  // namespace
+
+QString defaultAdbProgram() {
+#ifdef Q_OS_WIN
+    return QStringLiteral("C:\\Program Files\\Android\\android-sdk\\platform-tools\\adb.exe");
+#else
+    return QStringLiteral("adb");
+#endif
+}
+
+std::uint8_t parseByteAnswer(const QString& answer) {
+    const std::optional<QString> digits = hexDigits(answer);
+    if (!digits || digits->size() > 2)
+        return 0;
+    return static_cast<std::uint8_t>(digits->toUInt(nullptr, 16));
+}
+
+std::uint32_t parseWordAnswer(const QString& answer) {
+    const std::optional<QString> digits = hexDigits(answer);
+    if (!digits || digits->size() != 4)
+        return 0;
+    const std::uint32_t high = digits->left(2).toUInt(nullptr, 16);
+    const std::uint32_t low = digits->mid(2, 2).toUInt(nullptr, 16);
+    return high * 256 + low;
+}
+
+ADBUsb::ADBUsb(MessageBoxes& messages, AdbSettings settings)
+    : messages_(messages), settings_(std::move(settings)) {
+    shell_.setProcessChannelMode(QProcess::MergedChannels);
+}
+
+ADBUsb::~ADBUsb() {
+    if (connected_) {
+        sendLine(QStringLiteral("exit"));
+        connected_ = false;
+        shell_.closeWriteChannel();
+        if (shell_.waitForFinished(kStopWaitMs))
+            return;
+    }
+    stopShell();
+}
+
+bool ADBUsb::startShell() {
+    stopShell();
+    shell_.start(settings_.program, settings_.arguments);
+    return shell_.waitForStarted(settings_.startTimeoutMs);
+}
+
+void ADBUsb::stopShell() {
+    if (shell_.state() != QProcess::NotRunning) {
+        shell_.kill();
+        shell_.waitForFinished(kStopWaitMs);
+    }
+    pending_.clear();
+}
+
+void ADBUsb::lose() {
+    connected_ = false;
+    stopShell();
+}
+
+bool ADBUsb::sendLine(const QString& line) {
+    if (shell_.state() != QProcess::Running)
+        return false;
+    const QByteArray bytes = line.toUtf8() + '\n';
+    return shell_.write(bytes) == bytes.size();
+}
+
+std::optional<QString> ADBUsb::readLine() {
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        const qsizetype end = pending_.indexOf('\n');
+        if (end >= 0) {
+            QByteArray line = pending_.left(end);
+            pending_.remove(0, end + 1);
+            if (line.endsWith('\r'))
+                line.chop(1);
+            return QString::fromUtf8(line);
+        }
+        if (shell_.bytesAvailable() > 0) {
+            pending_ += shell_.readAll();
+            continue;
+        }
+        if (shell_.state() != QProcess::Running)
+            return std::nullopt;
+        const qint64 left = settings_.lineTimeoutMs - waited.elapsed();
+        if (left <= 0)
+            return std::nullopt;
+        shell_.waitForReadyRead(static_cast<int>(left));
+    }
+}
+
+void ADBUsb::connect() {
+    for (;;) {
+        // A bridge that cannot be started at all is a miss, not a question for
+        // the user.
+        if (!startShell()) {
+            stopShell();
+            connected_ = false;
+            return;
+        }
+        shell_.waitForFinished(kStartSettleMs);
+        connected_ = shell_.state() == QProcess::Running || shell_.bytesAvailable() > 0;
+        if (connected_) {
+            for (const char* line : kSetupLines)
+                sendLine(QString::fromLatin1(line));
+            connected_ = false;
+            for (int i = 0; i < kMaxLinesPerWait; ++i) {
+                const std::optional<QString> line = readLine();
+                if (!line)
+                    break;
+                if (line->contains(kSetupDone)) {
+                    connected_ = true;
+                    break;
+                }
+            }
+            if (connected_)
+                return;
+        }
+        // Gone or silent before the set-up was through.
+        stopShell();
+        if (messages_.show(kPhoneNotDetected, MessageButtons::RetryCancel) != MessageAnswer::Retry)
+            return;
+    }
+}
+
+bool ADBUsb::command(const QString& line) {
+    if (!sendLine(line)) {
+        lose();
+        return false;
+    }
+    for (int i = 0; i < kMaxLinesPerWait; ++i) {
+        const std::optional<QString> echo = readLine();
+        if (!echo)
+            break;
+        if (echo->contains(line))
+            return true;
+    }
+    lose();
+    return false;
+}
+
+std::optional<QString> ADBUsb::readAnswer() {
+    for (int i = 0; i < kMaxLinesPerWait; ++i) {
+        const std::optional<QString> line = readLine();
+        if (!line)
+            break;
+        if (!line->contains(QStringLiteral("i2c")))
+            return line;
+    }
+    lose();
+    return std::nullopt;
+}
+
+void ADBUsb::i2cWrite(std::uint8_t reg, std::uint16_t value) {
+    command(setLine(reg, value, 'b'));
+}
+
+void ADBUsb::i2cWriteWord(std::uint8_t reg, std::uint32_t value) {
+    command(setLine(reg, value, 'w'));
+}
+
+std::optional<std::uint8_t> ADBUsb::i2cRead(std::uint8_t reg) {
+    if (!command(getLine(reg, 'b')))
+        return std::nullopt;
+    const std::optional<QString> answer = readAnswer();
+    if (!answer)
+        return std::nullopt;
+    return parseByteAnswer(*answer);
+}
+
+std::optional<std::uint32_t> ADBUsb::i2cReadWord(std::uint8_t reg) {
+    if (!command(getLine(reg, 'w')))
+        return std::nullopt;
+    const std::optional<QString> answer = readAnswer();
+    if (!answer)
+        return std::nullopt;
+    return parseWordAnswer(*answer);
+}
+
+std::int32_t ADBUsb::DllCallBack(std::int32_t kind, std::int32_t reg,
+                                 std::vector<std::int32_t>& data) {
+    if (!connected_) {
+        connect();
+        noDevice_ = !connected_;
+    } else {
+        noDevice_ = false;
+    }
+    if (noDevice_)
+        return kNoDevice;
+    if (data.empty())
+        data.assign(1, 0);
+    const auto r = static_cast<std::uint8_t>(reg & 0xFF);
+    switch (kind) {
+        case kWriteByte:
+            i2cWrite(r, static_cast<std::uint16_t>(data[0] & 0xFF));
+            break;
+        case kReadByte:
+            if (const auto value = i2cRead(r))
+                data[0] = *value;
+            break;
+        case kWriteWord:
+            i2cWriteWord(r, static_cast<std::uint32_t>(data[0] & 0xFFFF));
+            break;
+        case kReadWord:
+            if (const auto value = i2cReadWord(r))
+                data[0] = static_cast<std::int32_t>(*value);
+            break;
+        case kSetAddress:
+            deviceAddress_ = r;
+            break;
+        case kGetAddress:
+            data[0] = deviceAddress_;
+            break;
+        default:
+            break;
+    }
+    return kTransferAck;
+}
+
+}  // namespace chroma::transport

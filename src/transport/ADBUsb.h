@@ -1,0 +1,98 @@
+#pragma once
+// The phone transport: a sensor soldered into an Android phone, reached through
+// one interactive debug bridge shell kept open on the phone. Each register
+// transfer becomes an i2cset or i2cget command line; the shell echoes every
+// line it is given, so a command's echo marks where its answer starts.
+//
+//   write byte  ./data/i2cset -y 4 0x44 <register> <value> b
+//   write word  ./data/i2cset -y 4 0x44 <register> <value> w
+//   read byte   ./data/i2cget -y 4 0x44 <register> b      answer 0x3f
+//   read word   ./data/i2cget -y 4 0x44 <register> w      answer 0xabcd (high ab, low cd)
+//
+// Register and values are written in plain decimal; bus 4 and chip 0x44 are the
+// phone's, so the device address of the transfers is kept but not sent.
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "MessageBoxes.h"
+#include "UsbTransport.h"
+
+namespace chroma::transport {
+
+// Shown when no shell could be held open; the backslash and the n are two
+// ordinary characters.
+inline constexpr const char* kPhoneNotDetected =
+    "Phone not detected. Make sure it\\nis connected and debug enabled.";
+
+// Where the debug bridge program is found: its fixed install path on Windows,
+// `adb` on the search path elsewhere.
+QString defaultAdbProgram();
+
+struct AdbSettings {
+    QString program = defaultAdbProgram();
+    QStringList arguments{QStringLiteral("shell")};
+    // How long the program may take to start, and how long the shell may stay
+    // silent while a line of its output is awaited.
+    int startTimeoutMs = 5000;
+    int lineTimeoutMs = 5000;
+};
+
+class ADBUsb final : public UsbTransport {
+  public:
+    explicit ADBUsb(MessageBoxes& messages, AdbSettings settings = {});
+    // Releasing the transport while connected ends the shell with "exit".
+    ~ADBUsb() override;
+    ADBUsb(const ADBUsb&) = delete;
+    ADBUsb& operator=(const ADBUsb&) = delete;
+
+    bool noUsb() const override { return noDevice_; }
+    void getUcCodeCaption(std::string& caption) const override { caption += "ADB"; }
+    void setHwnd(std::int32_t handle) override { hwnd_ = handle; }
+    std::int32_t DllCallBack(std::int32_t kind, std::int32_t reg,
+                             std::vector<std::int32_t>& data) override;
+
+    void i2cWrite(std::uint8_t reg, std::uint16_t value);
+    void i2cWriteWord(std::uint8_t reg, std::uint32_t value);
+    // Nothing when the shell gave no answer; 0 for an answer that is not a
+    // hexadecimal number of the expected form.
+    std::optional<std::uint8_t> i2cRead(std::uint8_t reg);
+    std::optional<std::uint32_t> i2cReadWord(std::uint8_t reg);
+
+    bool connected() const { return connected_; }
+    std::uint8_t deviceAddress() const { return deviceAddress_; }
+    std::int32_t hwnd() const { return hwnd_; }
+
+  private:
+    void connect();
+    // Starts the shell; false when it could not be started at all.
+    bool startShell();
+    void stopShell();
+    bool sendLine(const QString& line);
+    std::optional<QString> readLine();
+    // Writes a command line and reads up to its echo.
+    bool command(const QString& line);
+    std::optional<QString> readAnswer();
+    // The shell died or went silent: give it up until the next transfer.
+    void lose();
+
+    MessageBoxes& messages_;
+    AdbSettings settings_;
+    QProcess shell_;
+    QByteArray pending_;
+    bool connected_ = false;
+    bool noDevice_ = false;
+    std::uint8_t deviceAddress_ = 0;
+    std::int32_t hwnd_ = 0;
+};
+
+// Answers as the phone prints them.
+std::uint8_t parseByteAnswer(const QString& answer);
+std::uint32_t parseWordAnswer(const QString& answer);
+
+}  // namespace chroma::transport

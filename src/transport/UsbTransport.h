@@ -1,0 +1,31 @@
+#pragma once
+// The surface every transport offers the driver control and the bus routine.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace chroma::transport {
+
+class UsbTransport {
+  public:
+    virtual ~UsbTransport() = default;
+
+    // True when the transport has no device.
+    virtual bool noUsb() const = 0;
+
+    // Appends the transport's name ("HID", "Jungo", "ADB" or "Emulation").
+    virtual void getUcCodeCaption(std::string& caption) const = 0;
+
+    // Stores the host window's handle.
+    virtual void setHwnd(std::int32_t handle) = 0;
+
+    // Carries out one transfer of the given kind (Transfer.h) with the register
+    // argument and the collected data elements; single-value kinds read and
+    // write element 0, which the caller guarantees to exist. Returns
+    // kTransferAck, or kNoDevice with the data untouched.
+    virtual std::int32_t DllCallBack(std::int32_t kind, std::int32_t reg,
+                                     std::vector<std::int32_t>& data) = 0;
+};
+
+}  // namespace chroma::transport

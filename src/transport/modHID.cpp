@@ -1,0 +1,79 @@
+#include "modHID.h"
+
+#include <algorithm>
+
+namespace chroma::transport {
+
+namespace {
+// A flush waits this long for each stale reply before it gives up.
+constexpr int kFlushWaitMs = 1;
+// A card that keeps answering cannot keep a flush going for ever.
+constexpr int kMaxFlushedReports = 256;
+}  // namespace
+
+modHID::modHID(link::HidLink& link, MessageBoxes& messages, std::uint16_t vendorId)
+    : link_(link), messages_(messages), vendorId_(vendorId) {}
+
+void modHID::closeAll() {
+    link_.close();
+    deviceOpen_ = false;
+}
+
+bool modHID::discover() {
+    closeAll();
+    for (;;) {
+        // The link holds one device: the first card that opens is the one used.
+        for (const std::string& path : link_.enumerate(vendorId_, link::kHidProductId)) {
+            if (link_.open(path)) {
+                deviceOpen_ = true;
+                break;
+            }
+        }
+        if (deviceOpen_ || lastAnswer_ != MessageAnswer::Retry)
+            break;
+        lastAnswer_ = messages_.show(kCheckUsbMessage, MessageButtons::RetryCancel);
+        if (lastAnswer_ != MessageAnswer::Retry)
+            break;
+    }
+    if (deviceOpen_)
+        retryBudget_ = 5;
+    return deviceOpen_;
+}
+
+void modHID::clearReport() {
+    report_.fill(0);
+    report_[0] = link::kHidReportId;
+}
+
+bool modHID::writeReport() {
+    report_[0] = link::kHidReportId;
+    return link_.write(report_) == static_cast<int>(report_.size());
+}
+
+modHID::Reply modHID::awaitReply(int minBytes) {
+    report_.fill(0);
+    const int got = link_.read(report_, replyTimeoutMs_);
+    if (got <= 0)
+        return Reply::Timeout;
+    if (got < minBytes || report_[1] != 0)
+        return Reply::Failure;
+    return Reply::Success;
+}
+
+void modHID::flushInput() {
+    Report scratch{};
+    for (int i = 0; i < kMaxFlushedReports; ++i) {
+        if (link_.read(scratch, kFlushWaitMs) <= 0)
+            break;
+    }
+}
+
+void modHID::checkConnection(bool writeSucceeded) {
+    if (writeSucceeded)
+        return;
+    lastAnswer_ = messages_.show(kCheckUsbMessage, MessageButtons::RetryCancel);
+    if (lastAnswer_ == MessageAnswer::Retry)
+        discover();
+}
+
+}  // namespace chroma::transport

@@ -1,0 +1,82 @@
+#pragma once
+// Finding the card's HID form and exchanging 64-byte reports with it.
+//
+// Every report the host sends and every reply the card gives is 64 bytes, the
+// report ID 1 in byte 0. A reply carries the status in byte 1 (0 success) and
+// any data read from byte 2 on.
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "CardIdentity.h"
+#include "HidLink.h"
+#include "MessageBoxes.h"
+
+namespace chroma::transport {
+
+// How long the card may take to answer one report.
+inline constexpr int kHidReplyTimeoutMs = 6000;
+
+// Shown when a report to the card cannot be written.
+inline constexpr const char* kCheckUsbMessage = "Please check USB connection.\ncheckStatus";
+
+class modHID {
+  public:
+    using Report = std::array<std::uint8_t, link::kHidReportSize>;
+    enum class Reply { Success, Failure, Timeout };
+
+    modHID(link::HidLink& link, MessageBoxes& messages,
+           std::uint16_t vendorId = link::kDefaultCardVendorId);
+
+    // The card's USB vendor identifier (a setting; product 0x2019 goes with it).
+    void setVendorId(std::uint16_t vendorId) { vendorId_ = vendorId; }
+    std::uint16_t vendorId() const { return vendorId_; }
+
+    // How long awaitReply waits; kHidReplyTimeoutMs unless a test says less.
+    void setReplyTimeoutMs(int ms) { replyTimeoutMs_ = ms; }
+
+    // Closes what is open, then opens the first present card. While the last
+    // answer to the connection message was Retry and no card is there, the
+    // message is shown again, until a card is found or the user cancels.
+    // Returns the device-open flag.
+    bool discover();
+    void closeAll();
+    bool deviceOpen() const { return deviceOpen_; }
+    int retryBudget() const { return retryBudget_; }
+
+    // The report buffer, used for both directions.
+    Report& report() { return report_; }
+    const Report& report() const { return report_; }
+    // Zeroes the buffer and puts the report ID in byte 0.
+    void clearReport();
+
+    // Writes the buffer as one report; false when the write fails.
+    bool writeReport();
+
+    // Waits for one reply into the buffer (zeroed first). Success when its
+    // status byte is 0; a reply too short to hold minBytes counts as a failure.
+    Reply awaitReply(int minBytes = 2);
+
+    // Discards replies already waiting (each wait 1 ms).
+    void flushInput();
+
+    // After a report write of the microcontroller commands: when the write
+    // failed, asks the user to check the connection; Retry runs discovery
+    // again, Cancel returns.
+    void checkConnection(bool writeSucceeded);
+
+    MessageAnswer lastAnswer() const { return lastAnswer_; }
+
+  private:
+    link::HidLink& link_;
+    MessageBoxes& messages_;
+    std::uint16_t vendorId_;
+    int replyTimeoutMs_ = kHidReplyTimeoutMs;
+    bool deviceOpen_ = false;
+    int retryBudget_ = 0;
+    Report report_{};
+    MessageAnswer lastAnswer_ = MessageAnswer::Cancel;
+};
+
+}  // namespace chroma::transport

@@ -1,0 +1,220 @@
+#include "modHIDusb.h"
+
+#include <algorithm>
+#include <array>
+
+namespace chroma::transport {
+
+namespace {
+constexpr std::uint8_t kI2cCommand = 6;
+constexpr std::size_t kI2cHeader = 5;  // bytes before the memory address
+constexpr std::size_t kMaxReadBytes = 62;
+}  // namespace
+
+modHIDusb::modHIDusb(modHID& hid, SharedTransportState& shared) : hid_(hid), shared_(shared) {}
+
+bool modHIDusb::ensureCard() {
+    if (!hid_.deviceOpen() && !hid_.discover()) {
+        shared_.noDevice = true;
+        return false;
+    }
+    shared_.noDevice = false;
+    return true;
+}
+
+bool modHIDusb::i2cWrite(std::uint8_t device, std::span<const std::uint8_t> memoryAddress,
+                         std::span<const std::uint8_t> data) {
+    if (device == 0)
+        return true;
+    const std::size_t m = memoryAddress.size();
+    const std::size_t room = link::kHidReportSize - kI2cHeader - m;
+    const std::size_t n = std::min(data.size(), room);
+    for (int attempt = 0; attempt < kI2cWriteAttempts; ++attempt) {
+        hid_.clearReport();
+        modHID::Report& r = hid_.report();
+        r[1] = kI2cCommand;
+        r[2] = device;
+        r[3] = static_cast<std::uint8_t>(n);
+        r[4] = static_cast<std::uint8_t>(m);
+        std::copy(memoryAddress.begin(), memoryAddress.end(), r.begin() + kI2cHeader);
+        std::copy_n(data.begin(), n, r.begin() + static_cast<std::ptrdiff_t>(kI2cHeader + m));
+        if (!hid_.writeReport())
+            return false;
+        if (hid_.awaitReply() == modHID::Reply::Success)
+            return true;
+    }
+    return false;
+}
+
+bool modHIDusb::i2cRead(std::uint8_t device, std::span<const std::uint8_t> memoryAddress,
+                        std::span<std::uint8_t> data) {
+    if (device == 0)
+        return true;
+    const std::size_t m = memoryAddress.size();
+    const std::size_t n = std::min(data.size(), kMaxReadBytes);
+    for (int attempt = 0; attempt < kI2cReadAttempts; ++attempt) {
+        hid_.clearReport();
+        modHID::Report& r = hid_.report();
+        r[1] = kI2cCommand;
+        r[2] = static_cast<std::uint8_t>(device + 1);
+        r[3] = static_cast<std::uint8_t>(n);
+        r[4] = static_cast<std::uint8_t>(m);
+        std::copy(memoryAddress.begin(), memoryAddress.end(), r.begin() + kI2cHeader);
+        if (!hid_.writeReport())
+            return false;
+        // A reply that stops before the data it should carry is no answer.
+        if (hid_.awaitReply(static_cast<int>(2 + n)) == modHID::Reply::Success) {
+            std::copy_n(hid_.report().begin() + 2, n, data.begin());
+            return true;
+        }
+    }
+    return false;
+}
+
+std::int32_t modHIDusb::writeByte(std::uint8_t reg, std::uint8_t value) {
+    if (!ensureCard())
+        return kNoDevice;
+    const std::array<std::uint8_t, 1> address{reg};
+    const std::array<std::uint8_t, 1> bytes{value};
+    i2cWrite(deviceAddress_, address, bytes);
+    return kTransferAck;
+}
+
+std::int32_t modHIDusb::writeWord(std::uint8_t reg, std::uint16_t value) {
+    if (!ensureCard())
+        return kNoDevice;
+    const std::array<std::uint8_t, 1> address{reg};
+    const std::array<std::uint8_t, 2> bytes{static_cast<std::uint8_t>(value & 0xFF),
+                                            static_cast<std::uint8_t>(value >> 8)};
+    i2cWrite(deviceAddress_, address, bytes);
+    return kTransferAck;
+}
+
+std::optional<std::uint8_t> modHIDusb::readByte(std::uint8_t reg) {
+    if (!ensureCard() || deviceAddress_ == 0)
+        return std::nullopt;
+    const std::array<std::uint8_t, 1> address{reg};
+    std::array<std::uint8_t, 1> bytes{};
+    if (!i2cRead(deviceAddress_, address, bytes))
+        return std::nullopt;
+    return bytes[0];
+}
+
+std::optional<std::uint16_t> modHIDusb::readWord(std::uint8_t reg) {
+    if (!ensureCard() || deviceAddress_ == 0)
+        return std::nullopt;
+    const std::array<std::uint8_t, 1> address{reg};
+    std::array<std::uint8_t, 2> bytes{};
+    if (!i2cRead(deviceAddress_, address, bytes))
+        return std::nullopt;
+    return static_cast<std::uint16_t>(bytes[0] + 256 * bytes[1]);
+}
+
+template <typename Move>
+void modHIDusb::stepPages(std::uint32_t address, int size, bool oneByteAddress, Move move) {
+    int done = 0;
+    while (done < size) {
+        const int len = std::min(kPageChunk, size - done);
+        std::array<std::uint8_t, 2> memory{};
+        std::span<const std::uint8_t> memoryAddress;
+        if (oneByteAddress) {
+            memory[0] = static_cast<std::uint8_t>(address & 0xFF);
+            memoryAddress = std::span<const std::uint8_t>(memory.data(), 1);
+        } else {
+            memory[0] = static_cast<std::uint8_t>((address >> 8) & 0xFF);
+            memory[1] = static_cast<std::uint8_t>(address & 0xFF);
+            memoryAddress = std::span<const std::uint8_t>(memory.data(), 2);
+        }
+        move(memoryAddress, static_cast<std::size_t>(done), static_cast<std::size_t>(len));
+        done += len;
+        address += static_cast<std::uint32_t>(legacyPageStep_ ? done : len);
+    }
+}
+
+namespace {
+int pageSize(int size, std::size_t available) {
+    const int whole = static_cast<int>(std::min<std::size_t>(available, 0x7FFF));
+    return size < 0 ? whole : std::min(size, whole);
+}
+}  // namespace
+
+int modHIDusb::pageWrite(std::uint32_t address, std::span<const std::uint8_t> data,
+                         bool oneByteAddress, int size) {
+    size = pageSize(size, data.size());
+    if (oneByteAddress && size > kOneByteAddressLimit)
+        return 0;
+    if (!ensureCard())
+        return 0;
+    stepPages(address, size, oneByteAddress,
+              [&](std::span<const std::uint8_t> memory, std::size_t from, std::size_t len) {
+                  i2cWrite(deviceAddress_, memory, data.subspan(from, len));
+              });
+    return 0;
+}
+
+int modHIDusb::pageRead(std::uint32_t address, std::span<std::uint8_t> data, bool oneByteAddress,
+                        int size) {
+    size = pageSize(size, data.size());
+    if (oneByteAddress && size > kOneByteAddressLimit)
+        return 0;
+    if (!ensureCard())
+        return 0;
+    stepPages(address, size, oneByteAddress,
+              [&](std::span<const std::uint8_t> memory, std::size_t from, std::size_t len) {
+                  i2cRead(deviceAddress_, memory, data.subspan(from, len));
+              });
+    return 0;
+}
+
+std::int32_t modHIDusb::DllCallBack(std::int32_t kind, std::int32_t reg,
+                                    std::vector<std::int32_t>& data) {
+    if (!ensureCard())
+        return kNoDevice;
+    if (data.empty())
+        data.assign(1, 0);
+    const auto r = static_cast<std::uint8_t>(reg & 0xFF);
+    switch (kind) {
+        case kWriteByte:
+            writeByte(r, static_cast<std::uint8_t>(data[0] & 0xFF));
+            break;
+        case kReadByte:
+            if (const auto value = readByte(r))
+                data[0] = *value;
+            break;
+        case kWriteWord:
+            writeWord(r, static_cast<std::uint16_t>(data[0] & 0xFFFF));
+            break;
+        case kReadWord:
+            if (const auto value = readWord(r))
+                data[0] = *value;
+            break;
+        case kSetAddress:
+            deviceAddress_ = r;
+            break;
+        case kGetAddress:
+            data[0] = deviceAddress_;
+            break;
+        case kPageWrite1:
+        case kPageWrite2: {
+            std::vector<std::uint8_t> bytes(data.size());
+            std::transform(data.begin(), data.end(), bytes.begin(),
+                           [](std::int32_t e) { return static_cast<std::uint8_t>(e & 0xFF); });
+            pageWrite(r, bytes, kind == kPageWrite1);
+            break;
+        }
+        case kPageRead1:
+        case kPageRead2: {
+            std::vector<std::uint8_t> bytes(data.size());
+            std::transform(data.begin(), data.end(), bytes.begin(),
+                           [](std::int32_t e) { return static_cast<std::uint8_t>(e & 0xFF); });
+            pageRead(r, bytes, kind == kPageRead1);
+            std::copy(bytes.begin(), bytes.end(), data.begin());
+            break;
+        }
+        default:
+            break;
+    }
+    return kTransferAck;
+}
+
+}  // namespace chroma::transport

@@ -1,0 +1,85 @@
+#pragma once
+// Register and page transfers to the I2C devices behind the card's HID form.
+//
+// I2C write report (bytes not listed are 0):
+//   [0] 1  [1] 6  [2] device address  [3] n data bytes  [4] m address bytes (1, 2)
+//   [5 .. 5+m-1] memory address, high byte first  [5+m ..] n data bytes
+// I2C read report:
+//   [0] 1  [1] 6  [2] device address + 1  [3] n bytes to read  [4] m  [5..] address
+// Reply: [0] 1  [1] status (0 success)  [2 .. 2+n-1] bytes read.
+//
+// A write carries at most 59 - m data bytes, a read returns at most 62; page
+// transfers move chunks of at most 16 bytes.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "Transfer.h"
+#include "modHID.h"
+
+namespace chroma::transport {
+
+inline constexpr int kI2cWriteAttempts = 6;
+inline constexpr int kI2cReadAttempts = 5;
+inline constexpr int kPageChunk = 16;
+// The one-byte memory address form reaches 256 bytes at most.
+inline constexpr int kOneByteAddressLimit = 256;
+
+class modHIDusb {
+  public:
+    modHIDusb(modHID& hid, SharedTransportState& shared);
+
+    // The I2C write address every transfer uses; 0 skips the I2C transfers.
+    void setDeviceAddress(std::uint8_t address) { deviceAddress_ = address; }
+    std::uint8_t deviceAddress() const { return deviceAddress_; }
+
+    // Page address stepping of the old card images: after each chunk the
+    // address moves on by the running total of bytes sent instead of by the
+    // chunk's length.
+    void setLegacyPageStep(bool on) { legacyPageStep_ = on; }
+    bool legacyPageStep() const { return legacyPageStep_; }
+
+    // Opens the card when none is open. False (and the shared no-device flag
+    // set) when there is none; otherwise the flag is cleared.
+    bool ensureCard();
+
+    // Register operations at the device address. Writes return kTransferAck,
+    // or kNoDevice without a card; reads give nothing without a card or when
+    // the card never answered.
+    std::int32_t writeByte(std::uint8_t reg, std::uint8_t value);
+    std::int32_t writeWord(std::uint8_t reg, std::uint16_t value);
+    std::optional<std::uint8_t> readByte(std::uint8_t reg);
+    std::optional<std::uint16_t> readWord(std::uint8_t reg);
+
+    // Page transfers in chunks of 16 bytes at memory address `address`, one- or
+    // two-byte address form. size -1 means the whole array (a larger size is
+    // held to the array). With the one-byte form more than 256 bytes are
+    // refused: nothing moves. Always 0.
+    int pageWrite(std::uint32_t address, std::span<const std::uint8_t> data, bool oneByteAddress,
+                  int size = -1);
+    int pageRead(std::uint32_t address, std::span<std::uint8_t> data, bool oneByteAddress,
+                 int size = -1);
+
+    // One transfer of kind 0 to 9 for the bus routine.
+    std::int32_t DllCallBack(std::int32_t kind, std::int32_t reg, std::vector<std::int32_t>& data);
+
+    // One I2C write or read with its retries. False when the report could not
+    // be written or no attempt succeeded; a read then leaves data as it was.
+    bool i2cWrite(std::uint8_t device, std::span<const std::uint8_t> memoryAddress,
+                  std::span<const std::uint8_t> data);
+    bool i2cRead(std::uint8_t device, std::span<const std::uint8_t> memoryAddress,
+                 std::span<std::uint8_t> data);
+
+  private:
+    template <typename Move>
+    void stepPages(std::uint32_t address, int size, bool oneByteAddress, Move move);
+
+    modHID& hid_;
+    SharedTransportState& shared_;
+    std::uint8_t deviceAddress_ = 0;
+    bool legacyPageStep_ = false;
+};
+
+}  // namespace chroma::transport

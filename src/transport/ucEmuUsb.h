@@ -1,0 +1,75 @@
+#pragma once
+// The emulation transport: it moves no bytes. The register-driver library runs
+// its chip model from the emulator library, which this transport can feed with
+// a device and a series of sample values from a text file.
+//
+// Sample file: numbers separated by commas or line breaks, blanks around them
+// ignored, each read as a double, for example
+//     1.5, 2
+//     3
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Transfer.h"
+#include "UsbTransport.h"
+#include "usJungoUsb.h"
+
+namespace chroma::transport {
+
+// The emulator library's two entry points, given by the driver layer that
+// holds the library.
+struct EmulatorLibrary {
+    std::int32_t (*setDevice)(std::int32_t value) = nullptr;
+    std::int32_t (*setData)(std::int32_t count, const double* first) = nullptr;
+};
+
+// Reads a sample file. The error text names the file or the item that is not a
+// number.
+struct SampleFile {
+    std::vector<double> values;
+    std::string error;  // empty on success
+};
+SampleFile readSampleFile(const std::string& path);
+
+class ucEmuUsb final : public UsbTransport {
+  public:
+    // Creating the transport sets the shared no-device flag.
+    ucEmuUsb(SharedTransportState& shared, usJungoUsb& bulk, EmulatorLibrary emulator = {});
+    // Releasing it closes the bulk connection if one is open.
+    ~ucEmuUsb() override { bulk_.close(); }
+
+    bool noUsb() const override { return shared_.noDevice; }
+    void getUcCodeCaption(std::string& caption) const override { caption += "Emulation"; }
+    void setHwnd(std::int32_t handle) override { shared_.hwnd = handle; }
+    std::int32_t DllCallBack(std::int32_t kind, std::int32_t reg,
+                             std::vector<std::int32_t>& data) override {
+        return bulk_.transfer(kind, reg, data);
+    }
+
+    // Stored when value is not 0 and smaller than the sample count.
+    void setDecimation(std::int32_t value);
+    std::int32_t decimation() const { return decimation_; }
+
+    // Hands the device index to the emulator library; its status, or -1
+    // without a library.
+    std::int32_t setDevice(std::int32_t value);
+
+    // Loads the sample file and hands the samples to the emulator library. On a
+    // missing file or an item that is not a number, returns the error text and
+    // leaves samples and library as they were.
+    std::optional<std::string> setDataFile(const std::string& path);
+
+    const std::vector<double>& samples() const { return samples_; }
+
+  private:
+    SharedTransportState& shared_;
+    usJungoUsb& bulk_;
+    EmulatorLibrary emulator_;
+    std::vector<double> samples_;
+    std::int32_t decimation_ = 0;
+};
+
+}  // namespace chroma::transport

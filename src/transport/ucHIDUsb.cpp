@@ -1,0 +1,18 @@
+#include "ucHIDUsb.h"
+
+#include "usJungoUsb.h"
+
+namespace chroma::transport {
+
+ucHIDUsb::ucHIDUsb(SharedTransportState& shared, link::HidLink& link, MessageBoxes& messages,
+                   usJungoUsb* bulk)
+    : shared_(shared), hid_(link, messages), usb_(hid_, shared), bulk_(bulk) {
+    shared_.noDevice = false;
+}
+
+ucHIDUsb::~ucHIDUsb() {
+    if (bulk_ != nullptr)
+        bulk_->close();
+}
+
+}  // namespace chroma::transport

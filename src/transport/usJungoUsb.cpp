@@ -1,0 +1,144 @@
+#include "usJungoUsb.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+namespace chroma::transport {
+
+namespace {
+constexpr std::uint32_t kInitOptions = 1;
+}
+
+usJungoUsb::usJungoUsb(SharedTransportState& shared, link::UsbLink& link, MessageBoxes& messages,
+                       std::uint16_t vendorId)
+    : shared_(shared), messages_(messages), wd_(link), vendorId_(vendorId) {}
+
+usJungoUsb::~usJungoUsb() {
+    close();
+}
+
+WdStatus usJungoUsb::checkStatus(WdStatus status) {
+    if (status == WdStatus::Success)
+        return status;
+    const std::string text = wdStatusText(status);
+    messages_.show(text, MessageButtons::Ok);
+    if (text == "Device not found" || text == "Timeout expired")
+        shared_.noDevice = true;
+    return status;
+}
+
+void usJungoUsb::settle() const {
+    if (settleMs_ > 0)
+        QThread::msleep(static_cast<unsigned long>(settleMs_));
+}
+
+bool usJungoUsb::open() {
+    const WdMatch match{vendorId_, link::kBulkProductId};
+    WdEventTable events;
+    events.attach = [this](WdDeviceHandle device, const WdInterfaceInfo& info) {
+        device_ = device;
+        interface_ = info;
+        if (wd_.setInterface(device, info.interfaceNumber, info.alternateSetting) ==
+            WdStatus::Success) {
+            attached_ = true;
+            return true;
+        }
+        return attached_;
+    };
+    events.detach = [this](WdDeviceHandle device) {
+        device_ = device;
+        attached_ = false;
+    };
+    // No matching device fails here at once; waiting for its attach would only
+    // stall the program.
+    if (checkStatus(wd_.init(driver_, match, events, kInitOptions, shared_.hwnd)) !=
+        WdStatus::Success)
+        return false;
+    for (int i = 0; i < attachPolls_ && !attached_; ++i) {
+        QCoreApplication::processEvents();
+        QThread::msleep(1);
+    }
+    WdInterfaceInfo info;
+    if (checkStatus(wd_.getDeviceInfo(device_, info)) == WdStatus::Success)
+        open_ = true;
+    return open_;
+}
+
+void usJungoUsb::close() {
+    if (!open_)
+        return;
+    checkStatus(wd_.resetDevice(device_, 0));
+    wd_.uninit(driver_);
+    driver_ = 0;
+    open_ = false;
+    attached_ = false;
+}
+
+void usJungoUsb::send(std::span<std::uint8_t> output) {
+    std::uint32_t moved = 0;
+    checkStatus(wd_.transfer(device_, link::kBulkOutEndpoint, output, moved, link::kBulkTimeoutMs));
+    settle();
+}
+
+bool usJungoUsb::receive(std::span<std::uint8_t> input) {
+    std::uint32_t moved = 0;
+    const WdStatus status = checkStatus(
+        wd_.transfer(device_, link::kBulkInEndpoint, input, moved, link::kBulkTimeoutMs));
+    settle();
+    // An answer that is short or carries a failure status holds no value.
+    return status == WdStatus::Success && moved == input.size() && input[0] == 0;
+}
+
+std::int32_t usJungoUsb::transfer(std::int32_t kind, std::int32_t reg,
+                                  std::vector<std::int32_t>& data) {
+    if (shared_.noDevice)
+        return kNoDevice;
+    if (kind < kWriteByte || kind > kSetAddress)
+        return kTransferAck;
+    if (kind == kSetAddress) {
+        deviceAddress_ = static_cast<std::uint8_t>(reg & 0xFF);
+        return kTransferAck;
+    }
+    if (!open_ && !open())
+        return shared_.noDevice ? kNoDevice : kTransferAck;
+    if (data.empty())
+        data.assign(1, 0);
+    const auto r = static_cast<std::uint8_t>(reg & 0xFF);
+    const auto d = deviceAddress_;
+    const auto read = static_cast<std::uint8_t>(d + 1);
+    const std::int32_t value = data[0];
+    switch (kind) {
+        case kWriteByte: {
+            std::array<std::uint8_t, 4> out{0, d, r, static_cast<std::uint8_t>(value & 0xFF)};
+            send(out);
+            break;
+        }
+        case kWriteWord: {
+            std::array<std::uint8_t, 5> out{0, d, r, static_cast<std::uint8_t>(value & 0xFF),
+                                            static_cast<std::uint8_t>((value >> 8) & 0xFF)};
+            send(out);
+            break;
+        }
+        case kReadByte: {
+            std::array<std::uint8_t, 3> out{1, read, r};
+            std::array<std::uint8_t, 6> in{};
+            send(out);
+            if (receive(in))
+                data[0] = in[1];
+            break;
+        }
+        case kReadWord: {
+            std::array<std::uint8_t, 3> out{2, read, r};
+            std::array<std::uint8_t, 7> in{};
+            send(out);
+            if (receive(in))
+                data[0] = in[1] + 256 * in[2];
+            break;
+        }
+        default:
+            break;
+    }
+    return kTransferAck;
+}
+
+}  // namespace chroma::transport

@@ -1,0 +1,80 @@
+#pragma once
+// The card's bulk form (product 0x2005): opening it through the WinDriver-like
+// layer and the four register transfers.
+//
+// Messages (d is the device address; byte 0 of the output is the number of
+// data bytes the card is to read back, the input is that number plus 5 long):
+//   write byte  out 0, d, register, value
+//   write word  out 0, d, register, low, high
+//   read byte   out 1, d + 1, register   in 6 bytes: [0] status, [1] value
+//   read word   out 2, d + 1, register   in 7 bytes: [0] status, [1] low, [2] high
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "CardIdentity.h"
+#include "MessageBoxes.h"
+#include "Transfer.h"
+#include "UsbLink.h"
+#include "WdUsb.h"
+
+namespace chroma::transport {
+
+// How often the open step looks for the attach event, 1 ms apart.
+inline constexpr int kAttachPolls = 3000;
+// The card needs this long after each bulk transfer.
+inline constexpr int kSettleMs = 2;
+
+class usJungoUsb {
+  public:
+    usJungoUsb(SharedTransportState& shared, link::UsbLink& link, MessageBoxes& messages,
+               std::uint16_t vendorId = link::kDefaultCardVendorId);
+    ~usJungoUsb();
+    usJungoUsb(const usJungoUsb&) = delete;
+    usJungoUsb& operator=(const usJungoUsb&) = delete;
+
+    void setVendorId(std::uint16_t vendorId) { vendorId_ = vendorId; }
+    // Waits of the open step and after transfers; tests set them to 0.
+    void setAttachPolls(int polls) { attachPolls_ = polls; }
+    void setSettleMs(int ms) { settleMs_ = ms; }
+
+    // The transfer handling shared with the emulation transport: kNoDevice
+    // while the shared no-device flag is set; kinds 0 to 4 carried out; every
+    // other kind ignored; kTransferAck.
+    std::int32_t transfer(std::int32_t kind, std::int32_t reg, std::vector<std::int32_t>& data);
+
+    // Opens the connection (on the first transfer while not open); true when
+    // the device information was obtained.
+    bool open();
+    // Resets the device and ends the session; nothing when not open.
+    void close();
+    bool isOpen() const { return open_; }
+    bool attached() const { return attached_; }
+    std::uint8_t deviceAddress() const { return deviceAddress_; }
+
+    // A non-zero status shows the layer's text for it; "Device not found" and
+    // "Timeout expired" set the shared no-device flag. Returns the status.
+    WdStatus checkStatus(WdStatus status);
+
+  private:
+    void send(std::span<std::uint8_t> output);
+    bool receive(std::span<std::uint8_t> input);
+    void settle() const;
+
+    SharedTransportState& shared_;
+    MessageBoxes& messages_;
+    WdUsb wd_;
+    std::uint16_t vendorId_;
+    int attachPolls_ = kAttachPolls;
+    int settleMs_ = kSettleMs;
+    bool open_ = false;
+    bool attached_ = false;
+    WdDriverHandle driver_ = 0;
+    WdDeviceHandle device_ = 0;
+    WdInterfaceInfo interface_;
+    std::uint8_t deviceAddress_ = 0;
+};
+
+}  // namespace chroma::transport

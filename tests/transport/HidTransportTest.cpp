@@ -1,0 +1,338 @@
+#include <gtest/gtest.h>
+
+#include <numeric>
+
+#include "BusRoutine.h"
+#include "MessageBoxes.h"
+#include "RecordingLinks.h"
+#include "SimCard.h"
+#include "ucHIDUsb.h"
+
+namespace chroma::transport {
+namespace {
+
+using test::Bytes;
+
+constexpr std::uint8_t kSensor = 0x88;
+constexpr std::uint8_t kMemory = 0xA4;
+
+class HidTransportTest : public ::testing::Test {
+  protected:
+    explicit HidTransportTest(sim::SimCardConfig config = {})
+        : card(sim::SimCard::create(config)),
+          simLink(card->makeHidLink()),
+          link(*simLink),
+          hid(shared, link, messages) {}
+
+    std::int32_t transfer(std::int32_t kind, std::int32_t reg, std::int32_t value = 0) {
+        std::vector<std::int32_t> data{value};
+        const std::int32_t status = hid.DllCallBack(kind, reg, data);
+        last = data[0];
+        return status;
+    }
+    void setAddress(std::uint8_t address) { transfer(kSetAddress, address); }
+
+    std::shared_ptr<sim::SimCard> card;
+    std::unique_ptr<link::HidLink> simLink;
+    test::RecordingHidLink link;
+    ScriptedMessageBoxes messages;
+    SharedTransportState shared;
+    ucHIDUsb hid;
+    std::int32_t last = 0;
+};
+
+TEST_F(HidTransportTest, SurfaceAndCreationClearTheSharedFlag) {
+    SharedTransportState state{true, 0};
+    ucHIDUsb other(state, link, messages);
+    EXPECT_FALSE(other.noUsb());
+    other.setHwnd(1234);
+    EXPECT_EQ(state.hwnd, 1234);
+    std::string caption = "USB: ";
+    other.getUcCodeCaption(caption);
+    EXPECT_EQ(caption, "USB: HID");
+}
+
+TEST_F(HidTransportTest, RegisterTransfersSendTheCardsReportsByteForByte) {
+    setAddress(kSensor);
+    EXPECT_EQ(transfer(kWriteByte, 0x02, 0x155), kTransferAck);  // only the low byte goes
+    EXPECT_EQ(transfer(kReadByte, 0x02), kTransferAck);
+    EXPECT_EQ(last, 0x55);
+    EXPECT_EQ(transfer(kReadWord, 0x09), kTransferAck);
+
+    ASSERT_EQ(link.written.size(), 3u);
+    for (const Bytes& report : link.written)
+        ASSERT_EQ(report.size(), 64u);
+    Bytes write(64, 0), readByte(64, 0), readWord(64, 0);
+    std::copy_n(Bytes{1, 6, 0x88, 1, 1, 0x02, 0x55}.begin(), 7, write.begin());
+    std::copy_n(Bytes{1, 6, 0x89, 1, 1, 0x02}.begin(), 6, readByte.begin());
+    std::copy_n(Bytes{1, 6, 0x89, 2, 1, 0x09}.begin(), 6, readWord.begin());
+    EXPECT_EQ(link.written[0], write);
+    EXPECT_EQ(link.written[1], readByte);
+    EXPECT_EQ(link.written[2], readWord);
+    EXPECT_EQ(card->sensor().registerValue(0x02), 0x55);
+    // Every reply is awaited with the card's 6000 ms timeout.
+    for (int t : link.timeouts)
+        EXPECT_EQ(t, 6000);
+}
+
+TEST_F(HidTransportTest, AddressKindsSetAndGetTheDeviceAddress) {
+    setAddress(0x1A4 & 0xFF);
+    EXPECT_EQ(transfer(kGetAddress, 0), kTransferAck);
+    EXPECT_EQ(last, 0xA4);
+    EXPECT_TRUE(link.written.empty());
+}
+
+TEST_F(HidTransportTest, DeviceAddressZeroSkipsTheBusButAcknowledges) {
+    EXPECT_EQ(transfer(kWriteByte, 0x02, 1), kTransferAck);
+    EXPECT_EQ(transfer(kReadByte, 0x02, 77), kTransferAck);
+    EXPECT_EQ(last, 77);
+    EXPECT_TRUE(link.written.empty());
+}
+
+// A 24xx memory with one address byte, so that word transfers reach it.
+class HidOneByteMemoryTest : public HidTransportTest {
+  protected:
+    static sim::SimCardConfig config() {
+        sim::SimCardConfig c;
+        c.eepromOneByteAddress = true;
+        c.imageVersion = 0;
+        return c;
+    }
+    HidOneByteMemoryTest() : HidTransportTest(config()) {}
+};
+
+TEST_F(HidOneByteMemoryTest, WordsGoLowByteFirst) {
+    setAddress(kMemory);
+    transfer(kWriteWord, 0x10, 0x1234);
+    EXPECT_EQ(card->eeprom().memory()[0x10], 0x34);
+    EXPECT_EQ(card->eeprom().memory()[0x11], 0x12);
+    transfer(kReadWord, 0x10);
+    EXPECT_EQ(last, 0x1234);
+    Bytes head(link.written[0].begin(), link.written[0].begin() + 8);
+    EXPECT_EQ(head, (Bytes{1, 6, 0xA4, 2, 1, 0x10, 0x34, 0x12}));
+}
+
+TEST_F(HidOneByteMemoryTest, OneByteFormRefusesMoreThan256Bytes) {
+    setAddress(kMemory);
+    std::vector<std::uint8_t> big(300, 0xAB);
+    EXPECT_EQ(hid.usb().pageWrite(0, big, true), 0);
+    EXPECT_EQ(hid.usb().pageRead(0, big, true), 0);
+    EXPECT_TRUE(link.written.empty());
+    std::vector<std::uint8_t> whole(256);
+    std::iota(whole.begin(), whole.end(), 0);
+    hid.usb().pageWrite(0, whole, true);
+    EXPECT_EQ(link.written.size(), 16u);
+    EXPECT_TRUE(std::equal(whole.begin(), whole.end(), card->eeprom().memory().begin()));
+}
+
+class HidPageTest : public HidTransportTest {
+  protected:
+    HidPageTest() {
+        data.resize(40);
+        std::iota(data.begin(), data.end(), 1);
+        setAddress(kMemory);
+    }
+    // Memory address of each chunk, from the two address bytes of the reports.
+    std::vector<int> chunkAddresses() const {
+        std::vector<int> result;
+        for (const Bytes& r : link.written)
+            result.push_back(r[5] * 256 + r[6]);
+        return result;
+    }
+    std::vector<int> chunkLengths() const {
+        std::vector<int> result;
+        for (const Bytes& r : link.written)
+            result.push_back(r[3]);
+        return result;
+    }
+    std::vector<std::uint8_t> data;
+};
+
+TEST_F(HidPageTest, PageWriteSteps16BytesAtATime) {
+    EXPECT_EQ(hid.usb().pageWrite(0x0100, data, false), 0);
+    EXPECT_EQ(chunkAddresses(), (std::vector<int>{0x0100, 0x0110, 0x0120}));
+    EXPECT_EQ(chunkLengths(), (std::vector<int>{16, 16, 8}));
+    for (const Bytes& r : link.written)
+        EXPECT_EQ(r[4], 2);
+    auto memory = card->eeprom().memory();
+    EXPECT_TRUE(std::equal(data.begin(), data.end(), memory.begin() + 0x100));
+
+    std::vector<std::uint8_t> back(40, 0);
+    hid.usb().pageRead(0x0100, back, false);
+    EXPECT_EQ(back, data);
+}
+
+TEST_F(HidPageTest, LegacyStepAddsTheRunningTotal) {
+    hid.usb().setLegacyPageStep(true);
+    hid.usb().pageWrite(0x0100, data, false);
+    // Chunk k goes to a + 8 k (k + 1).
+    EXPECT_EQ(chunkAddresses(), (std::vector<int>{0x0100, 0x0110, 0x0130}));
+    auto memory = card->eeprom().memory();
+    EXPECT_TRUE(std::equal(data.begin(), data.begin() + 32, memory.begin() + 0x100));
+    EXPECT_TRUE(std::equal(data.begin() + 32, data.end(), memory.begin() + 0x130));
+
+    std::vector<std::uint8_t> back(40, 0);
+    hid.usb().pageRead(0x0100, back, false);
+    EXPECT_EQ(back, data);
+}
+
+TEST_F(HidPageTest, SizeSmallerThanTheArrayMovesOnlyThatMany) {
+    hid.usb().pageWrite(0x0000, data, false, 20);
+    EXPECT_EQ(chunkLengths(), (std::vector<int>{16, 4}));
+    link.written.clear();
+    hid.usb().pageWrite(0x0000, data, false, 1000);  // held to the array
+    EXPECT_EQ(chunkLengths(), (std::vector<int>{16, 16, 8}));
+}
+
+TEST_F(HidPageTest, BusRoutineCarriesAThreeElementPageWriteAndRead) {
+    BusRoutine bus;
+    bus.setTransport(&hid);
+    std::int32_t v[3] = {0xA1, 0xB2, 0xC3};
+    bus.call(kPageWrite2, 0x20, &v[0], 3);
+    bus.call(kPageWrite2, 0x20, &v[1], 3);
+    EXPECT_TRUE(link.written.empty());
+    EXPECT_EQ(bus.call(kPageWrite2, 0x20, &v[2], 0), kTransferAck);
+    ASSERT_EQ(link.written.size(), 1u);
+    EXPECT_EQ(Bytes(link.written[0].begin(), link.written[0].begin() + 10),
+              (Bytes{1, 6, 0xA4, 3, 2, 0x00, 0x20, 0xA1, 0xB2, 0xC3}));
+
+    std::int32_t r[3] = {0, 0, 0};
+    bus.call(kPageRead2, 0x20, &r[0], 3);
+    bus.call(kPageRead2, 0x20, &r[1], 3);
+    EXPECT_EQ(bus.call(kPageRead2, 0x20, &r[2], 0), kTransferAck);
+    EXPECT_EQ(r[2], 0xA1);  // element 0 comes back
+    EXPECT_EQ(bus.pending(), (std::vector<std::int32_t>{0xA1, 0xB2, 0xC3}));
+}
+
+TEST_F(HidTransportTest, FailedAttemptsAreRetriedWithinTheirBudget) {
+    struct Case {
+        const char* what;
+        std::int32_t kind;
+        sim::Fault fault;
+        int faults;
+        std::size_t reports;
+        bool carriedOut;
+    };
+    const Case cases[] = {
+        {"read, 4 failures", kReadByte, sim::Fault::FailureStatus, 4, 5, true},
+        {"read, 5 failures", kReadByte, sim::Fault::FailureStatus, 5, 5, false},
+        {"read, 5 silent", kReadByte, sim::Fault::NoReply, 5, 5, false},
+        {"read, short reply", kReadByte, sim::Fault::ShortReply, 1, 2, true},
+        {"write, 5 failures", kWriteByte, sim::Fault::FailureStatus, 5, 6, true},
+        {"write, 6 failures", kWriteByte, sim::Fault::FailureStatus, 6, 6, false},
+    };
+    setAddress(kSensor);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        transfer(kWriteByte, 0x02, 0x11);
+        card->injectFault(c.fault, c.faults);
+        link.written.clear();
+        if (c.kind == kReadByte) {
+            EXPECT_EQ(transfer(kReadByte, 0x02, -5), kTransferAck);
+            EXPECT_EQ(last, c.carriedOut ? 0x11 : -5);  // a read that failed leaves the data
+        } else {
+            EXPECT_EQ(transfer(kWriteByte, 0x02, 0x22), kTransferAck);
+            EXPECT_EQ(card->sensor().registerValue(0x02), c.carriedOut ? 0x22 : 0x11);
+        }
+        EXPECT_EQ(link.written.size(), c.reports);
+        card->clearFaults();
+    }
+    EXPECT_TRUE(messages.shown().empty());
+}
+
+TEST_F(HidTransportTest, GarbledReplyToAWriteChangesNothing) {
+    setAddress(kSensor);
+    card->injectFault(sim::Fault::GarbledReply);
+    transfer(kWriteByte, 0x02, 0x42);
+    EXPECT_EQ(link.written.size(), 1u);
+    transfer(kReadByte, 0x02);
+    EXPECT_EQ(last, 0x42);
+}
+
+TEST_F(HidTransportTest, NoCardReturnsNoDeviceAndMovesNothing) {
+    card->unplug();
+    EXPECT_EQ(transfer(kReadByte, 0x00, 31), kNoDevice);
+    EXPECT_EQ(last, 31);
+    EXPECT_TRUE(hid.noUsb());
+    EXPECT_EQ(transfer(kSetAddress, kSensor), kNoDevice);  // the address stays
+    card->replug();
+    EXPECT_EQ(transfer(kGetAddress, 0), kTransferAck);
+    EXPECT_FALSE(hid.noUsb());
+    EXPECT_EQ(last, 0);
+    EXPECT_TRUE(messages.shown().empty());
+}
+
+TEST_F(HidTransportTest, UnpluggedCardGoesSilentUntilRetryRediscoversIt) {
+    setAddress(kSensor);
+    transfer(kWriteByte, 0x02, 0x33);
+    card->unplug();
+    card->replug();  // a new plug: the old handle stays dead
+    const int enumerations = link.enumerations;
+    EXPECT_EQ(transfer(kReadByte, 0x02, 99), kTransferAck);
+    EXPECT_EQ(last, 99);
+    EXPECT_EQ(link.enumerations, enumerations);
+    EXPECT_TRUE(messages.shown().empty());
+
+    // A microcontroller command's failed write asks the user; Retry finds the
+    // card again.
+    messages.answer(MessageAnswer::Retry);
+    hid.hid().checkConnection(false);
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].text, "Please check USB connection.\ncheckStatus");
+    EXPECT_EQ(messages.shown()[0].buttons, MessageButtons::RetryCancel);
+    transfer(kWriteByte, 0x02, 0x44);
+    EXPECT_EQ(card->sensor().registerValue(0x02), 0x44);
+}
+
+TEST_F(HidTransportTest, RetryKeepsAskingUntilACardIsFoundOrCancel) {
+    transfer(kReadByte, 0);
+    card->unplug();
+    messages.answer(MessageAnswer::Retry, 3);
+    hid.hid().checkConnection(false);
+    // The first answer and two more Retries, then the default Cancel.
+    EXPECT_EQ(messages.shown().size(), 4u);
+    EXPECT_FALSE(hid.hid().deviceOpen());
+    // Cancel was the last answer: discovery no longer asks.
+    EXPECT_EQ(transfer(kReadByte, 0), kNoDevice);
+    EXPECT_EQ(messages.shown().size(), 4u);
+}
+
+TEST_F(HidTransportTest, CancelLeavesTheCardClosed) {
+    card->unplug();
+    hid.hid().checkConnection(false);
+    EXPECT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(hid.hid().lastAnswer(), MessageAnswer::Cancel);
+    hid.hid().checkConnection(true);
+    EXPECT_EQ(messages.shown().size(), 1u);
+}
+
+TEST_F(HidTransportTest, VendorIdentifierIsASetting) {
+    sim::SimCardConfig config;
+    config.vendorId = 0xBEEF;
+    auto other = sim::SimCard::create(config);
+    auto otherLink = other->makeHidLink();
+    SharedTransportState state;
+    ucHIDUsb t(state, *otherLink, messages);
+    std::vector<std::int32_t> data{0};
+    EXPECT_EQ(t.DllCallBack(kReadByte, 0, data), kNoDevice);
+    t.hid().setVendorId(0xBEEF);
+    EXPECT_EQ(t.DllCallBack(kReadByte, 0, data), kTransferAck);
+    EXPECT_EQ(t.hid().retryBudget(), 5);
+}
+
+TEST_F(HidTransportTest, FlushDiscardsWaitingReplies) {
+    setAddress(kSensor);
+    // Two replies are left waiting by reports written past the transport.
+    transfer(kReadByte, 0x02);
+    hid.hid().clearReport();
+    hid.hid().report()[1] = 5;
+    hid.hid().report()[2] = 1;  // clock query: the card answers
+    hid.hid().writeReport();
+    hid.hid().writeReport();
+    hid.hid().flushInput();
+    hid.hid().setReplyTimeoutMs(0);
+    EXPECT_EQ(hid.hid().awaitReply(), modHID::Reply::Timeout);
+}
+
+}  // namespace
+}  // namespace chroma::transport
