@@ -1,0 +1,25 @@
+#pragma once
+// What a record needs of the editor's text box: its whole text, read and
+// replaced. The editor binds real text boxes; tests bind a plain string.
+
+#include <string>
+
+namespace chroma {
+
+class TextHolder {
+  public:
+    virtual ~TextHolder() = default;
+    virtual std::string text() const = 0;
+    virtual void setText(const std::string& text) = 0;
+};
+
+class StringTextHolder final : public TextHolder {
+  public:
+    std::string text() const override { return text_; }
+    void setText(const std::string& text) override { text_ = text; }
+
+  private:
+    std::string text_;
+};
+
+}  // namespace chroma
