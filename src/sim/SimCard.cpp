@@ -130,6 +130,14 @@ std::unique_ptr<link::UsbLink> SimCard::makeUsbLink() {
     return std::make_unique<SimUsbLink>(shared_from_this());
 }
 
+std::string SimCard::setLight(std::string_view text) {
+    const LightParse parsed = parseLight(text);
+    if (!parsed.light)
+        return parsed.error;
+    setLight(lightXyz(*parsed.light));
+    return {};
+}
+
 bool SimCard::present(CardForm form, std::uint16_t vendorId, std::uint16_t productId) const {
     const std::uint16_t product =
         config_.form == CardForm::Hid ? link::kHidProductId : link::kBulkProductId;

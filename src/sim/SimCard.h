@@ -8,6 +8,10 @@
 //   card->setLight(lightXyz(*parseLight("A@200lx").light));
 //   card->advanceMs(100);                      // let a 16-bit conversion complete
 //
+// Time: tests keep the card's own manual clock and move it on; a whole-program
+// run (the demo) hands the card a SteadyClock so that conversions complete in
+// real time while the program polls.
+//
 // Faults for tests: unplug()/replug(), and injectFault() for the next answers.
 
 #include <cstdint>
@@ -15,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "CardIdentity.h"
@@ -73,6 +78,9 @@ class SimCard : public std::enable_shared_from_this<SimCard> {
     static constexpr const char* kHidPath = "sim:evaluation-card";
 
     void setLight(const Xyz& light) { sensor_.setLight(light); }
+    // A light in its text form ("D65", "6500K@200lx", ...); on bad text the
+    // light stays as it was and the one-line error is returned, else "".
+    std::string setLight(std::string_view text);
     const Xyz& light() const { return sensor_.light(); }
 
     SimClock& clock() { return *clock_; }

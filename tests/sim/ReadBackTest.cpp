@@ -114,6 +114,17 @@ TEST(ReadBackTest, LightComesBackThroughTheStoredCalibrationOnEveryRange) {
     }
 }
 
+TEST(ReadBackTest, CardStartsWithD65At500LuxAndTakesLightsAsText) {
+    HidCard c;
+    const Xyz d65 = light("D65@500lx");
+    EXPECT_DOUBLE_EQ(c.card->light().X, d65.X);
+    EXPECT_DOUBLE_EQ(c.card->light().Y, 500.0);
+    EXPECT_EQ(c.card->setLight("A@20lx"), "");
+    EXPECT_DOUBLE_EQ(c.card->light().Y, 20.0);
+    EXPECT_NE(c.card->setLight("B@20lx").find("expected a light"), std::string::npos);
+    EXPECT_DOUBLE_EQ(c.card->light().Y, 20.0);
+}
+
 TEST(ReadBackTest, WrongPageShowsAsAWrongReading) {
     HidCard c;
     const StoredCalibration cal = decodeByOffsets(readImage(c, 168, false), 5);
