@@ -38,7 +38,7 @@ std::vector<std::uint8_t> pageRead(HidCard& c, std::uint8_t device, int addressB
     return data;
 }
 
-TEST(EepromTest, PageWriteAndReadWithEitherAddressing) {
+TEST(CardMemoryTest, PageWriteAndReadWithEitherAddressing) {
     for (const bool oneByte : {false, true}) {
         SCOPED_TRACE(oneByte ? "one address byte" : "two address bytes");
         HidCard c(config(0, oneByte));
@@ -58,7 +58,7 @@ TEST(EepromTest, PageWriteAndReadWithEitherAddressing) {
     }
 }
 
-TEST(EepromTest, SizeAndAddressWrapOfEachAddressing) {
+TEST(CardMemoryTest, SizeAndAddressWrapOfEachAddressing) {
     HidCard two(config(0, false));
     EXPECT_EQ(two.card->eeprom().memory().size(), 8192u);
     EXPECT_EQ(two.i2cWrite(0xA4, 0x1FF0, 2, {0xAB}), 0);
@@ -70,7 +70,7 @@ TEST(EepromTest, SizeAndAddressWrapOfEachAddressing) {
     EXPECT_EQ(one.card->eeprom().memory().size(), 256u);
 }
 
-TEST(EepromTest, WritesRollOverInsideTheirPageAndReadsRunOn) {
+TEST(CardMemoryTest, WritesRollOverInsideTheirPageAndReadsRunOn) {
     HidCard c(config(0));
     std::vector<std::uint8_t> data(6);
     std::iota(data.begin(), data.end(), std::uint8_t{1});
@@ -86,7 +86,7 @@ TEST(EepromTest, WritesRollOverInsideTheirPageAndReadsRunOn) {
     EXPECT_EQ(c.i2cRead(0xA4, 0x001E, 2, 4), (std::vector<std::uint8_t>{0xFF, 0xFF, 5, 6}));
 }
 
-TEST(EepromTest, VersionFiveImageLiesFromAddressZero) {
+TEST(CardMemoryTest, VersionFiveImageLiesFromAddressZero) {
     HidCard c(config(5));
     const auto image = pageRead(c, 0xA4, 2, 168, false);
     ASSERT_EQ(image.size(), 168u);
@@ -96,7 +96,7 @@ TEST(EepromTest, VersionFiveImageLiesFromAddressZero) {
     EXPECT_EQ(c.i2cRead(0xA4, 168, 2, 1), std::vector<std::uint8_t>{0xFF});
 }
 
-TEST(EepromTest, OlderImagesLieWhereTheOldPageSteppingPutsThem) {
+TEST(CardMemoryTest, OlderImagesLieWhereTheOldPageSteppingPutsThem) {
     struct Case {
         int version;
         std::size_t size;
@@ -117,18 +117,18 @@ TEST(EepromTest, OlderImagesLieWhereTheOldPageSteppingPutsThem) {
     }
 }
 
-TEST(EepromTest, OneByteAddressingHoldsAVersionFiveImage) {
+TEST(CardMemoryTest, OneByteAddressingHoldsAVersionFiveImage) {
     HidCard c(config(5, true));
     EXPECT_EQ(pageRead(c, 0xA4, 1, 168, false), encodeImage(c.card->config().calibration, 5));
 }
 
-TEST(EepromTest, MemoryAtTheOtherAddress) {
+TEST(CardMemoryTest, MemoryAtTheOtherAddress) {
     HidCard c(config(5, false, 0xA2));
     EXPECT_TRUE(c.i2cRead(0xA4, 0, 2, 2).empty()) << "nothing answers at 0xA4";
     EXPECT_EQ(c.i2cRead(0xA2, 0, 2, 2), (std::vector<std::uint8_t>{0x00, 0x05}));
 }
 
-TEST(EepromTest, BlankMemory) {
+TEST(CardMemoryTest, BlankMemory) {
     HidCard c(config(0));
     EXPECT_EQ(pageRead(c, 0xA4, 2, 32, false), std::vector<std::uint8_t>(32, 0xFF));
 }
