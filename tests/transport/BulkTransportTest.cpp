@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include "MessageBoxes.h"
+#include "RecordingLinks.h"
+#include "SimCard.h"
+#include "ucJungoUsb.h"
+
+namespace chroma::transport {
+namespace {
+
+using test::Bytes;
+
+sim::SimCardConfig bulkCard() {
+    sim::SimCardConfig c;
+    c.form = sim::CardForm::Bulk;
+    return c;
+}
+
+class BulkTransportTest : public ::testing::Test {
+  protected:
+    explicit BulkTransportTest(sim::SimCardConfig config = bulkCard())
+        : card(sim::SimCard::create(config)),
+          simLink(card->makeUsbLink()),
+          link(*simLink),
+          bulk(shared, link, messages),
+          jungo(shared, bulk) {
+        bulk.setSettleMs(0);
+    }
+
+    std::int32_t transfer(std::int32_t kind, std::int32_t reg, std::int32_t value = 0) {
+        std::vector<std::int32_t> data{value};
+        const std::int32_t status = jungo.DllCallBack(kind, reg, data);
+        last = data[0];
+        return status;
+    }
+
+    std::shared_ptr<sim::SimCard> card;
+    std::unique_ptr<link::UsbLink> simLink;
+    test::RecordingUsbLink link;
+    ScriptedMessageBoxes messages;
+    SharedTransportState shared;
+    usJungoUsb bulk;
+    ucJungoUsb jungo;
+    std::int32_t last = 0;
+};
+
+TEST_F(BulkTransportTest, RegisterTransfersSendTheCardsMessages) {
+    EXPECT_EQ(transfer(kSetAddress, 0x88), kTransferAck);
+    EXPECT_EQ(transfer(kWriteByte, 0x02, 0x55), kTransferAck);
+    EXPECT_EQ(transfer(kWriteWord, 0x19, 0x1234), kTransferAck);
+    EXPECT_EQ(transfer(kReadByte, 0x02), kTransferAck);
+    EXPECT_EQ(last, 0x55);
+    EXPECT_EQ(transfer(kReadWord, 0x09), kTransferAck);
+    EXPECT_EQ(
+        link.out,
+        (std::vector<Bytes>{
+            {0, 0x88, 0x02, 0x55}, {0, 0x88, 0x19, 0x34, 0x12}, {1, 0x89, 0x02}, {2, 0x89, 0x09}}));
+    EXPECT_EQ(link.inLengths, (std::vector<std::size_t>{6, 7}));
+    EXPECT_EQ(link.lastTimeout, 1000u);
+    EXPECT_EQ(card->sensor().registerValue(0x02), 0x55);
+    EXPECT_TRUE(bulk.isOpen());
+    EXPECT_TRUE(messages.shown().empty());
+}
+
+TEST_F(BulkTransportTest, WordReadCombinesLowAndHighByte) {
+    transfer(kSetAddress, 0x88);
+    // Two test registers read as one word once test mode is open.
+    transfer(kWriteByte, 0x00, 0x5A);
+    transfer(kWriteByte, 0x00, 0xC3);
+    transfer(kWriteWord, 0x19, 0xABCD);
+    transfer(kReadWord, 0x19);
+    EXPECT_EQ(last, 0xABCD);
+}
+
+TEST_F(BulkTransportTest, KindsBeyondTheRegisterOnesAreIgnoredButAcknowledged) {
+    for (std::int32_t kind : {kGetAddress, kPageWrite1, kPageRead1, kPageWrite2, kPageRead2}) {
+        EXPECT_EQ(transfer(kind, 0, 42), kTransferAck);
+        EXPECT_EQ(last, 42);
+    }
+    EXPECT_TRUE(link.out.empty());
+    EXPECT_EQ(link.opens, 0);
+}
+
+TEST_F(BulkTransportTest, SurfaceSharesTheFlagAndHandle) {
+    std::string caption;
+    jungo.getUcCodeCaption(caption);
+    EXPECT_EQ(caption, "Jungo");
+    jungo.setHwnd(77);
+    EXPECT_EQ(shared.hwnd, 77);
+    shared.noDevice = true;
+    EXPECT_TRUE(jungo.noUsb());
+    EXPECT_EQ(transfer(kReadByte, 0, 9), kNoDevice);
+    EXPECT_EQ(last, 9);
+}
+
+TEST_F(BulkTransportTest, CloseResetsTheDeviceOnceAndOnlyWhenOpen) {
+    bulk.close();  // never opened
+    EXPECT_EQ(link.resets, 0);
+    transfer(kSetAddress, 0x88);
+    transfer(kReadByte, 0x02);
+    bulk.close();
+    EXPECT_EQ(link.resets, 1);
+    EXPECT_FALSE(bulk.isOpen());
+    EXPECT_FALSE(bulk.attached());
+    bulk.close();
+    EXPECT_EQ(link.resets, 1);
+    // The next transfer opens the connection again.
+    transfer(kReadByte, 0x02);
+    EXPECT_TRUE(bulk.isOpen());
+}
+
+TEST_F(BulkTransportTest, BadStatusesShowTheirTextAndTheCardGoneSetsTheFlag) {
+    struct Case {
+        const char* what;
+        sim::Fault fault;
+        std::int32_t kind;
+        const char* text;
+        bool noDevice;
+    };
+    const Case cases[] = {
+        {"silent read", sim::Fault::NoReply, kReadByte, "Timeout expired", true},
+        {"silent write", sim::Fault::NoReply, kWriteByte, "Timeout expired", true},
+        {"refused write", sim::Fault::FailureStatus, kWriteByte, "Transfer stalled", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        shared.noDevice = false;
+        messages.clear();
+        transfer(kSetAddress, 0x88);
+        card->injectFault(c.fault);
+        EXPECT_EQ(transfer(c.kind, 0x02, -1), kTransferAck);
+        if (c.kind == kReadByte) {
+            EXPECT_EQ(last, -1);
+        }
+        EXPECT_EQ(messages.texts(), std::vector<std::string>{c.text});
+        EXPECT_EQ(shared.noDevice, c.noDevice);
+    }
+}
+
+TEST_F(BulkTransportTest, RepliesWithoutAValueLeaveTheData) {
+    transfer(kSetAddress, 0x88);
+    transfer(kWriteByte, 0x02, 0x21);
+    for (sim::Fault fault : {sim::Fault::FailureStatus, sim::Fault::ShortReply}) {
+        card->injectFault(fault);
+        EXPECT_EQ(transfer(kReadByte, 0x02, 7), kTransferAck);
+        EXPECT_EQ(last, 7);
+    }
+    transfer(kReadByte, 0x02);
+    EXPECT_EQ(last, 0x21);
+}
+
+TEST_F(BulkTransportTest, UnpluggedCardIsReportedOnceThenNoDevice) {
+    transfer(kSetAddress, 0x88);
+    transfer(kReadByte, 0x02);
+    ASSERT_TRUE(bulk.attached());
+    card->unplug();
+    EXPECT_EQ(transfer(kReadByte, 0x02, 5), kTransferAck);
+    EXPECT_EQ(messages.texts().front(), "Device not found");
+    EXPECT_TRUE(jungo.noUsb());
+    EXPECT_FALSE(bulk.attached());
+    const std::size_t shown = messages.shown().size();
+    EXPECT_EQ(transfer(kReadByte, 0x02, 5), kNoDevice);
+    EXPECT_EQ(messages.shown().size(), shown);
+}
+
+// No card of the bulk form on the bus: the open fails at once with "Device not
+// found" (the attach wait keeps its full length here: it is never entered).
+class NoBulkCardTest : public BulkTransportTest {
+  protected:
+    NoBulkCardTest() : BulkTransportTest(sim::SimCardConfig{}) {}
+};
+
+TEST_F(NoBulkCardTest, OpenFailsAtOnceWithDeviceNotFound) {
+    EXPECT_EQ(transfer(kReadByte, 0x00, 3), kNoDevice);
+    EXPECT_EQ(last, 3);
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"Device not found"});
+    EXPECT_EQ(messages.shown()[0].buttons, MessageButtons::Ok);
+    EXPECT_TRUE(jungo.noUsb());
+    EXPECT_FALSE(bulk.isOpen());
+    EXPECT_EQ(link.opens, 0);
+    // Until the driver control clears the flag, transfers answer no device.
+    EXPECT_EQ(transfer(kReadByte, 0x00), kNoDevice);
+    EXPECT_EQ(messages.shown().size(), 1u);
+}
+
+TEST(WdStatus, LibusbErrorsMapToTheTextsTheTransportChecks) {
+    EXPECT_EQ(wdStatusText(wdStatusFromUsb(link::UsbStatus::NotFound)), "Device not found");
+    EXPECT_EQ(wdStatusText(wdStatusFromUsb(link::UsbStatus::NoDevice)), "Device not found");
+    EXPECT_EQ(wdStatusText(wdStatusFromUsb(link::UsbStatus::Timeout)), "Timeout expired");
+    EXPECT_EQ(wdStatusFromUsb(link::UsbStatus::Success), WdStatus::Success);
+}
+
+}  // namespace
+}  // namespace chroma::transport
