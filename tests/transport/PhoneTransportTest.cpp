@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "ADBUsb.h"
+#include "MessageBoxes.h"
+#include "Transfer.h"
+
+namespace chroma::transport {
+namespace {
+
+// The phone transport against a fake debug bridge: a shell script run as a real
+// child process (fake_adb.sh describes its modes).
+class PhoneTransportTest : public ::testing::Test {
+  protected:
+    AdbSettings settings(const char* mode, int lineTimeoutMs = 5000) const {
+        AdbSettings s;
+        s.program = QStringLiteral("/bin/sh");
+        s.arguments = {QStringLiteral(FAKE_ADB), QStringLiteral("shell"), logPath(),
+                       QString::fromLatin1(mode)};
+        s.lineTimeoutMs = lineTimeoutMs;
+        return s;
+    }
+    QString logPath() const { return dir.filePath(QStringLiteral("lines.log")); }
+    QStringList logged() const {
+        QFile f(logPath());
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+        if (!lines.isEmpty() && lines.back().isEmpty())
+            lines.removeLast();
+        return lines;
+    }
+    static std::int32_t transfer(ADBUsb& adb, std::int32_t kind, std::int32_t reg,
+                                 std::int32_t& value) {
+        std::vector<std::int32_t> data{value};
+        const std::int32_t status = adb.DllCallBack(kind, reg, data);
+        value = data[0];
+        return status;
+    }
+
+    QTemporaryDir dir;
+    ScriptedMessageBoxes messages;
+};
+
+const QStringList kSetup = {
+    QStringLiteral("echo 4-0044> /sys/bus/i2c/drivers/tcx40230/unbind"),
+    QStringLiteral("busybox cp /mnt/sdcard/i2ctools/i2cget /data/i2cget"),
+    QStringLiteral("chmod 777 /data/i2cget"),
+    QStringLiteral("busybox cp /mnt/sdcard/i2ctools/i2cset /data/i2cset"),
+    QStringLiteral("chmod 777 /data/i2cset"),
+};
+
+TEST_F(PhoneTransportTest, TransfersBecomeI2cToolCommandLines) {
+    {
+        ADBUsb adb(messages, settings("phone"));
+        EXPECT_FALSE(adb.connected());
+        std::int32_t v = 5;
+        EXPECT_EQ(transfer(adb, kWriteByte, 0x01, v), kTransferAck);
+        EXPECT_TRUE(adb.connected());
+        EXPECT_FALSE(adb.noUsb());
+        v = 0x1234;
+        EXPECT_EQ(transfer(adb, kWriteWord, 0x02, v), kTransferAck);
+        v = 0;
+        EXPECT_EQ(transfer(adb, kReadByte, 0x09, v), kTransferAck);
+        EXPECT_EQ(v, 63);
+        EXPECT_EQ(transfer(adb, kReadWord, 0x0B, v), kTransferAck);
+        EXPECT_EQ(v, 43981);
+        // The device address is kept but changes no command line.
+        v = 0;
+        EXPECT_EQ(transfer(adb, kSetAddress, 0x88, v), kTransferAck);
+        EXPECT_EQ(transfer(adb, kGetAddress, 0, v), kTransferAck);
+        EXPECT_EQ(v, 0x88);
+        EXPECT_EQ(transfer(adb, kReadByte, 0x09, v), kTransferAck);
+        v = 1;
+        EXPECT_EQ(transfer(adb, kPageWrite1, 0, v), kTransferAck);  // not carried
+    }
+    QStringList expected = kSetup;
+    expected << QStringLiteral("./data/i2cset -y 4 0x44 1 5 b")
+             << QStringLiteral("./data/i2cset -y 4 0x44 2 4660 w")
+             << QStringLiteral("./data/i2cget -y 4 0x44 9 b")
+             << QStringLiteral("./data/i2cget -y 4 0x44 11 w")
+             << QStringLiteral("./data/i2cget -y 4 0x44 9 b") << QStringLiteral("exit");
+    EXPECT_EQ(logged(), expected);
+    EXPECT_TRUE(messages.shown().empty());
+}
+
+TEST_F(PhoneTransportTest, ShellNoiseIsSkippedAndGarbledAnswersReadAsZero) {
+    ADBUsb noisy(messages, settings("noisy"));
+    std::int32_t v = 0;
+    transfer(noisy, kReadByte, 0x09, v);
+    EXPECT_EQ(v, 63);
+    transfer(noisy, kReadWord, 0x09, v);
+    EXPECT_EQ(v, 43981);
+
+    ADBUsb garbled(messages, settings("garbled"));
+    v = 7;
+    EXPECT_EQ(transfer(garbled, kReadByte, 0x09, v), kTransferAck);
+    EXPECT_EQ(v, 0);
+    v = 7;
+    EXPECT_EQ(transfer(garbled, kReadWord, 0x09, v), kTransferAck);
+    EXPECT_EQ(v, 0);
+    EXPECT_TRUE(garbled.connected());
+}
+
+TEST_F(PhoneTransportTest, AnswersAsThePhonePrintsThem) {
+    EXPECT_EQ(parseByteAnswer(QStringLiteral("0x3f")), 63);
+    EXPECT_EQ(parseByteAnswer(QStringLiteral(" 0xFF\r")), 255);
+    EXPECT_EQ(parseByteAnswer(QStringLiteral("3f")), 0);
+    EXPECT_EQ(parseByteAnswer(QStringLiteral("0x123")), 0);
+    EXPECT_EQ(parseWordAnswer(QStringLiteral("0xabcd")), 43981u);
+    EXPECT_EQ(parseWordAnswer(QStringLiteral("0x00ff")), 255u);
+    EXPECT_EQ(parseWordAnswer(QStringLiteral("0xab")), 0u);
+    EXPECT_EQ(parseWordAnswer(QStringLiteral("Error: Read failed")), 0u);
+}
+
+TEST_F(PhoneTransportTest, NoPhoneAsksRetryOrCancel) {
+    struct Case {
+        const char* mode;
+        int lineTimeoutMs;
+    };
+    // The bridge ends at once, prints an error and ends, or never says a word.
+    for (const Case c : {Case{"dies", 5000}, Case{"no-phone", 5000}, Case{"silent", 50}}) {
+        SCOPED_TRACE(c.mode);
+        messages.clear();
+        messages.answer(MessageAnswer::Retry);
+        ADBUsb adb(messages, settings(c.mode, c.lineTimeoutMs));
+        std::int32_t v = 9;
+        EXPECT_EQ(transfer(adb, kReadByte, 0, v), kNoDevice);
+        EXPECT_EQ(v, 9);
+        EXPECT_TRUE(adb.noUsb());
+        EXPECT_FALSE(adb.connected());
+        // Retry once, then the default Cancel.
+        ASSERT_EQ(messages.shown().size(), 2u);
+        EXPECT_EQ(messages.shown()[0].text,
+                  "Phone not detected. Make sure it\\nis connected and debug enabled.");
+        EXPECT_EQ(messages.shown()[0].buttons, MessageButtons::RetryCancel);
+    }
+}
+
+TEST_F(PhoneTransportTest, BridgeThatCannotStartIsAMissWithoutAMessage) {
+    AdbSettings s = settings("phone");
+    s.program = dir.filePath(QStringLiteral("no-such-adb"));
+    ADBUsb adb(messages, s);
+    std::int32_t v = 0;
+    EXPECT_EQ(transfer(adb, kReadByte, 0, v), kNoDevice);
+    EXPECT_TRUE(adb.noUsb());
+    EXPECT_TRUE(messages.shown().empty());
+}
+
+TEST_F(PhoneTransportTest, ShellLostDuringATransferLeavesTheDataAndReconnectsNextTime) {
+    for (const char* mode : {"dies-on-command", "mute-on-command"}) {
+        SCOPED_TRACE(mode);
+        ADBUsb adb(messages, settings(mode, 50));
+        std::int32_t v = 21;
+        EXPECT_EQ(transfer(adb, kReadWord, 0x09, v), kTransferAck);
+        EXPECT_EQ(v, 21);
+        EXPECT_FALSE(adb.connected());
+        // The next transfer starts a new shell, which gets through its set-up.
+        transfer(adb, kWriteByte, 0x01, v);
+        EXPECT_FALSE(adb.noUsb());
+    }
+    EXPECT_TRUE(messages.shown().empty());
+}
+
+TEST_F(PhoneTransportTest, SurfaceKeepsItsOwnHandle) {
+    ADBUsb adb(messages, settings("phone"));
+    std::string caption = "USB ";
+    adb.getUcCodeCaption(caption);
+    EXPECT_EQ(caption, "USB ADB");
+    adb.setHwnd(99);
+    EXPECT_EQ(adb.hwnd(), 99);
+    EXPECT_FALSE(adb.noUsb());  // not known before the first transfer
+}
+
+}  // namespace
+}  // namespace chroma::transport
+
+// QProcess wants an application object in the process.
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
