@@ -16,6 +16,22 @@ packages=(
   fonts-liberation
 )
 
+# Gives the logged-in user access to the evaluation card's two USB forms, on
+# systems that run udev.
+install_udev_rules() {
+  local rules
+  rules="$(dirname "$0")/udev/70-chroma-meter.rules"
+  [ -d /etc/udev/rules.d ] || return 0
+  local sudo=""
+  if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+  $sudo install -m 0644 "$rules" /etc/udev/rules.d/
+  if command -v udevadm >/dev/null; then
+    $sudo udevadm control --reload-rules || true
+    $sudo udevadm trigger || true
+  fi
+  echo "setup: udev rules for the evaluation card installed"
+}
+
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed"; then
@@ -25,6 +41,7 @@ done
 
 if [ ${#missing[@]} -eq 0 ]; then
   echo "setup: all packages present"
+  install_udev_rules
   exit 0
 fi
 
@@ -34,3 +51,4 @@ export DEBIAN_FRONTEND=noninteractive
 echo "setup: installing ${missing[*]}"
 $SUDO apt-get update -q
 $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+install_udev_rules
