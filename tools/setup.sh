@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   # build
   cmake g++ ninja-build pkg-config clang-format
+  # fuzz targets: clang with the libFuzzer runtime
+  clang libclang-rt-14-dev
   # libraries
   qt6-base-dev qt6-qpa-plugins libhidapi-dev libusb-1.0-0-dev libeigen3-dev
   # tests and benchmarks

@@ -197,13 +197,19 @@ bool clsEEprom::getFile(const std::filesystem::path& path, EepromCallbackForm* c
     const std::string text = path.generic_string();
     if (text.empty() || text == "CCMfiles\\default.txt" || text == "CCMfiles/default.txt")
         actual = defaultFile(files_.folder);
+    std::ifstream in(actual, std::ios::binary);
+    if (!in)
+        return false;
+    std::ostringstream content;
+    content << in.rdbuf();
+    if (!in.good() && !in.eof())
+        return false;
+    return getFileText(content.str(), callbackForm);
+}
+
+bool clsEEprom::getFileText(const std::string& content, EepromCallbackForm* callbackForm) {
     try {
-        std::ifstream in(actual, std::ios::binary);
-        if (!in)
-            throw EepromError(EepromError::Kind::File, "cannot open file");
-        std::ostringstream content;
-        content << in.rdbuf();
-        CalFileReader reader(content.str());
+        CalFileReader reader(content);
         reader.readString();  // "EEpromVersion"
         version_ = reader.readInt16();
         newEEprom(version_);
@@ -213,6 +219,16 @@ bool clsEEprom::getFile(const std::filesystem::path& path, EepromCallbackForm* c
         return true;
     } catch (const EepromError&) {
         return false;
+    }
+}
+
+std::optional<std::string> clsEEprom::fileText() {
+    try {
+        CalFileWriter writer;
+        need(layout_).setFile(writer);
+        return writer.text();
+    } catch (const EepromError&) {
+        return std::nullopt;
     }
 }
 

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,11 @@ class clsEEprom {
     // program folder). Errors end it silently; returns whether it read to
     // the end.
     bool getFile(const std::filesystem::path& path, EepromCallbackForm* callbackForm);
+    // The same for a calibration file's content already in memory.
+    bool getFileText(const std::string& content, EepromCallbackForm* callbackForm);
+    // The calibration file that setFile would write, without stamping dates;
+    // no result when a record cannot be written.
+    std::optional<std::string> fileText();
 
     std::int16_t getNrecords() const;
     void getTBlines(std::vector<std::int16_t>& lines) const;
