@@ -24,6 +24,8 @@ install_udev_rules() {
   local rules
   rules="$(dirname "$0")/udev/70-chroma-meter.rules"
   [ -d /etc/udev/rules.d ] || return 0
+  # already in place: nothing to do
+  if cmp -s "$rules" "/etc/udev/rules.d/$(basename "$rules")"; then return 0; fi
   local sudo=""
   if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
   $sudo install -m 0644 "$rules" /etc/udev/rules.d/
