@@ -14,3 +14,11 @@ function(chroma_add_test name)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
                        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
+
+# Puts the shipped calibration files (CCMfiles/default.txt) next to a
+# program, where it looks for them.
+function(chroma_copy_ccmfiles target)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy_directory ${PROJECT_SOURCE_DIR}/data/CCMfiles
+            $<TARGET_FILE_DIR:${target}>/CCMfiles)
+endfunction()
