@@ -1,0 +1,84 @@
+#include "Presentation.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "NumberFormat.h"
+
+namespace chroma {
+
+namespace {
+constexpr SlotFormat kSlots[kSlotCount] = {
+    {"Red=    ", nullptr, "", 1.0},
+    {"Green=  ", nullptr, "", 1.0},
+    {"Blue=   ", nullptr, "", 1.0},
+    {"Clear=    ", "###.00", " %/value", 100.0},
+    {"x=      ", "###.0000", "", 1.0},
+    {"y=      ", "###.0000", "", 1.0},
+    {"CCT=    ", "####", "", 1.0},
+    {"u=      ", "###.0000", "", 1.0},
+    {"v=      ", "###.0000", "", 1.0},
+    {"Duv=    ", "###.0000", "", 1.0},
+    {"Lux=    ", "####.0", "", 1.0},
+    {"X=      ", "####.0", "", 1.0},
+    {"Y=      ", "####.0", "", 1.0},
+    {"Z=      ", "####.0", "", 1.0},
+    {"Raw Red=    ", "####0", "", 1.0},
+    {"Raw Green=  ", "####0", "", 1.0},
+    {"Raw Blue=   ", "####0", "", 1.0},
+    {"Red Noise=   ", "##0.0", " %/value", 1.0},
+    {"Green Noise= ", "##0.0", " %/value", 1.0},
+    {"Blue Noise=  ", "##0.0", " %/value", 1.0},
+    {"Card FSR=", "######.0", "", 1.0},
+    {"DUT FSR=  ", "######.0", "", 1.0},
+    {"", "####.0", "", 1.0},
+};
+
+constexpr SpeedSetting kSpeeds[] = {
+    {"1x", 0, 0}, {"4x", 1, 0}, {"16x", 0, 1}, {"64x", 1, 1}, {"256x", 0, 2}, {"1024x", 1, 2},
+};
+}  // namespace
+
+const SlotFormat& slotFormat(int slot) {
+    return kSlots[slot < 0 ? 0 : (slot > 22 ? 22 : slot)];
+}
+
+std::optional<std::string> slotText(int slot, double value, double gainAdjustPercent,
+                                    double displayScale) {
+    if (slot < 0 || slot >= kSlotCount)
+        return std::nullopt;
+    const SlotFormat& f = kSlots[slot];
+    if (slot >= 10 && slot <= 13)
+        value = (gainAdjustPercent / 100.0 + 1.0) * value * displayScale;
+    value *= f.factor;
+    const char* pattern = f.pattern;
+    if (!pattern) {
+        // chosen before formatting: 9.999 takes "####.00" and shows 10.00
+        if (value < 1.0)
+            pattern = "####.000";
+        else if (value < 10.0)
+            pattern = "####.00";
+        else
+            pattern = "####.0";
+    }
+    const auto number = formatPattern(value, pattern);
+    if (!number)
+        return std::nullopt;
+    return std::string(f.prefix) + *number + f.suffix;
+}
+
+std::string gainAdjustCaption(int scrollValue) {
+    const double gain = scrollValue / 10.0;
+    std::string text = formatPattern(std::fabs(gain), "##0.0").value_or("0.0");
+    if (gain > 0)
+        text = "+" + text;
+    if (gain < 0)
+        text = "-" + text;
+    return text + "%";
+}
+
+const SpeedSetting& speedSetting(int sliderValue) {
+    return kSpeeds[sliderValue < 0 ? 0 : (sliderValue > 5 ? 5 : sliderValue)];
+}
+
+}  // namespace chroma

@@ -1,0 +1,58 @@
+#pragma once
+// How each display slot of the main window turns its number into label text:
+// a prefix padded with blanks to a fixed width (the labels use a fixed-width
+// font), the number in the slot's pattern, and a suffix.
+//
+//   slot  prefix          pattern        suffix       slot  prefix          pattern
+//    0    "Red=    "      by magnitude                 12   "Y=      "      "####.0"
+//    1    "Green=  "      by magnitude                 13   "Z=      "      "####.0"
+//    2    "Blue=   "      by magnitude                 14   "Raw Red=    "  "####0"
+//    3    "Clear=    "    x100 "###.00"  " %/value"    15   "Raw Green=  "  "####0"
+//    4    "x=      "      "###.0000"                   16   "Raw Blue=   "  "####0"
+//    5    "y=      "      "###.0000"                   17   "Red Noise=   " "##0.0"  " %/value"
+//    6    "CCT=    "      "####"                       18   "Green Noise= " "##0.0"  " %/value"
+//    7    "u=      "      "###.0000"                   19   "Blue Noise=  " "##0.0"  " %/value"
+//    8    "v=      "      "###.0000"                   20   "Card FSR="     "######.0"
+//    9    "Duv=    "      "###.0000"                   21   "DUT FSR=  "    "######.0"
+//   10    "Lux=    "      "####.0"                     22   ""              "####.0"
+//   11    "X=      "      "####.0"
+// Slots 0 to 2 take "####.000" below 1, "####.00" below 10, else "####.0".
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace chroma {
+
+constexpr int kSlotCount = 23;
+
+struct SlotFormat {
+    const char* prefix;
+    const char* pattern;  // nullptr: chosen by magnitude
+    const char* suffix;
+    double factor;  // applied before formatting (slot 3: percent)
+};
+
+const SlotFormat& slotFormat(int slot);
+
+// The label text of a slot. Lux and X, Y, Z (slots 10 to 13) carry the gain
+// adjustment (percent) and the display scale; only the text is adjusted.
+// No text for a slot outside 0..22 or a value that is infinite or undefined.
+std::optional<std::string> slotText(int slot, double value, double gainAdjustPercent,
+                                    double displayScale);
+
+// The gain adjustment caption for a scroll value in tenths of a percent:
+// 25 -> "+2.5%", -5 -> "-0.5%", 0 -> "0.0%".
+std::string gainAdjustCaption(int scrollValue);
+
+// The speed slider: caption text, 4x switch and resolution index per position.
+struct SpeedSetting {
+    const char* caption;
+    std::int32_t enable4x;
+    std::int32_t resolution;
+};
+const SpeedSetting& speedSetting(int sliderValue);  // clamped to 0..5
+inline constexpr const char* kSpeedTooltip =
+    "Res,CT = {16,100ms; 16,25ms; 12,6ms; 12,1.5ms; 8,400us; 8,100us";
+
+}  // namespace chroma
