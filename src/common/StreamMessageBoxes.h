@@ -1,0 +1,29 @@
+#pragma once
+// The message service of a headless run: every message goes to a stream
+// (standard error), one line each, and is answered OK or Cancel, so a run
+// without a screen never waits for a user.
+
+#include <ostream>
+#include <string>
+
+#include "MessageBoxes.h"
+
+namespace chroma {
+
+class StreamMessageBoxes final : public MessageBoxes {
+  public:
+    explicit StreamMessageBoxes(std::ostream& out) : out_(out) {}
+    MessageAnswer show(const std::string& text, MessageButtons buttons) override {
+        std::string line = text;
+        for (char& c : line)
+            if (c == '\r' || c == '\n')
+                c = ' ';
+        out_ << "chroma-meter: " << line << std::endl;
+        return buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::Cancel;
+    }
+
+  private:
+    std::ostream& out_;
+};
+
+}  // namespace chroma

@@ -1,0 +1,23 @@
+#include "QtMessageBoxes.h"
+
+#include <QCoreApplication>
+#include <QMessageBox>
+#include <QString>
+
+namespace chroma {
+
+MessageAnswer QtMessageBoxes::show(const std::string& text, MessageButtons buttons) {
+    QMessageBox box(parent_);
+    box.setWindowTitle(QCoreApplication::applicationName());
+    box.setText(QString::fromStdString(text));
+    if (buttons == MessageButtons::Ok) {
+        box.setStandardButtons(QMessageBox::Ok);
+        box.exec();
+        return MessageAnswer::Ok;
+    }
+    box.setStandardButtons(QMessageBox::Retry | QMessageBox::Cancel);
+    box.setDefaultButton(QMessageBox::Retry);
+    return box.exec() == QMessageBox::Retry ? MessageAnswer::Retry : MessageAnswer::Cancel;
+}
+
+}  // namespace chroma
