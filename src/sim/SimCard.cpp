@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "SensorChip.h"
-
 namespace chroma::sim {
 namespace {
 
@@ -102,7 +100,7 @@ SimCard::SimCard(SimCardConfig config, std::shared_ptr<SimClock> clock)
     : config_(std::move(config)),
       clock_(std::move(clock)),
       sensor_(*clock_, config_.seed, config_.noise, config_.fusedTrims),
-      eeprom_(config_.eepromOneByteAddress ? 1 : 2),
+      eeprom_(config_.eepromOneByteAddress ? 1 : 2, config_.blankByte),
       garbleNoise_(config_.seed ^ 0x9E3779B97F4A7C15ull) {
     if (config_.imageVersion != 0)
         placeImage(eeprom_.memory(), encodeImage(config_.calibration, config_.imageVersion));
@@ -118,7 +116,7 @@ SimCard::SimCard(SimCardConfig config, std::shared_ptr<SimClock> clock)
     sensor_.setLight(config_.light.value_or(
         xyzFromChromaticity(illuminantChromaticity("D65").value_or(Chromaticity{}), kDefaultLux)));
 
-    mcu_.attach(chip::kSensorAddress, &sensor_);
+    mcu_.attach(config_.sensorAddress, &sensor_);
     mcu_.attach(config_.eepromAddress, &eeprom_);
 }
 

@@ -29,6 +29,7 @@
 #include "HidLink.h"
 #include "Light.h"
 #include "Noise.h"
+#include "SensorChip.h"
 #include "SensorModel.h"
 #include "SimClock.h"
 #include "UsbLink.h"
@@ -54,9 +55,11 @@ enum class Fault { FailureStatus, NoReply, ShortReply, GarbledReply };
 struct SimCardConfig {
     CardForm form = CardForm::Hid;
     std::uint16_t vendorId = link::kDefaultCardVendorId;
-    std::uint8_t eepromAddress = 0xA4;  // 0xA2: the memory answers there instead
+    std::uint8_t sensorAddress = chip::kSensorAddress;  // the sensor's bus address
+    std::uint8_t eepromAddress = 0xA4;                  // 0xA2: the memory answers there instead
     bool eepromOneByteAddress = false;  // true: a 256-byte memory with one address byte
     int imageVersion = 5;               // 2, 3, 4 (old page stepping) or 5; 0 a blank memory
+    std::uint8_t blankByte = 0xFF;      // what the memory holds where no image lies
     CardCalibration calibration = plausibleCalibration();
     std::uint8_t fusedTrims = 0x69;
     std::uint64_t seed = 1;

@@ -131,6 +131,11 @@ TEST(CardMemoryTest, MemoryAtTheOtherAddress) {
 TEST(CardMemoryTest, BlankMemory) {
     HidCard c(config(0));
     EXPECT_EQ(pageRead(c, 0xA4, 2, 32, false), std::vector<std::uint8_t>(32, 0xFF));
+
+    SimCardConfig zeroed = config(0);
+    zeroed.blankByte = 0x00;
+    HidCard z(zeroed);
+    EXPECT_EQ(pageRead(z, 0xA4, 2, 32, false), std::vector<std::uint8_t>(32, 0x00));
 }
 
 }  // namespace

@@ -121,6 +121,15 @@ TEST(HidProtocolTest, WhatTheCardDoesNotTake) {
     EXPECT_TRUE(c.i2cRead(0x72, 0, 1, 1).empty());
 }
 
+TEST(HidProtocolTest, SensorAtAnotherAddress) {
+    SimCardConfig config = HidCard::quietConfig();
+    config.sensorAddress = 0x8A;
+    HidCard c(config);
+    EXPECT_EQ(c.i2cWrite(0x88, 0x02, 1, {0x55}), 1) << "nothing answers at 0x88";
+    EXPECT_EQ(c.i2cWrite(0x8A, 0x02, 1, {0x55}), 0);
+    EXPECT_EQ(c.card->sensor().registerValue(0x02), 0x55);
+}
+
 TEST(HidProtocolTest, ReadWithoutPendingReplyTimesOutInSimulatedTime) {
     HidCard c;
     std::array<std::uint8_t, 64> buffer{};
