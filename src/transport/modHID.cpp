@@ -60,6 +60,39 @@ modHID::Reply modHID::awaitReply(int minBytes) {
     return Reply::Success;
 }
 
+bool modHID::writeClockQuery() {
+    clearReport();
+    report_[1] = 5;
+    report_[2] = 1;
+    return writeReport();
+}
+
+bool modHID::writeClockDivider(std::uint8_t divider) {
+    clearReport();
+    report_[1] = 5;
+    report_[2] = 0;
+    report_[3] = divider;
+    return writeReport();
+}
+
+bool modHID::writePort(int port, std::uint8_t data) {
+    if (port < 0 || port > 2)
+        return false;
+    clearReport();
+    report_[1] = static_cast<std::uint8_t>(port + 1);
+    report_[2] = 0;
+    report_[3] = data;
+    return writeReport();
+}
+
+bool modHID::writePortRead() {
+    clearReport();
+    report_[1] = 3;
+    report_[2] = 1;
+    report_[3] = 0;
+    return writeReport();
+}
+
 void modHID::flushInput() {
     Report scratch{};
     for (int i = 0; i < kMaxFlushedReports; ++i) {

@@ -320,6 +320,31 @@ TEST_F(HidTransportTest, VendorIdentifierIsASetting) {
     EXPECT_EQ(t.hid().retryBudget(), 5);
 }
 
+TEST_F(HidTransportTest, MicrocontrollerCommands) {
+    transfer(kReadByte, 0);  // opens the card
+    modHID& m = hid.hid();
+    ASSERT_TRUE(m.writeClockDivider(10));
+    EXPECT_EQ(card->microcontroller().clockDivider(), 10);
+    ASSERT_TRUE(m.writeClockQuery());
+    ASSERT_EQ(m.awaitReply(), modHID::Reply::Success);
+    EXPECT_EQ(m.report()[2], 10);
+    ASSERT_TRUE(m.writePort(1, 0x81));
+    EXPECT_EQ(card->microcontroller().port(1), 0x81);
+    card->microcontroller().setPort(2, 0x42);
+    ASSERT_TRUE(m.writePortRead());
+    ASSERT_EQ(m.awaitReply(), modHID::Reply::Success);
+    EXPECT_EQ(m.report()[2], 0x81);
+    EXPECT_EQ(m.report()[3], 0x42);
+    EXPECT_FALSE(m.writePort(3, 1));
+    ASSERT_EQ(link.written.size(), 4u);  // the open moved no I2C bytes: address 0
+    EXPECT_EQ(Bytes(link.written[0].begin(), link.written[0].begin() + 4), (Bytes{1, 5, 0, 10}));
+    EXPECT_EQ(Bytes(link.written[1].begin(), link.written[1].begin() + 4), (Bytes{1, 5, 1, 0}));
+    EXPECT_EQ(Bytes(link.written[2].begin(), link.written[2].begin() + 4), (Bytes{1, 2, 0, 0x81}));
+    EXPECT_EQ(Bytes(link.written[3].begin(), link.written[3].begin() + 4), (Bytes{1, 3, 1, 0}));
+    card->unplug();
+    EXPECT_FALSE(m.writeClockQuery());
+}
+
 TEST_F(HidTransportTest, FlushDiscardsWaitingReplies) {
     setAddress(kSensor);
     // Two replies are left waiting by reports written past the transport.
