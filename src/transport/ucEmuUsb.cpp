@@ -1,8 +1,7 @@
 #include "ucEmuUsb.h"
 
-#include <cerrno>
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -18,54 +17,65 @@ std::string trimBlanks(const std::string& text) {
     return text.substr(first, last - first + 1);
 }
 
+// Locale-independent: the program's locale may use a decimal comma.
 std::optional<double> parseNumber(const std::string& item) {
-    if (item.empty())
-        return std::nullopt;
-    errno = 0;
-    char* end = nullptr;
-    const double value = std::strtod(item.c_str(), &end);
-    if (end != item.c_str() + item.size() || errno == ERANGE || !std::isfinite(value))
+    double value = 0;
+    const char* first = item.data();
+    const char* last = first + item.size();
+    const auto [ptr, ec] = std::from_chars(first, last, value);
+    if (item.empty() || ec != std::errc{} || ptr != last || !std::isfinite(value))
         return std::nullopt;
     return value;
 }
 
 }  // namespace
 
-SampleFile readSampleFile(const std::string& path) {
+SampleFile parseSampleText(std::string_view text) {
     SampleFile result;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        result.error = "File not found: " + path;
-        return result;
-    }
-    std::string line;
     int lineNumber = 0;
-    while (std::getline(in, line)) {
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string_view::npos)
+            end = text.size();
+        const std::string line(text.substr(at, end - at));
+        at = end + 1;
         ++lineNumber;
         // A blank line holds no item; so does a final line break.
-        if (trimBlanks(line).empty())
+        const std::string trimmed = trimBlanks(line);
+        if (trimmed.empty())
             continue;
-        std::stringstream items(line);
-        std::string item;
-        while (std::getline(items, item, ',')) {
-            const std::string text = trimBlanks(item);
-            const std::optional<double> value = parseNumber(text);
+        std::size_t from = 0;
+        for (;;) {
+            const std::size_t comma = trimmed.find(',', from);
+            const std::string item = trimBlanks(trimmed.substr(
+                from, comma == std::string::npos ? std::string::npos : comma - from));
+            const std::optional<double> value = parseNumber(item);
             if (!value) {
                 result.values.clear();
                 result.error =
-                    "Not a number in line " + std::to_string(lineNumber) + ": \"" + text + "\"";
+                    "Not a number in line " + std::to_string(lineNumber) + ": \"" + item + "\"";
                 return result;
             }
             result.values.push_back(*value);
-        }
-        // "1, 2," leaves an empty item after the last comma.
-        if (!line.empty() && trimBlanks(line).back() == ',') {
-            result.values.clear();
-            result.error = "Not a number in line " + std::to_string(lineNumber) + ": \"\"";
-            return result;
+            if (comma == std::string::npos)
+                break;
+            from = comma + 1;
         }
     }
     return result;
+}
+
+SampleFile readSampleFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        SampleFile result;
+        result.error = "File not found: " + path;
+        return result;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    return parseSampleText(text.str());
 }
 
 ucEmuUsb::ucEmuUsb(SharedTransportState& shared, usJungoUsb& bulk, EmulatorLibrary emulator)

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Transfer.h"
@@ -33,6 +34,8 @@ struct SampleFile {
     std::string error;  // empty on success
 };
 SampleFile readSampleFile(const std::string& path);
+// The same for text already read.
+SampleFile parseSampleText(std::string_view text);
 
 class ucEmuUsb final : public UsbTransport {
   public:

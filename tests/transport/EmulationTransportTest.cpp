@@ -85,6 +85,8 @@ TEST_F(EmulationTransportTest, SampleFilesLoadOrAreRefused) {
         {"1,,2", {}},
         {"1,2,", {}},
         {"nan", {}},
+        {"1e999", {}},
+        {"0x10", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
