@@ -40,8 +40,12 @@ bool modHIDusb::i2cWrite(std::uint8_t device, std::span<const std::uint8_t> memo
         std::copy_n(data.begin(), n, r.begin() + static_cast<std::ptrdiff_t>(kI2cHeader + m));
         if (!hid_.writeReport())
             return false;
-        if (hid_.awaitReply() == modHID::Reply::Success)
+        const modHID::Reply reply = hid_.awaitReply();
+        if (reply == modHID::Reply::Success)
             return true;
+        // A reply that comes after its wait must not pass for the next one's.
+        if (reply == modHID::Reply::Timeout)
+            hid_.flushInput();
     }
     return false;
 }
@@ -63,10 +67,13 @@ bool modHIDusb::i2cRead(std::uint8_t device, std::span<const std::uint8_t> memor
         if (!hid_.writeReport())
             return false;
         // A reply that stops before the data it should carry is no answer.
-        if (hid_.awaitReply(static_cast<int>(2 + n)) == modHID::Reply::Success) {
+        const modHID::Reply reply = hid_.awaitReply(static_cast<int>(2 + n));
+        if (reply == modHID::Reply::Success) {
             std::copy_n(hid_.report().begin() + 2, n, data.begin());
             return true;
         }
+        if (reply == modHID::Reply::Timeout)
+            hid_.flushInput();
     }
     return false;
 }

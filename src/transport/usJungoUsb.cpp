@@ -99,8 +99,13 @@ std::int32_t usJungoUsb::transfer(std::int32_t kind, std::int32_t reg,
         deviceAddress_ = static_cast<std::uint8_t>(reg & 0xFF);
         return kTransferAck;
     }
-    if (!open_ && !open())
-        return shared_.noDevice ? kNoDevice : kTransferAck;
+    if (!open_ && !open()) {
+        // Whatever kept the card from opening (its text was shown) keeps it
+        // from every later transfer too: answer no device rather than try, and
+        // show the same message, again on each one.
+        shared_.noDevice = true;
+        return kNoDevice;
+    }
     if (data.empty())
         data.assign(1, 0);
     const auto r = static_cast<std::uint8_t>(reg & 0xFF);

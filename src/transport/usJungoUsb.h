@@ -42,7 +42,8 @@ class usJungoUsb {
 
     // The transfer handling shared with the emulation transport: kNoDevice
     // while the shared no-device flag is set; kinds 0 to 4 carried out; every
-    // other kind ignored; kTransferAck.
+    // other kind ignored; kTransferAck. A connection that cannot be opened sets
+    // the flag (after its status text was shown) and answers kNoDevice.
     std::int32_t transfer(std::int32_t kind, std::int32_t reg, std::vector<std::int32_t>& data);
 
     // Opens the connection (on the first transfer while not open); true when

@@ -183,6 +183,38 @@ TEST_F(NoBulkCardTest, OpenFailsAtOnceWithDeviceNotFound) {
     EXPECT_EQ(messages.shown().size(), 1u);
 }
 
+// A card that is there but may not be opened (no access to its node).
+class DeniedUsbLink final : public link::UsbLink {
+  public:
+    bool find(std::uint16_t, std::uint16_t) override { return true; }
+    link::UsbStatus open(std::uint16_t, std::uint16_t) override {
+        ++opens;
+        return link::UsbStatus::Access;
+    }
+    bool isOpen() const override { return false; }
+    link::UsbStatus bulkTransfer(std::uint8_t, std::span<std::uint8_t>, int& moved,
+                                 unsigned) override {
+        moved = 0;
+        return link::UsbStatus::InvalidParam;
+    }
+    link::UsbStatus reset() override { return link::UsbStatus::InvalidParam; }
+    void close() override {}
+    int opens = 0;
+};
+
+TEST(BulkOpenFailure, CardThatCannotBeOpenedIsShownOnceAndThenNoDevice) {
+    DeniedUsbLink link;
+    ScriptedMessageBoxes messages;
+    SharedTransportState shared;
+    usJungoUsb bulk(shared, link, messages);
+    std::vector<std::int32_t> data{4};
+    EXPECT_EQ(bulk.transfer(kReadByte, 0, data), kNoDevice);
+    EXPECT_EQ(bulk.transfer(kReadByte, 0, data), kNoDevice);
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"Access denied"});
+    EXPECT_EQ(link.opens, 1);
+    EXPECT_EQ(data[0], 4);
+}
+
 TEST(WdStatus, LibusbErrorsMapToTheTextsTheTransportChecks) {
     EXPECT_EQ(wdStatusText(wdStatusFromUsb(link::UsbStatus::NotFound)), "Device not found");
     EXPECT_EQ(wdStatusText(wdStatusFromUsb(link::UsbStatus::NoDevice)), "Device not found");
