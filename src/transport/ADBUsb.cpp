@@ -63,6 +63,14 @@ QString defaultAdbProgram() {
 #endif
 }
 
+QStringList defaultAdbArguments() {
+#ifdef Q_OS_WIN
+    return {QStringLiteral("shell")};
+#else
+    return {QStringLiteral("shell"), QStringLiteral("-tt")};
+#endif
+}
+
 std::uint8_t parseByteAnswer(const QString& answer) {
     const std::optional<QString> digits = hexDigits(answer);
     if (!digits || digits->size() > 2)

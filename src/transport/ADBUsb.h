@@ -33,10 +33,15 @@ inline constexpr const char* kPhoneNotDetected =
 // Where the debug bridge program is found: its fixed install path on Windows,
 // `adb` on the search path elsewhere.
 QString defaultAdbProgram();
+// "shell" on Windows, as the bridge has always been run there. Elsewhere also
+// "-tt": a current bridge gives a shell whose input is a pipe no terminal, and
+// without one the phone's shell does not echo the lines the transport waits
+// for.
+QStringList defaultAdbArguments();
 
 struct AdbSettings {
     QString program = defaultAdbProgram();
-    QStringList arguments{QStringLiteral("shell")};
+    QStringList arguments = defaultAdbArguments();
     // How long the program may take to start, and how long the shell may stay
     // silent while a line of its output is awaited.
     int startTimeoutMs = 5000;
