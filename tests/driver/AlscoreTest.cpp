@@ -142,6 +142,35 @@ TEST_F(AlscoreTest, SettingsReachTheChipsRegisters) {
     EXPECT_EQ(ms, 2);  // 6 ms at 12 bits, four times as fast
 }
 
+TEST_F(AlscoreTest, EnableAndEightBitFollowTheChip) {
+    const sim::SensorModel& sensor = card->sensor();
+    std::int32_t enabled = -1;
+    cGetEnable(0, &enabled);
+    EXPECT_EQ(enabled, 0);  // a chip fresh from power-on converts nothing
+    ASSERT_EQ(cSetEnable(0, 1), kOk);
+    EXPECT_EQ(sensor.registerValue(0x01) & 0x07, 5);
+    cSetInputSelect(0, 1);
+    ASSERT_EQ(cSetEnable(0, 1), kOk);  // already converting: the mode stays
+    EXPECT_EQ(sensor.registerValue(0x01) & 0x07, 1);
+    ASSERT_EQ(cSetEnable(0, 0), kOk);
+    cGetEnable(0, &enabled);
+    EXPECT_EQ(enabled, 0);
+    EXPECT_EQ(cSetEnable(0, 2), kBadArgument);
+
+    cSetResolution(0, 1);
+    ASSERT_EQ(cEnable8bit(1), kOk);
+    EXPECT_EQ(sensor.effectiveResolution(), 2);
+    std::int32_t resolution = -1, ms = 0;
+    cGetResolution(0, &resolution);
+    cGetConversionTime(0, &ms);
+    EXPECT_EQ(resolution, 2);
+    EXPECT_EQ(ms, 1);
+    ASSERT_EQ(cEnable8bit(0), kOk);
+    cGetResolution(0, &resolution);
+    EXPECT_EQ(resolution, 1);  // back to what the configuration register says
+    EXPECT_FALSE(sensor.testModeOpen());
+}
+
 TEST_F(AlscoreTest, ChannelValuesReadTheLightBack) {
     cSetInputSelect(0, 2);
     cSetRange(0, 1);

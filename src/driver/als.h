@@ -1,0 +1,55 @@
+#pragma once
+// The driver facade: the only way the application reaches the sensor. It holds
+// the one driver object and gives each operation to exactly one of its
+// methods. The facade checks nothing and hands back no status; with no driver
+// object selected every operation throws std::logic_error.
+//
+// Whose variable the driver gets: alsSetRange, alsSetInputSelect,
+// alsWriteField and alsReadField give the driver a copy of their own, so the
+// caller's variables never change even when the driver reduces a value;
+// alsSetResolution and alsEnable4x give the driver the caller's variable.
+
+#include <cstdint>
+#include <span>
+
+#include "AlsDriver.h"
+
+namespace chroma {
+
+class ucALSusb;
+
+namespace als {
+
+// The current driver object; null until selectDriver.
+AlsDriver* alsDriver();
+
+// Chooses the driver object: the driver control, set to the sensor at 0x88 and
+// the part TCX40210, or, when the operating system's class (probeOsVersion) is
+// above 32, a new in-program RGB sensor driver over the control's HID
+// transport that borrows the control's lists and EEPROM object.
+void selectDriver(ucALSusb& control, std::int16_t osVersionClass);
+
+void alsGetRed(double& value);
+void alsGetGreen(double& value);
+void alsGetBlue(double& value);
+std::int32_t alsGetRange();
+void alsSetRange(std::int32_t index);
+std::int32_t alsGetNrange();
+// Sized by the caller with alsGetNrange.
+void alsGetRangeList(std::span<std::int32_t> list);
+std::int32_t alsGetResolution();
+void alsSetResolution(std::int32_t& index);
+std::int32_t alsGetNresolution();
+void alsGetResolutionList(std::span<std::int32_t> list);
+void alsEnable4x(std::int32_t& value);
+void alsSetInputSelect(std::int32_t value);
+void alsSetIRcomp(std::int32_t value);
+void alsGetIRcomp(std::int32_t& value);
+clsEEprom& alsGetEEpromObj();
+// Makes the sensor (bus address 0x88) the current bus device.
+void alsSelectSensor();
+void alsWriteField(std::uint8_t reg, std::uint8_t shift, std::uint8_t mask, std::uint8_t data);
+std::uint8_t alsReadField(std::uint8_t reg, std::uint8_t shift, std::uint8_t mask);
+
+}  // namespace als
+}  // namespace chroma

@@ -1,0 +1,637 @@
+// The driver control's device configuration panel: choosing the sensor chip
+// and its settings by hand. The library lists what each chip offers; the panel
+// turns the lists into combo boxes, shows toggles and scroll bars for the
+// chip's features and rearranges itself by part number.
+//
+// Part numbers the panel knows: 40201 single-channel part (frame x01), 40203
+// two-channel part, 40207 part with the offset frame, 40210 the RGB sensor
+// (offset frame without the proximity offset, no polling), 40215 part whose
+// proximity offset range is read from the chip.
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTimer>
+#include <algorithm>
+
+#include "ucALSusb.h"
+
+namespace chroma {
+
+namespace {
+
+// Positions were designed in twips; 15 twips make a pixel.
+constexpr int px(int twips) {
+    return twips / 15;
+}
+
+constexpr int kPanelWidth = px(1815);
+constexpr int kTopX01 = px(2760);
+constexpr int kTopX03 = px(2640);
+constexpr int kTopX07 = px(4200);
+constexpr int kPollMs = 100;
+
+constexpr std::int32_t kPart40201 = 40201;
+constexpr std::int32_t kPart40203 = 40203;
+constexpr std::int32_t kPart40207 = 40207;
+constexpr std::int32_t kPartRgb = 40210;
+constexpr std::int32_t kPart40215 = 40215;
+// The proximity offset asked for to learn the chip's largest one.
+constexpr std::int32_t kProbeOffset = 1000;
+constexpr int kRgbIrCompMax = 127;
+constexpr int kIrCompMax = 255;
+// At this address the two-channel parts have no offset frame.
+constexpr std::int32_t kNoOffsetAddress = 0x72;
+
+template <typename W>
+W* make(QWidget* parent, const char* name, const QString& caption, int x, int y, int w, int h) {
+    auto* widget = new W(parent);
+    widget->setObjectName(QString::fromLatin1(name));
+    if constexpr (std::is_same_v<W, QGroupBox>)
+        widget->setTitle(caption);
+    else if constexpr (!std::is_same_v<W, QComboBox> && !std::is_same_v<W, QScrollBar>)
+        widget->setText(caption);
+    widget->setGeometry(x, y, w, h);
+    return widget;
+}
+
+QGroupBox* frame(QWidget* parent, const char* name, const char* caption, int y, int h) {
+    QGroupBox* box =
+        make<QGroupBox>(parent, name, QString::fromLatin1(caption), 0, y, kPanelWidth, h);
+    box->setFlat(true);  // no border
+    return box;
+}
+
+QComboBox* combo(QWidget* parent, const char* name, int x, int y, int w, bool editable = false) {
+    QComboBox* c = make<QComboBox>(parent, name, {}, x, y, w, 20);
+    c->setEditable(editable);
+    return c;
+}
+
+QString text(std::int32_t v) {
+    return QString::number(v);
+}
+
+}  // namespace
+
+void ucALSusb::buildPanel() {
+    setObjectName(QStringLiteral("ucALSusb"));
+    frmDevice_ = frame(this, "frmDevice", "Device", 0, px(5700));
+    cmbDevice_ = combo(frmDevice_, "cmbDevice", 4, 16, kPanelWidth - 8);
+
+    static constexpr std::array<const char*, 5> kAddr{"None", "88", "8A", "8C", "72"};
+    for (std::size_t i = 0; i < kAddr.size(); ++i) {
+        const std::string name = "optAddr_" + std::to_string(i);
+        const int x = 4 + static_cast<int>(i % 3) * 38;
+        const int y = 38 + static_cast<int>(i / 3) * 17;
+        optAddr_[i] = make<QRadioButton>(frmDevice_, name.c_str(), QString::fromLatin1(kAddr[i]), x,
+                                         y, 38, 17);
+        if (i > 0)
+            optAddr_[i]->setEnabled(false);
+        connect(optAddr_[i], &QRadioButton::clicked, this,
+                [this, i] { optAddr_Click(static_cast<int>(i)); });
+    }
+    cmdConversionTime_ = make<QPushButton>(frmDevice_, "cmdConversionTime",
+                                           QStringLiteral("Conv. = 0 ms"), 4, 74, 113, 20);
+
+    fmBoth_ = frame(frmDevice_, "fmBoth", "Both", 96, 80);
+    cbPoll_ = make<QCheckBox>(fmBoth_, "cbPoll", QStringLiteral("nPoll"), 4, 0, 56, 16);
+    optInt_ = make<QRadioButton>(fmBoth_, "optInt", QStringLiteral("Int"), 64, 0, 50, 16);
+    tmrPoll_ = new QTimer(this);
+    tmrPoll_->setObjectName(QStringLiteral("tmrPoll"));
+    tmrPoll_->setInterval(kPollMs);
+    for (std::size_t ch = 0; ch < 2; ++ch) {
+        const int x = 2 + static_cast<int>(ch) * 60;
+        const std::string n = std::to_string(ch);
+        lblEnable_[ch] = make<QLabel>(fmBoth_, ("lblEnable_" + n).c_str(),
+                                      QString::fromStdString("Chan" + n + ":"), x, 16, 58, 12);
+        cbEnable_[ch] = make<QCheckBox>(fmBoth_, ("cbEnable_" + n).c_str(),
+                                        QStringLiteral("Enabled"), x, 28, 58, 14);
+        lblIntPersist_[ch] =
+            make<QLabel>(fmBoth_, ("lblIntPersist_" + n).c_str(),
+                         QString::fromStdString("IntPersist" + n + ":"), x, 42, 58, 12);
+        cmbIntPersist_[ch] = combo(fmBoth_, ("cmbIntPersist_" + n).c_str(), x, 54, 56);
+    }
+    lblRange_ = make<QLabel>(frmDevice_, "lblRange", QStringLiteral("Range:"), 4, 178, 40, 16);
+    cmbRange_ = combo(frmDevice_, "cmbRange", 44, 176, 73);
+    lblInputSelect_ =
+        make<QLabel>(frmDevice_, "lblInputSelect", QStringLiteral("Input:"), 4, 200, 40, 16);
+    cmbInputSelect_ = combo(frmDevice_, "cmbInputSelect", 44, 198, 73);
+    lblIrdr_ = make<QLabel>(frmDevice_, "lblIrdr", QStringLiteral("Irdr:"), 4, 222, 40, 16);
+    cmbIrdr_ = combo(frmDevice_, "cmbIrdr", 44, 220, 73, true);
+
+    frmX01_ = frame(frmDevice_, "frmX01", "x01", kTopX01, 60);
+    lblResolution_ = make<QLabel>(frmX01_, "lblResolution", QStringLiteral("Res:"), 4, 2, 36, 16);
+    cmbResolution_ = combo(frmX01_, "cmbResolution", 44, 0, 73);
+    cbProxAmbRej_ =
+        make<QCheckBox>(frmX01_, "cbProxAmbRej", QStringLiteral("AmbRej: ON"), 4, 22, 113, 16);
+    cbIrdrFreq_ =
+        make<QCheckBox>(frmX01_, "cbIrdrFreq", QStringLiteral("Freq: DC"), 4, 40, 113, 16);
+
+    frmX03_ = frame(frmDevice_, "frmX03", "x03", kTopX03, 44);
+    lblSleep_ = make<QLabel>(frmX03_, "lblSleep", QStringLiteral("Sleep:"), 4, 2, 40, 16);
+    cmbSleep_ = combo(frmX03_, "cmbSleep", 44, 0, 73, true);
+    cmbSleep_->setEditText(QStringLiteral("800"));
+    cbIntLogic_ =
+        make<QCheckBox>(frmX03_, "cbIntLogic", QStringLiteral("IntLogic: OR"), 4, 22, 113, 16);
+
+    frmX07_ = frame(frmDevice_, "frmX07", "Frame1", kTopX07, 80);
+    fmProxOffset_ = frame(frmX07_, "fmProxOffset", "Prox Offset", 0, 38);
+    hscrProxOffset_ = make<QScrollBar>(fmProxOffset_, "hscrProxOffset", {}, 4, 18, 80, 16);
+    hscrProxOffset_->setOrientation(Qt::Horizontal);
+    lblProxOffset_ =
+        make<QLabel>(fmProxOffset_, "lblProxOffset", QStringLiteral("0"), 88, 18, 30, 16);
+    fmIRcomp_ = frame(frmX07_, "fmIRcomp", "IR Comp", 40, 38);
+    hscrIRcomp_ = make<QScrollBar>(fmIRcomp_, "hscrIRcomp", {}, 4, 18, 80, 16);
+    hscrIRcomp_->setOrientation(Qt::Horizontal);
+    hscrIRcomp_->setMaximum(kIrCompMax);
+    lblIRcomp_ = make<QLabel>(fmIRcomp_, "lblIRcomp", QStringLiteral("0"), 88, 18, 30, 16);
+
+    // Handlers: a change made by code with its signals blocked runs none.
+    const auto onIndex = [this](QComboBox* c, void (ucALSusb::*handler)()) {
+        connect(c, &QComboBox::currentIndexChanged, this, [this, handler](int index) {
+            if (index >= 0)
+                (this->*handler)();
+        });
+    };
+    onIndex(cmbDevice_, &ucALSusb::cmbDevice_Click);
+    onIndex(cmbRange_, &ucALSusb::cmbRange_Click);
+    onIndex(cmbInputSelect_, &ucALSusb::cmbInputSelect_Click);
+    onIndex(cmbResolution_, &ucALSusb::cmbResolution_Click);
+    onIndex(cmbIrdr_, &ucALSusb::cmbIrdr_Click);
+    onIndex(cmbSleep_, &ucALSusb::cmbSleep_Click);
+    for (int ch = 0; ch < 2; ++ch) {
+        connect(cmbIntPersist_[static_cast<std::size_t>(ch)], &QComboBox::currentIndexChanged, this,
+                [this, ch](int index) {
+                    if (index >= 0)
+                        cmbIntPersist_Click(ch);
+                });
+        connect(cbEnable_[static_cast<std::size_t>(ch)], &QCheckBox::toggled, this,
+                [this, ch] { cbEnable_Click(ch); });
+    }
+    connect(cbIntLogic_, &QCheckBox::toggled, this, [this] { cbIntLogic_Click(); });
+    connect(cbIrdrFreq_, &QCheckBox::toggled, this, [this] { cbIrdrFreq_Click(); });
+    connect(cbProxAmbRej_, &QCheckBox::toggled, this, [this] { cbProxAmbRej_Click(); });
+    connect(cbPoll_, &QCheckBox::toggled, this, [this] { cbPoll_Click(); });
+    connect(tmrPoll_, &QTimer::timeout, this, [this] { tmrPoll_Timer(); });
+    connect(cmdConversionTime_, &QPushButton::clicked, this, [this] { cmdConversionTime_Click(); });
+    connect(hscrProxOffset_, &QScrollBar::valueChanged, this, [this] { hscrProxOffset_Change(); });
+    connect(hscrIRcomp_, &QScrollBar::valueChanged, this, [this] { hscrIRcomp_Change(); });
+}
+
+void ucALSusb::layoutPanel() {
+    frmDevice_->setFixedWidth(kPanelWidth);
+    const int left = frmDevice_->x();
+    frmX01_->move(left, kTopX01);
+    frmX03_->move(left, kTopX03);
+    frmX07_->move(left, kTopX07);
+    setFixedWidth(kPanelWidth);
+    setMinimumHeight(frmDevice_->height());
+}
+
+void ucALSusb::panelMessage(const std::string& prefix) {
+    limitedMessage(prefix + getError());
+}
+
+void ucALSusb::selectQuietly(QComboBox* c, int index) {
+    const bool blocked = c->blockSignals(true);
+    c->setCurrentIndex(index >= 0 && index < c->count() ? index : -1);
+    c->blockSignals(blocked);
+}
+
+void ucALSusb::setCheck(QCheckBox* box, bool ticked, const std::function<void()>& handler) {
+    const bool blocked = box->blockSignals(true);
+    box->setChecked(ticked);
+    box->blockSignals(blocked);
+    handler();
+}
+
+// ---- lists ----------------------------------------------------------------------
+
+void ucALSusb::loadDevice() {
+    std::int32_t n = 0;
+    if (dGetNdevice(n) != 0) {
+        panelMessage("LoadDevice: ");
+        return;
+    }
+    std::string buffer(2048, ' ');
+    if (dGetDeviceList(buffer) != 0) {
+        panelMessage("LoadDevice: ");
+        return;
+    }
+    const bool blocked = cmbDevice_->blockSignals(true);
+    cmbDevice_->clear();
+    std::size_t at = 0;
+    for (std::int32_t i = 0; i < n && at < buffer.size(); ++i) {
+        const std::size_t end = std::min(buffer.find('\0', at), buffer.size());
+        cmbDevice_->addItem(QString::fromStdString(buffer.substr(at, end - at)));
+        at = end + 1;
+    }
+    cmbDevice_->blockSignals(blocked);
+    std::int32_t index = cmbDevice_->currentIndex();
+    if (dGetDevice(index) != 0) {
+        panelMessage("LoadDevice: ");
+        return;
+    }
+    selectQuietly(cmbDevice_, index);
+}
+
+bool ucALSusb::loadNumbers(QComboBox* c, const std::string& prefix,
+                           const std::function<std::int32_t(std::int32_t&)>& count,
+                           const std::function<std::int32_t(std::span<std::int32_t>)>& values,
+                           const std::function<std::int32_t(std::int32_t&)>& current,
+                           bool textFirst, bool rebuild) {
+    if (rebuild) {
+        std::int32_t n = 0;
+        if (count(n) != 0) {
+            panelMessage(prefix);
+            return false;
+        }
+        std::vector<std::int32_t> list(static_cast<std::size_t>(std::max<std::int32_t>(n, 0)));
+        if (values(list) != 0) {
+            panelMessage(prefix);
+            return false;
+        }
+        const bool blocked = c->blockSignals(true);
+        c->clear();
+        for (std::int32_t v : list)
+            c->addItem(text(v));
+        if (textFirst)
+            c->setEditText(list.empty() ? QString() : text(list.front()));
+        else
+            c->setCurrentIndex(c->count() > 0 ? 0 : -1);
+        c->blockSignals(blocked);
+    }
+    std::int32_t index = 0;
+    if (current(index) != 0) {
+        panelMessage(prefix);
+        return false;
+    }
+    selectQuietly(c, index);
+    return true;
+}
+
+void ucALSusb::loadRange(std::int32_t ch) {
+    loadNumbers(
+        cmbRange_, "LoadRange: ", [&](std::int32_t& n) { return dGetNrange(ch, n); },
+        [&](std::span<std::int32_t> l) { return dGetRangeList(ch, l); },
+        [&](std::int32_t& i) { return dGetRange(ch, i); }, false, rebuild_);
+}
+
+void ucALSusb::loadResolution(std::int32_t ch) {
+    loadNumbers(
+        cmbResolution_, "LoadResolution: ", [&](std::int32_t& n) { return dGetNresolution(ch, n); },
+        [&](std::span<std::int32_t> l) { return dGetResolutionList(ch, l); },
+        [&](std::int32_t& i) { return dGetResolution(ch, i); }, false, rebuild_);
+}
+
+void ucALSusb::loadIntPersist(std::int32_t ch) {
+    loadNumbers(
+        cmbIntPersist_[static_cast<std::size_t>(ch & 1)],
+        "LoadIntPersist: ", [&](std::int32_t& n) { return dGetNintPersist(ch, n); },
+        [&](std::span<std::int32_t> l) { return dGetIntPersistList(ch, l); },
+        [&](std::int32_t& i) { return dGetIntPersist(ch, i); }, false, rebuild_);
+}
+
+void ucALSusb::loadSleep() {
+    // Always rebuilt.
+    loadNumbers(
+        cmbSleep_, "LoadSleep: ", [&](std::int32_t& n) { return dGetNsleep(n); },
+        [&](std::span<std::int32_t> l) { return dGetSleepList(l); },
+        [&](std::int32_t& i) { return dGetSleep(i); }, true, true);
+}
+
+void ucALSusb::loadIrdr() {
+    if (rebuild_) {
+        std::int32_t n = 0;
+        if (dGetNirdr(n) != 0) {
+            panelMessage("LoadIrdr: ");
+            return;
+        }
+        // A chip without IR drive: its controls go and later updates skip it.
+        const bool has = n > 0;
+        cmbIrdr_->setVisible(has);
+        lblIrdr_->setVisible(has);
+        if (!twoChannel_) {
+            cbIrdrFreq_->setVisible(has);
+            cbProxAmbRej_->setVisible(has);
+        }
+        noIrdr_ = !has;
+        if (!has)
+            return;
+    }
+    const bool loaded = loadNumbers(
+        cmbIrdr_, "LoadIrdr: ", [&](std::int32_t& c) { return dGetNirdr(c); },
+        [&](std::span<std::int32_t> l) { return dGetIrdrList(l); },
+        [&](std::int32_t& i) { return dGetIrdr(i); }, true, rebuild_);
+    if (!loaded && !rebuild_)
+        noIrdr_ = true;
+}
+
+void ucALSusb::loadInputSelect(std::int32_t ch) {
+    const std::string prefix = "LoadInputSelect: ";
+    if (rebuild_) {
+        std::int32_t n = 0;
+        if (dGetNinputSelect(ch, n) != 0) {
+            panelMessage(prefix);
+            return;
+        }
+        cmbInputSelect_->setVisible(n >= 1);
+        lblInputSelect_->setVisible(n >= 1);
+        std::string buffer(2048, ' ');
+        if (dGetInputSelectList(ch, buffer) != 0) {
+            panelMessage(prefix);
+            return;
+        }
+        const bool blocked = cmbInputSelect_->blockSignals(true);
+        cmbInputSelect_->clear();
+        std::size_t at = 0;
+        for (std::int32_t i = 0; i < n && at < buffer.size(); ++i) {
+            const std::size_t end = std::min(buffer.find('\0', at), buffer.size());
+            cmbInputSelect_->addItem(QString::fromStdString(buffer.substr(at, end - at)));
+            at = end + 1;
+        }
+        cmbInputSelect_->setCurrentIndex(cmbInputSelect_->count() > 0 ? 0 : -1);
+        cmbInputSelect_->blockSignals(blocked);
+    }
+    std::int32_t index = 0;
+    if (dGetInputSelect(ch, index) != 0) {
+        panelMessage(prefix);
+        return;
+    }
+    selectQuietly(cmbInputSelect_, index);
+}
+
+// ---- device selection and update -------------------------------------------------
+
+void ucALSusb::cmbDevice_Click() {
+    ready_ = false;
+    cmdConversionTime_->setText(QStringLiteral("Conv. = 0ms"));
+    QCoreApplication::processEvents();
+
+    if (dSetDevice(cmbDevice_->currentIndex()) != 0) {
+        limitedMessage(getError());
+        return;
+    }
+    setI2cAddr(i2cAddr_);
+    partNumber_ = 0;
+    partFamily_ = 0;
+    dGetPartNumber(partNumber_);
+    dGetPartFamily(partFamily_);
+    // A new chip may have IR drive again: its list decides anew.
+    noIrdr_ = false;
+
+    if (partNumber_ == kPart40215) {
+        std::int32_t offset = kProbeOffset;
+        dSetProxOffset(offset);
+        std::int32_t largest = 0;
+        if (dGetProxOffset(largest) == 0) {
+            const bool blocked = hscrProxOffset_->blockSignals(true);
+            hscrProxOffset_->setMaximum(largest);
+            hscrProxOffset_->blockSignals(blocked);
+        }
+    }
+    cbPoll_->setEnabled(partNumber_ != kPartRgb);
+    if (partFamily_ == kPart40207 || partFamily_ == kPartRgb) {
+        frmX07_->move(frmDevice_->x(), kTopX07);
+        frmX07_->show();
+        fmProxOffset_->setVisible(partFamily_ != kPartRgb);
+        const bool blocked = hscrIRcomp_->blockSignals(true);
+        hscrIRcomp_->setMaximum(partFamily_ == kPartRgb ? kRgbIrCompMax : kIrCompMax);
+        hscrIRcomp_->blockSignals(blocked);
+    } else {
+        frmX07_->hide();
+    }
+
+    std::int32_t channels = 0;
+    if (dGetNchannel(channels) != 0) {
+        panelMessage("cmbDevice_Click: ");
+        return;
+    }
+    if (channels == 2) {
+        twoChannel_ = true;
+        std::int32_t steps = 0;
+        if (dGetNirdr(steps) != 0)
+            panelMessage("LoadIrdr: ");
+        offsetFrame_ = !(steps < 3 || i2cAddr_ == kNoOffsetAddress);
+    } else {
+        twoChannel_ = false;
+        offsetFrame_ = false;
+    }
+    if (twoChannel_) {
+        frmX03_->move(frmDevice_->x(), kTopX03);
+        frmX03_->show();
+        frmX01_->hide();
+    }
+    if (partFamily_ == kPart40201) {
+        frmX01_->move(frmDevice_->x(), kTopX01);
+        frmX01_->show();
+        frmX03_->hide();
+        frmX07_->hide();
+    }
+
+    std::int32_t ms = 0;
+    if (dGetConversionTime(0, ms) != 0) {
+        panelMessage("cmbDevice_Click: ");
+        return;
+    }
+    cmdConversionTime_->setText(QStringLiteral("Conv. = %1ms").arg(ms));
+    ready_ = true;
+    rebuild_ = true;
+    update();
+    rebuild_ = false;
+}
+
+void ucALSusb::update() {
+    if (!ready_)
+        return;
+    // Channel 0.
+    loadRange(0);
+    loadIntPersist(0);
+    loadInputSelect(0);
+    if (!noIrdr_)
+        loadIrdr();
+    std::int32_t enabled = 0;
+    if (dGetEnable(0, enabled) == 0)
+        setCheck(cbEnable_[0], enabled == 0, [this] { cbEnable_Click(0); });
+    std::int32_t flag = 0;
+    if (dGetIntFlag(0, flag) == 0 && flag == 1)
+        optInt_->setChecked(true);
+
+    if (twoChannel_) {
+        frmX03_->show();
+        frmX01_->hide();
+        frmX07_->setVisible(offsetFrame_);
+        loadIntPersist(1);
+        loadSleep();
+        if (dGetEnable(1, enabled) == 0)
+            setCheck(cbEnable_[1], enabled == 0, [this] { cbEnable_Click(1); });
+        std::int32_t logic = 0;
+        if (dGetIntLogic(logic) == 0)
+            setCheck(cbIntLogic_, logic != 0, [this] { cbIntLogic_Click(); });
+        if (offsetFrame_)
+            updateX07();
+    } else {
+        frmX01_->hide();
+        frmX03_->hide();
+        frmX07_->hide();
+        if (partFamily_ == kPart40201)
+            frmX01_->show();
+        else if (partFamily_ == kPart40203)
+            frmX03_->show();
+        else if (partFamily_ == kPart40207 || partFamily_ == kPartRgb)
+            frmX07_->show();
+        loadResolution(0);
+        if (!noIrdr_) {
+            std::int32_t v = 0;
+            if (dGetIrdrFreq(v) == 0)
+                setCheck(cbIrdrFreq_, v != 0, [this] { cbIrdrFreq_Click(); });
+            if (dGetProxAmbRej(v) == 0)
+                setCheck(cbProxAmbRej_, v == 0, [this] { cbProxAmbRej_Click(); });
+        }
+    }
+}
+
+void ucALSusb::updateX07() {
+    std::int32_t v = 0;
+    if (dGetProxOffset(v) != 0) {
+        panelMessage("dGetProxOffset: ");
+    } else {
+        const bool blocked = hscrProxOffset_->blockSignals(true);
+        hscrProxOffset_->setValue(v);
+        hscrProxOffset_->blockSignals(blocked);
+        lblProxOffset_->setText(text(v));
+    }
+    if (dGetIRcomp(v) != 0) {
+        panelMessage("dGetIRcomp: ");
+    } else {
+        const bool blocked = hscrIRcomp_->blockSignals(true);
+        hscrIRcomp_->setValue(v);
+        hscrIRcomp_->blockSignals(blocked);
+        lblIRcomp_->setText(text(v));
+    }
+}
+
+// ---- handlers ---------------------------------------------------------------------
+
+void ucALSusb::cbEnable_Click(int ch) {
+    QCheckBox* box = cbEnable_[static_cast<std::size_t>(ch & 1)];
+    std::int32_t status = 0;
+    if (box->isChecked()) {
+        box->setText(QStringLiteral("Disabled"));
+        status = dSetEnable(ch, 0);
+    } else {
+        box->setText(QStringLiteral("Enabled"));
+        status = dSetEnable(ch, 1);
+    }
+    if (status != 0)
+        panelMessage("cbEnable_Click: ");
+}
+
+void ucALSusb::cbIntLogic_Click() {
+    const bool on = cbIntLogic_->isChecked();
+    cbIntLogic_->setText(on ? QStringLiteral("IntLogic: AND") : QStringLiteral("IntLogic: OR"));
+    if (dSetIntLogic(on ? 1 : 0) != 0)
+        panelMessage("cbIntLogic_Click: ");
+}
+
+void ucALSusb::cbIrdrFreq_Click() {
+    const bool on = cbIrdrFreq_->isChecked();
+    cbIrdrFreq_->setText(on ? QStringLiteral("Freq: 360k") : QStringLiteral("Freq: DC"));
+    if (dSetIrdrFreq(on ? 1 : 0) != 0)
+        panelMessage("cbIrdrFreq_Click: ");
+}
+
+void ucALSusb::cbProxAmbRej_Click() {
+    const bool on = cbProxAmbRej_->isChecked();
+    cbProxAmbRej_->setText(on ? QStringLiteral("AmbRej: OFF") : QStringLiteral("AmbRej: ON"));
+    if (dSetProxAmbRej(on ? 0 : 1) != 0)
+        panelMessage("cbProxAmbRej_Click: ");
+}
+
+void ucALSusb::cbPoll_Click() {
+    if (cbPoll_->isChecked()) {
+        cbPoll_->setText(QStringLiteral("Poll"));
+        tmrPoll_->start();
+    } else {
+        cbPoll_->setText(QStringLiteral("nPoll"));
+        tmrPoll_->stop();
+    }
+}
+
+void ucALSusb::tmrPoll_Timer() {
+    update();
+}
+
+void ucALSusb::cmbRange_Click() {
+    std::int32_t index = cmbRange_->currentIndex();
+    if (dSetRange(0, index) != 0)
+        limitedMessage("cmbRange_Click");
+}
+
+void ucALSusb::cmbInputSelect_Click() {
+    std::int32_t index = cmbInputSelect_->currentIndex();
+    if (dSetInputSelect(0, index) != 0)
+        limitedMessage("cmbInputSelect_Click");
+}
+
+void ucALSusb::cmbResolution_Click() {
+    std::int32_t index = cmbResolution_->currentIndex();
+    if (dSetResolution(0, index) != 0)
+        limitedMessage("cmbResolution_Click");
+}
+
+void ucALSusb::cmbIrdr_Click() {
+    if (dSetIrdr(cmbIrdr_->currentIndex()) != 0)
+        limitedMessage("cmbIrdr_Click");
+}
+
+void ucALSusb::cmbSleep_Click() {
+    if (dSetSleep(cmbSleep_->currentIndex()) != 0)
+        limitedMessage("cmbSleep_Click");
+}
+
+void ucALSusb::cmbIntPersist_Click(int ch) {
+    if (dSetIntPersist(ch, cmbIntPersist_[static_cast<std::size_t>(ch & 1)]->currentIndex()) != 0)
+        limitedMessage("cmbIntPersist_Click");
+}
+
+void ucALSusb::cmdConversionTime_Click() {
+    cmdConversionTime_->setText(QStringLiteral("Conv. = 0ms"));
+    std::int32_t ms = 0;
+    if (dMeasureConversionTime(ms) != 0) {
+        panelMessage("cmdConversionTime_Click: ");
+        return;
+    }
+    cmdConversionTime_->setText(QStringLiteral("Conv. = %1ms").arg(ms));
+}
+
+void ucALSusb::hscrProxOffset_Change() {
+    std::int32_t value = hscrProxOffset_->value();
+    const std::int32_t asked = value;
+    if (dSetProxOffset(value) != 0) {
+        // The probe for the chip's largest offset asks for 1000 and may fail.
+        if (asked == kProbeOffset)
+            getError();
+        else
+            panelMessage("hscrProxOffset_Change: ");
+        return;
+    }
+    lblProxOffset_->setText(text(value));
+}
+
+void ucALSusb::hscrIRcomp_Change() {
+    const std::int32_t value = hscrIRcomp_->value();
+    if (dSetIRcomp(value) != 0) {
+        panelMessage("hscrIRcomp_Change: ");
+        return;
+    }
+    lblIRcomp_->setText(text(value));
+}
+
+}  // namespace chroma

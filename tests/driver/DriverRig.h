@@ -1,0 +1,98 @@
+#pragma once
+// A driver control on the simulated card, as the program builds it: the card's
+// HID and bulk links under the control's transports, a fake debug bridge (a
+// shell script run as a real child process) for the phone, and a recording
+// message service. Each rig starts the register-driver library afresh.
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <memory>
+#include <string>
+
+#include "BusRoutine.h"
+#include "MessageBoxes.h"
+#include "RecordingLinks.h"
+#include "SimCard.h"
+#include "alscore.h"
+#include "alsemu.h"
+#include "ucALSusb.h"
+
+namespace chroma::test {
+
+inline void ensureQtApplication() {
+    static int argc = 1;
+    static char name[] = "test_driver";
+    static char* argv[] = {name, nullptr};
+    if (QApplication::instance() == nullptr)
+        new QApplication(argc, argv);
+}
+
+struct RigOptions {
+    bool cardPresent = true;
+    sim::CardForm form = sim::CardForm::Hid;
+    // How the fake debug bridge behaves (fake_adb.sh): "phone" answers,
+    // "no-phone" reports that no phone is attached.
+    const char* phone = "no-phone";
+    bool noiseless = false;
+};
+
+class DriverRig {
+  public:
+    explicit DriverRig(RigOptions options = {}) {
+        ensureQtApplication();
+        transport::programBus().reset();
+        transport::programBus().setTransport(nullptr);
+        driver::alscore::cInitDriver();
+        driver::alsemu::model().reset();
+        driver::alsemu::model().setSamples({});
+
+        sim::SimCardConfig config;
+        config.form = options.form;
+        if (options.noiseless)
+            config.noise = sim::SensorNoise{0.0, 0.0};
+        card = sim::SimCard::create(config);
+        if (!options.cardPresent)
+            card->unplug();
+        hidInner = card->makeHidLink();
+        usbInner = card->makeUsbLink();
+        hid = std::make_unique<transport::test::RecordingHidLink>(*hidInner);
+        usb = std::make_unique<transport::test::RecordingUsbLink>(*usbInner);
+
+        transport::AdbSettings adb;
+        adb.program = QStringLiteral("/bin/sh");
+        adb.arguments = {QStringLiteral(FAKE_ADB), QStringLiteral("shell"),
+                         dir.filePath(QStringLiteral("adb.log")),
+                         QString::fromLatin1(options.phone)};
+        adb.lineTimeoutMs = 5000;
+        control = std::make_unique<ucALSusb>(
+            DriverPlatform{*hid, *usb, messages, adb,
+                           ProgramFiles{dir.path().toStdString(), "chroma", "alscore"}});
+        control->bulkModule().setSettleMs(0);
+        control->bulkModule().setAttachPolls(0);
+    }
+    ~DriverRig() { control.reset(); }
+
+    sim::SensorModel& sensor() { return card->sensor(); }
+    std::uint8_t reg(std::uint8_t r) { return card->sensor().registerValue(r); }
+
+    // The I2C writes sent to the sensor, as (register, byte) pairs.
+    std::vector<std::pair<int, int>> sensorWrites() const {
+        std::vector<std::pair<int, int>> writes;
+        for (const auto& r : hid->written) {
+            if (r.size() > 6 && r[1] == 6 && r[2] == 0x88 && r[4] == 1)
+                writes.emplace_back(r[5], r[6]);
+        }
+        return writes;
+    }
+
+    QTemporaryDir dir;
+    std::shared_ptr<sim::SimCard> card;
+    std::unique_ptr<link::HidLink> hidInner;
+    std::unique_ptr<link::UsbLink> usbInner;
+    std::unique_ptr<transport::test::RecordingHidLink> hid;
+    std::unique_ptr<transport::test::RecordingUsbLink> usb;
+    ScriptedMessageBoxes messages;
+    std::unique_ptr<ucALSusb> control;
+};
+
+}  // namespace chroma::test
