@@ -1,0 +1,797 @@
+#include "frmPrismo.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFont>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QSlider>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <cmath>
+#include <exception>
+#include <stdexcept>
+
+#include "Chromaticity.h"
+#include "NumberConversion.h"
+#include "NumberFormat.h"
+#include "OleDate.h"
+#include "Platform.h"
+#include "Presentation.h"
+#include "Srgb.h"
+#include "TextEntry.h"
+#include "als.h"
+#include "clsEEprom.h"
+#include "frmAlsDrv.h"
+
+namespace chroma {
+
+namespace {
+
+constexpr int kSensorAddress = 0x88;
+
+// The value labels ask for Courier New by name; on Linux the metric-compatible
+// Liberation Mono answers.
+QFont valueFont(int pointSize) {
+    QFont font(QStringLiteral("Courier New"), pointSize);
+    font.setStyleHint(QFont::Monospace);
+    font.setFixedPitch(true);
+    return font;
+}
+
+void setYellow(QLabel* label, bool yellow) {
+    label->setAutoFillBackground(true);
+    QPalette p = label->palette();
+    p.setColor(QPalette::Window,
+               yellow ? QColor(255, 255, 0) : QApplication::palette().color(QPalette::Button));
+    label->setPalette(p);
+}
+
+std::string csvNumber(double v) {
+    return formatRoundTrip(v).value_or("");
+}
+
+}  // namespace
+
+// Runs one step of a routine that skips a step that fails.
+template <typename F>
+void frmPrismo::step(F&& f) {
+    try {
+        f();
+    } catch (const std::exception&) {
+    }
+}
+
+frmPrismo::frmPrismo(PrismoEnvironment env, QWidget* parent)
+    : QMainWindow(parent), env_(std::move(env)) {
+    if (!env_.sleepMs)
+        env_.sleepMs = [](int) {};
+    if (!env_.secondsSinceStart)
+        env_.secondsSinceStart = [] { return 0.0; };
+    buildControls();
+}
+
+frmPrismo::~frmPrismo() = default;
+
+void frmPrismo::buildControls() {
+    setObjectName(QStringLiteral("frmPrismo"));
+    setWindowTitle(QStringLiteral("Chroma Meter"));
+
+    auto* central = new QWidget(this);
+    setCentralWidget(central);
+    auto* outer = new QHBoxLayout(central);
+
+    // ---- values ----
+    auto* values = new QGridLayout;
+    for (int i = 0; i < kSlots; ++i) {
+        auto* label = new QLabel(central);
+        label->setObjectName(QStringLiteral("lblValue_%1").arg(i));
+        label->setFont(valueFont(10));
+        label->setMinimumWidth(QFontMetrics(label->font()).horizontalAdvance(QLatin1Char('0')) *
+                               22);
+        lblValue_[static_cast<std::size_t>(i)] = label;
+        // slots 3 ("Clear") and 22 ("IR") are not shown
+        if (i == 3 || i == 22)
+            label->setVisible(false);
+    }
+    const int order[] = {0, 1, 2, 14, 15, 16, 17, 18, 19, 11, 12, 13, 4, 5, 7, 8, 6, 9, 10, 20, 21};
+    int row = 0;
+    for (int slot : order)
+        values->addWidget(lblValue_[static_cast<std::size_t>(slot)], row++, 0);
+    values->addWidget(lblValue_[3], row, 0);
+    values->addWidget(lblValue_[22], row, 0);
+
+    auto* big = new QVBoxLayout;
+    lblLux_ = new QLabel(QStringLiteral("Lux(Y)=1000"), central);
+    lblLux_->setObjectName(QStringLiteral("lblLux"));
+    lblLux_->setFont(valueFont(20));
+    lblCCT_ = new QLabel(QStringLiteral("CCT=2800"), central);
+    lblCCT_->setObjectName(QStringLiteral("lblCCT"));
+    lblCCT_->setFont(valueFont(20));
+    big->addWidget(lblLux_);
+    big->addWidget(lblCCT_);
+
+    // ---- controls ----
+    auto* controls = new QVBoxLayout;
+
+    cbHold_ = new QCheckBox(QStringLiteral("Run"), central);
+    cbHold_->setObjectName(QStringLiteral("cbHold"));
+    cbHold_->setToolTip(QStringLiteral("Run/Hold"));
+    connect(cbHold_, &QCheckBox::toggled, this, [this] { cbHold_Click(); });
+
+    fmSpeedCtrl_ = new QGroupBox(QStringLiteral("Speed=1x"), central);
+    fmSpeedCtrl_->setObjectName(QStringLiteral("fmSpeedCtrl"));
+    sldrSpeedCtrl_ = new QSlider(Qt::Horizontal, fmSpeedCtrl_);
+    sldrSpeedCtrl_->setObjectName(QStringLiteral("sldrSpeedCtrl"));
+    sldrSpeedCtrl_->setRange(0, 5);
+    sldrSpeedCtrl_->setPageStep(1);
+    sldrSpeedCtrl_->setTickPosition(QSlider::TicksBelow);
+    (new QVBoxLayout(fmSpeedCtrl_))->addWidget(sldrSpeedCtrl_);
+    connect(sldrSpeedCtrl_, &QSlider::valueChanged, this, [this] { applySpeed(); });
+
+    cbFilter_ = new QCheckBox(QStringLiteral("1"), central);
+    cbFilter_->setObjectName(QStringLiteral("cbFilter"));
+    cbFilter_->setToolTip(QStringLiteral("#/values averaged"));
+    connect(cbFilter_, &QCheckBox::toggled, this, [this] { cbFilter_Click(); });
+
+    auto* rangeBox = new QGroupBox(QStringLiteral("Range"), central);
+    auto* rangeLayout = new QHBoxLayout(rangeBox);
+    cbAutoRng_[0] = new QCheckBox(QStringLiteral("Auto"), rangeBox);
+    cbAutoRng_[0]->setObjectName(QStringLiteral("cbAutoRng_0"));
+    cbAutoRng_[0]->setToolTip(QStringLiteral("Auto/Manual Range Control"));
+    cbAutoRng_[1] = new QCheckBox(QStringLiteral("High"), rangeBox);
+    cbAutoRng_[1]->setObjectName(QStringLiteral("cbAutoRng_1"));
+    cbAutoRng_[1]->setToolTip(QStringLiteral("Range: 300/4k Lux"));
+    cbAutoRng_[1]->setEnabled(false);
+    cbSensitivity_ = new QCheckBox(QStringLiteral("Norm"), rangeBox);
+    cbSensitivity_->setObjectName(QStringLiteral("cbSensitivity"));
+    cbSensitivity_->setToolTip(QStringLiteral("Sensitivity"));
+    for (auto* w : {cbAutoRng_[0], cbAutoRng_[1], cbSensitivity_})
+        rangeLayout->addWidget(w);
+    connect(cbAutoRng_[0], &QCheckBox::toggled, this, [this] { cbAutoRng_Click(0); });
+    connect(cbAutoRng_[1], &QCheckBox::toggled, this, [this] { cbAutoRng_Click(1); });
+    connect(cbSensitivity_, &QCheckBox::toggled, this, [this] { cbSensitivity_Click(); });
+
+    auto* compBox = new QGroupBox(QStringLiteral("IR Compensation"), central);
+    auto* compLayout = new QHBoxLayout(compBox);
+    txtComp_ = new QLineEdit(QStringLiteral("888"), compBox);
+    txtComp_->setObjectName(QStringLiteral("txtComp"));
+    txtComp_->setToolTip(QStringLiteral("Compensation: 0-127"));
+    txtComp_->setMaximumWidth(60);
+    hscrComp_ = new QScrollBar(Qt::Horizontal, compBox);
+    hscrComp_->setObjectName(QStringLiteral("hscrComp"));
+    hscrComp_->setRange(0, 127);
+    hscrComp_->setMinimumWidth(120);
+    compLayout->addWidget(txtComp_);
+    compLayout->addWidget(hscrComp_);
+    // Typing keeps the text; Enter puts the carriage return that finishes it.
+    connect(txtComp_, &QLineEdit::textEdited, this,
+            [this](const QString& t) { txtComp_Change(t.toStdString()); });
+    connect(txtComp_, &QLineEdit::returnPressed, this,
+            [this] { txtComp_Change(txtComp_->text().toStdString() + "\r"); });
+    connect(hscrComp_, &QScrollBar::valueChanged, this, [this] { hscrComp_Change(); });
+
+    auto* gainBox = new QGroupBox(QStringLiteral("Gain Adjust"), central);
+    auto* gainLayout = new QHBoxLayout(gainBox);
+    hscrGainAdjust_ = new QScrollBar(Qt::Horizontal, gainBox);
+    hscrGainAdjust_->setObjectName(QStringLiteral("hscrGainAdjust"));
+    hscrGainAdjust_->setRange(-1000, 5000);
+    hscrGainAdjust_->setMinimumWidth(120);
+    lblGainAdjust_ = new QLabel(QStringLiteral("0.00%"), gainBox);
+    lblGainAdjust_->setObjectName(QStringLiteral("lblGainAdjust"));
+    gainLayout->addWidget(hscrGainAdjust_);
+    gainLayout->addWidget(lblGainAdjust_);
+    connect(hscrGainAdjust_, &QScrollBar::valueChanged, this, [this] { hscrGainAdjust_Change(); });
+
+    cbCCMselect_ = new QCheckBox(QStringLiteral("CCM: CCT"), central);
+    cbCCMselect_->setObjectName(QStringLiteral("cbCCMselect"));
+    connect(cbCCMselect_, &QCheckBox::toggled, this, [this] { cbCCMselect_Click(); });
+
+    cmbDisplay_ = new QComboBox(central);
+    cmbDisplay_->setObjectName(QStringLiteral("cmbDisplay"));
+    cmbDisplay_->addItems({QStringLiteral("uv"), QStringLiteral("xy"), QStringLiteral("Bars")});
+    cmbDisplay_->setToolTip(QStringLiteral("Select Display"));
+    cbXyUv_ = new QCheckBox(QStringLiteral("xy"), central);
+    cbXyUv_->setObjectName(QStringLiteral("cbXyUv"));
+    cbXyUv_->setVisible(false);
+
+    fmSrgb_ = new QGroupBox(QStringLiteral("sRGB"), central);
+    fmSrgb_->setObjectName(QStringLiteral("ucBarGraph_sRGB"));
+    auto* srgbLayout = new QHBoxLayout(fmSrgb_);
+    for (int i = 0; i < 3; ++i) {
+        auto* l = new QLabel(fmSrgb_);
+        l->setObjectName(QStringLiteral("lblSrgbVal_%1").arg(i));
+        lblSrgbVal_[static_cast<std::size_t>(i)] = l;
+        srgbLayout->addWidget(l);
+    }
+
+    auto* graphScale = new QGroupBox(QStringLiteral("Graph Scale"), central);
+    auto* graphLayout = new QHBoxLayout(graphScale);
+    cbGraphAutoLock_ = new QCheckBox(QStringLiteral("Auto Range"), graphScale);
+    cbGraphAutoLock_->setObjectName(QStringLiteral("cbGraphAutoLock"));
+    cmbGraphRangeOnce_ = new QPushButton(QStringLiteral("Rescale"), graphScale);
+    cmbGraphRangeOnce_->setObjectName(QStringLiteral("cmbGraphRangeOnce"));
+    graphLayout->addWidget(cbGraphAutoLock_);
+    graphLayout->addWidget(cmbGraphRangeOnce_);
+    connect(cbGraphAutoLock_, &QCheckBox::toggled, this, [this] { cbGraphAutoLock_Click(); });
+    connect(cmbGraphRangeOnce_, &QPushButton::clicked, this, [this] { cmbGraphRangeOnce_Click(); });
+
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{cbHold_, fmSpeedCtrl_, cbFilter_, rangeBox, compBox,
+                                         gainBox, cbCCMselect_, cmbDisplay_, fmSrgb_, graphScale})
+        controls->addWidget(w);
+    controls->addStretch();
+
+    auto* left = new QVBoxLayout;
+    left->addLayout(big);
+    left->addLayout(values);
+    left->addStretch();
+    outer->addLayout(left);
+    outer->addLayout(controls);
+
+    mnu_EEprom_ = menuBar()->addAction(QStringLiteral("CCM"));
+    mnu_EEprom_->setObjectName(QStringLiteral("mnu_EEprom"));
+    mnu_WP_ = menuBar()->addAction(QStringLiteral("sRGB"));
+    mnu_WP_->setObjectName(QStringLiteral("mnu_WP"));
+
+    tmrRead_ = new QTimer(this);
+    tmrRead_->setObjectName(QStringLiteral("tmrRead"));
+    connect(tmrRead_, &QTimer::timeout, this, [this] { tmrRead_Timer(); });
+}
+
+// ---------------------------------------------------------------------------
+// Start-up
+
+bool frmPrismo::load() {
+    rangeDownLevel_ = 90.0;
+    rangeUpLevel_ = 200.0;
+    tmrRead_->stop();
+    for (auto* label : lblValue_)
+        label->setText(QString());
+
+    try {
+        if (!env_.host)
+            throw std::runtime_error("no driver host window");
+        als::selectDriver(env_.host->ucALSusb1(), env_.osVersionClass);
+    } catch (const std::exception& e) {
+        if (env_.messages)
+            env_.messages->show(std::string("Run-time error: ") + e.what(), MessageButtons::Ok);
+        return false;
+    }
+    step([&] {
+        selectRange(true);
+        selectRange(false);
+        selectChannels(true);
+        selectChannels(false);
+    });
+
+    // A failure from here on runs the rest once more; a second failure ends
+    // start-up.
+    try {
+        loadFromStep6();
+    } catch (const std::exception&) {
+        try {
+            loadFromStep6();
+        } catch (const std::exception& e) {
+            if (env_.messages)
+                env_.messages->show(std::string("Run-time error: ") + e.what(), MessageButtons::Ok);
+            return false;
+        }
+    }
+    return true;
+}
+
+void frmPrismo::loadFromStep6() {
+    hscrComp_->setValue(compensationValue_);
+    measuring_ = false;
+    setCompensationEnabled(true, 10);
+    tmrRead_->setInterval(100);
+    settleWait();
+    tmrRead_->start();
+    setWindowTitleText();
+    eeprom_ = &als::alsGetEEpromObj();
+    als::alsSelectSensor();
+    for (auto& a : averagers_)
+        a = clsMPA();
+    applySpeed();
+    loadSize_ = size();
+    cmbDisplay_->setCurrentIndex(2);  // "Bars"
+    rescaleCountdown_ = 10;
+    if (cbGraphAutoLock_->isChecked())
+        cbGraphAutoLock_Click();
+    else
+        cbGraphAutoLock_->setChecked(true);
+    fmSrgb_->setTitle(QStringLiteral("sRGB"));
+    loadDefaultSrgb();
+}
+
+void frmPrismo::setWindowTitleText() {
+    const std::string version = std::to_string(CHROMA_VERSION_MAJOR) + "." +
+                                std::to_string(CHROMA_VERSION_MINOR) + "." +
+                                std::to_string(CHROMA_VERSION_PATCH);
+    // The register-driver library is built into the program, so its file is
+    // the program's own.
+    const double programDate = programFileDate(env_.programFolder, env_.executableName);
+    const double libraryDate = programDate;
+    const std::string title = "Chroma Meter: " + version + "::" + formatOleDate(programDate) +
+                              "::" + formatOleDate(libraryDate);
+    setWindowTitle(QString::fromStdString(title));
+}
+
+void frmPrismo::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))
+        return;
+    if (!keptSize_) {
+        keptSize_ = event->size();
+        return;
+    }
+    if (event->size() != *keptSize_)
+        resize(*keptSize_);
+}
+
+// ---------------------------------------------------------------------------
+// Measuring cycle
+
+void frmPrismo::tmrRead_Timer() {
+    if (!measuring_) {
+        bool ok = false;
+        step([&] { ok = startMeasurement(); });
+        measuring_ = ok;
+        if (ok)
+            showValue(3, 0.0);
+        else
+            showValue(1, 0.0);
+        return;
+    }
+    measureTick();
+    logMeasurement();
+}
+
+void frmPrismo::measureTick() {
+    step([&] { readRGB(); });
+    std::int32_t range = 0;
+    step([&] { range = als::alsGetRange(); });
+
+    std::array<double, 3> xyz{};
+    step([&] {
+        if (!cbCCMselect_->isChecked()) {
+            for (std::int16_t k = 0; k < 3; ++k)
+                xyz[static_cast<std::size_t>(k)] =
+                    rgbToXyz(slotValues_[0], slotValues_[1], slotValues_[2], k,
+                             static_cast<std::int16_t>(std::clamp(range, -32768, 32767)));
+        } else {
+            xyz = srgbMatrix_.toXyz(slotValues_[0], slotValues_[1], slotValues_[2]);
+        }
+    });
+    for (int i = 0; i < 3; ++i)
+        showValue(11 + i, xyz[static_cast<std::size_t>(i)]);
+
+    // graphs and the sRGB colour
+    step([&] {
+        std::array<double, 3> srgb = srgb_;
+        const auto packed = xyzToSrgb(xyz, srgb, -1);
+        if (rescaleCountdown_ > 0)
+            --rescaleCountdown_;
+        if (!packed)
+            return;  // keeps the previous colour and values
+        srgb_ = srgb;
+        const QColor colour(*packed & 0xFF, (*packed >> 8) & 0xFF, (*packed >> 16) & 0xFF);
+        fmSrgb_->setAutoFillBackground(true);
+        QPalette p = fmSrgb_->palette();
+        p.setColor(QPalette::Window, colour);
+        fmSrgb_->setPalette(p);
+        for (int i = 0; i < 3; ++i)
+            lblSrgbVal_[static_cast<std::size_t>(i)]->setText(QString::fromStdString(
+                formatGeneral(srgb_[static_cast<std::size_t>(i)]).value_or("")));
+    });
+
+    const auto x = chromaX(slotValues_[11], slotValues_[12], slotValues_[13]);
+    if (x)
+        showValue(4, *x);
+    const auto y = chromaY(slotValues_[11], slotValues_[12], slotValues_[13]);
+    if (y)
+        showValue(5, *y);
+    step([&] {
+        if (!cbCCMselect_->isChecked()) {
+            fmSrgb_->setTitle(QStringLiteral("sRGB"));
+        } else if (x && y) {
+            if (auto name = chroma::guessColor(*x, *y))
+                fmSrgb_->setTitle(QString::fromStdString("sRGB: " + *name));
+        }
+    });
+    if (auto u = xyToUv(slotValues_[4], slotValues_[5], 0))
+        showValue(7, *u);
+    if (auto v = xyToUv(slotValues_[4], slotValues_[5], 1))
+        showValue(8, *v);
+    if (auto cct = cctDuv(slotValues_[4], slotValues_[5], 0))
+        showValue(6, *cct);
+    if (auto duv = cctDuv(slotValues_[4], slotValues_[5], 1))
+        showValue(9, *duv);
+    step([&] { getLux(); });
+    lightChangeCheck();
+}
+
+void frmPrismo::lightChangeCheck() {
+    double& c = cctReference_;
+    if (std::fabs(c) < 3) {
+        if (c == 2)
+            c = slotValues_[6];
+        else
+            c = c + 1;
+        return;
+    }
+    // A current CCT of 0 restarts measuring as a large change does.
+    const double cct = slotValues_[6];
+    if (cct == 0 || std::fabs(c / cct - 1) > 15) {
+        measuring_ = false;
+        c = 0;
+        step([&] { selectChannels(false); });
+    }
+}
+
+void frmPrismo::readRGB() {
+    step([&] { als::alsSelectSensor(); });
+    std::int32_t fullScale = 0;
+    step([&] {
+        const std::int32_t n = als::alsGetNrange();
+        std::vector<std::int32_t> list(static_cast<std::size_t>(std::max(n, 0)));
+        als::alsGetRangeList(list);
+        fullScale = list.at(static_cast<std::size_t>(als::alsGetRange()));
+    });
+    step([&] {
+        const std::int32_t m = als::alsGetNresolution();
+        std::vector<std::int32_t> list(static_cast<std::size_t>(std::max(m, 0)));
+        als::alsGetResolutionList(list);
+        maxCode_ = list.at(static_cast<std::size_t>(als::alsGetResolution()));
+    });
+
+    std::array<std::int32_t, 3> codes{};
+    for (int c = 0; c < 3; ++c) {
+        double v = 0.0;
+        step([&] {
+            if (c == 0)
+                als::alsGetRed(v);
+            if (c == 1)
+                als::alsGetGreen(v);
+            if (c == 2)
+                als::alsGetBlue(v);
+        });
+        double mean = 0.0;
+        double noise = 0.0;
+        averagers_[static_cast<std::size_t>(c)].setValue(static_cast<float>(v), mean, noise);
+        if (cbFilter_->isChecked())
+            v = mean;
+        if (fullScale != 0) {
+            if (auto code = toInt32(static_cast<double>(maxCode_) * v / fullScale))
+                codes[static_cast<std::size_t>(c)] = *code;
+        }
+        const double code = codes[static_cast<std::size_t>(c)];
+        if (c == 0) {
+            showValue(0, v);
+            showValue(17, noise);
+            showValue(14, code);
+        } else if (c == 1) {
+            showValue(1, v);
+            showValue(18, noise);
+            showValue(15, code);
+        } else {
+            showValue(19, noise);
+            showValue(2, v);
+            showValue(16, code);
+        }
+    }
+    step([&] { autoRange(); });
+    step([&] { cbSensitivity_Click(); });
+}
+
+void frmPrismo::getLux() {
+    step([&] { rangeIndex_ = als::alsGetRange(); });
+    showValue(10, slotValues_[12]);
+    float top = 0.0f;
+    bool haveTop = false;
+    step([&] {
+        float t = static_cast<float>(slotValues_[14]);
+        if (static_cast<float>(slotValues_[15]) > t)
+            t = static_cast<float>(slotValues_[15]);
+        if (static_cast<float>(slotValues_[16]) > t)
+            t = static_cast<float>(slotValues_[16]);
+        if (maxCode_ == 0)
+            throw std::domain_error("no maximum code");
+        top = t / static_cast<float>(maxCode_);
+        haveTop = true;
+    });
+    // With all codes 0 there is no full scale: the slots keep their values.
+    if (haveTop && top != 0.0f)
+        showValue(20, slotValues_[10] / static_cast<double>(top));
+    step([&] {
+        const float gain = table_.cardGain.at(static_cast<std::size_t>(rangeIndex_));
+        if (gain != 0.0f)
+            showValue(21, slotValues_[20] / static_cast<double>(gain));
+    });
+}
+
+double frmPrismo::getMeas(int slot) const {
+    if (slot < 0 || slot >= kSlots)
+        throw std::out_of_range("Subscript out of range");
+    return slotValues_[static_cast<std::size_t>(slot)];
+}
+
+bool frmPrismo::startMeasurement() {
+    try {
+        setCompensationEnabled(true, -1);
+        selectChannels(true);
+        setCompensationText(
+            static_cast<int>(table_.compensation.at(static_cast<std::size_t>(rangeIndex_))));
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void frmPrismo::selectChannels(bool all) {
+    if (all != allChannels_) {
+        als::alsSetInputSelect(0);
+        als::alsSetInputSelect(all ? 2 : 1);
+        allChannels_ = all;
+        settleWait();
+    }
+    setYellow(lblValue_[0], all);
+    setYellow(lblValue_[1], true);
+    setYellow(lblValue_[2], all);
+}
+
+void frmPrismo::settleWait(int ms) {
+    if (ms < 0)
+        ms = tmrRead_->interval();
+    const bool wasEnabled = tmrRead_->isActive();
+    tmrRead_->stop();
+    env_.sleepMs(ms);
+    if (wasEnabled)
+        tmrRead_->start();
+}
+
+void frmPrismo::applySpeed() {
+    const SpeedSetting& s = speedSetting(sldrSpeedCtrl_->value());
+    fmSpeedCtrl_->setTitle(QStringLiteral("Speed=") + QString::fromLatin1(s.caption));
+    fmSpeedCtrl_->setToolTip(QString::fromLatin1(kSpeedTooltip));
+    std::int32_t e = s.enable4x;
+    std::int32_t r = s.resolution;
+    step([&] { als::alsEnable4x(e); });
+    step([&] { als::alsSetResolution(r); });
+}
+
+void frmPrismo::cbHold_Click() {
+    if (cbHold_->isChecked()) {
+        tmrRead_->stop();
+        cbHold_->setText(QStringLiteral("Hold"));
+    } else {
+        step([&] { reapplySettings(); });
+        tmrRead_->start();
+        cbHold_->setText(QStringLiteral("Run"));
+    }
+}
+
+void frmPrismo::showValue(int slot, double value) {
+    if (slot < 0 || slot >= kSlots || !std::isfinite(value))
+        return;
+    slotValues_[static_cast<std::size_t>(slot)] = value;
+    if (auto text = slotText(slot, value, gainAdjust_, displayScale_)) {
+        const QString t = QString::fromStdString(*text);
+        lblValue_[static_cast<std::size_t>(slot)]->setText(t);
+        if (slot == 6)
+            lblCCT_->setText(t);
+        if (slot == 10)
+            lblLux_->setText(t);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Range, sensitivity, compensation, gain
+
+void frmPrismo::selectRange(bool low) {
+    lowRangeSelected_ = low;
+    rangeIndex_ = low ? (cbSensitivity_->isChecked() ? 2 : 0) : 1;
+    if (rangeIndex_ != currentRange_) {
+        als::alsSetRange(rangeIndex_);
+        currentRange_ = rangeIndex_;
+    }
+}
+
+void frmPrismo::autoRange() {
+    if (cbAutoRng_[0]->isChecked()) {
+        selectRange(cbAutoRng_[1]->isChecked());
+        return;
+    }
+    double top = slotValues_[0];
+    if (slotValues_[1] > top)
+        top = slotValues_[1];
+    if (slotValues_[2] > top)
+        top = slotValues_[2];
+    if (top < rangeDownLevel_) {
+        selectRange(true);
+        cbAutoRng_[1]->setChecked(true);
+    } else if (top > rangeUpLevel_) {
+        selectRange(false);
+        cbAutoRng_[1]->setChecked(false);
+    }
+}
+
+void frmPrismo::cbAutoRng_Click(int index) {
+    if (index == 0) {
+        const bool fixed = cbAutoRng_[0]->isChecked();
+        cbAutoRng_[0]->setText(fixed ? QStringLiteral("Fixed") : QStringLiteral("Auto"));
+        cbAutoRng_[1]->setEnabled(fixed);
+    } else {
+        const bool low = cbAutoRng_[1]->isChecked();
+        cbAutoRng_[1]->setText(low ? QStringLiteral("Low") : QStringLiteral("High"));
+        cbSensitivity_->setEnabled(low);
+    }
+}
+
+void frmPrismo::cbSensitivity_Click() {
+    const bool high = cbSensitivity_->isChecked();
+    cbSensitivity_->setText(high ? QStringLiteral("High") : QStringLiteral("Norm"));
+    if (high && lowRangeSelected_) {
+        rangeDownLevel_ = 40.0;
+        rangeUpLevel_ = 80.0;
+    } else {
+        rangeDownLevel_ = 90.0;
+        rangeUpLevel_ = 200.0;
+    }
+    selectRange(lowRangeSelected_);
+}
+
+void frmPrismo::setCompensationEnabled(bool on, int value) {
+    if (value < 0)
+        value = compensationValue_;
+    setCompensationText(on ? value : 0);
+}
+
+void frmPrismo::setCompensationText(int value) {
+    setTxtCompText(std::to_string(value) + "\r");
+}
+
+void frmPrismo::hscrComp_Change() {
+    setTxtCompText(std::to_string(hscrComp_->value()) + "\r");
+}
+
+void frmPrismo::setTxtCompText(const std::string& text) {
+    txtCompText_ = text;
+    std::string shown = text;
+    cutAtReturn(shown);
+    {
+        const QSignalBlocker block(txtComp_);
+        txtComp_->setText(QString::fromStdString(shown));
+    }
+    txtComp_Change(text);
+}
+
+void frmPrismo::txtComp_Change(const std::string& text) {
+    std::string entry = text;
+    if (cutAtReturn(entry) == 0) {
+        txtCompText_ = text;  // typing in progress
+        return;
+    }
+    auto showText = [&](std::int32_t v) {
+        txtCompText_ = std::to_string(v);
+        const QSignalBlocker block(txtComp_);
+        txtComp_->setText(QString::fromStdString(txtCompText_));
+    };
+    try {
+        // the number before the carriage return, as a 32-bit integer
+        std::string trimmed = entry;
+        const auto first = trimmed.find_first_not_of(" \t");
+        const auto last = trimmed.find_last_not_of(" \t");
+        trimmed = first == std::string::npos ? "" : trimmed.substr(first, last - first + 1);
+        std::size_t used = 0;
+        const double number = trimmed.empty() ? NAN : std::stod(trimmed, &used);
+        if (used != trimmed.size())
+            throw std::invalid_argument("not a number");
+        const auto parsed = toInt32(number);
+        if (!parsed)
+            throw std::invalid_argument("not a number");
+        std::int32_t v = std::clamp(*parsed, hscrComp_->minimum(), hscrComp_->maximum());
+        als::alsSetIRcomp(v);
+        showText(v);
+        hscrComp_->setValue(v);  // a change runs this handler once more, nested
+        if (measuring_)
+            compensationValue_ = v;
+    } catch (const std::exception&) {
+        step([&] {
+            std::int32_t v = 0;
+            als::alsGetIRcomp(v);
+            showText(v);
+        });
+    }
+}
+
+void frmPrismo::hscrGainAdjust_Change() {
+    gainAdjust_ = hscrGainAdjust_->value() / 10.0;
+    lblGainAdjust_->setText(QString::fromStdString(gainAdjustCaption(hscrGainAdjust_->value())));
+}
+
+void frmPrismo::reapplySettings() {
+    const bool a = cbAutoRng_[0]->isChecked();
+    const bool l = cbAutoRng_[1]->isChecked();
+    const bool s = cbSensitivity_->isChecked();
+    cbAutoRng_[0]->setChecked(true);
+    cbAutoRng_[1]->setChecked(!l);
+    if (l) {
+        cbSensitivity_->setChecked(!s);
+        cbSensitivity_->setChecked(s);
+    }
+    cbAutoRng_[1]->setChecked(l);
+    if (!l) {
+        cbSensitivity_->setChecked(!s);
+        cbSensitivity_->setChecked(s);
+    }
+    cbAutoRng_[0]->setChecked(a);
+    std::string text = txtCompText_;
+    setTxtCompText(text + "\r");
+}
+
+// ---------------------------------------------------------------------------
+// Colour, calibration and graph controls
+
+void frmPrismo::cbCCMselect_Click() {
+    cbCCMselect_->setText(cbCCMselect_->isChecked() ? QStringLiteral("CCM: sRGB")
+                                                    : QStringLiteral("CCM: CCT"));
+}
+
+void frmPrismo::cbFilter_Click() {
+    cbFilter_->setText(cbFilter_->isChecked() ? QStringLiteral("32") : QStringLiteral("1"));
+}
+
+std::string frmPrismo::guessColor(double x, double y) const {
+    return chroma::guessColor(x, y).value_or("");
+}
+
+void frmPrismo::loadCalibration(std::int16_t page) {
+    if (!eeprom_)
+        return;
+    chroma::loadCalibration(page, *eeprom_, *this, colourCorrection());
+}
+
+void frmPrismo::cmdFuse2Reg_Enable(std::int16_t enable) {
+    if (onFuse2RegEnable)
+        onFuse2RegEnable(enable);
+}
+
+void frmPrismo::cbGraphAutoLock_Click() {
+    cbGraphAutoLock_->setText(cbGraphAutoLock_->isChecked() ? QStringLiteral("Fixed Range")
+                                                            : QStringLiteral("Auto Range"));
+}
+
+void frmPrismo::cmbGraphRangeOnce_Click() {
+    rescaleCountdown_ = 10;
+}
+
+// ---------------------------------------------------------------------------
+// Measurement log
+
+std::string frmPrismo::csvHeader() {
+    return "time_s,range,red,green,blue,raw_red,raw_green,raw_blue,noise_red,noise_green,"
+           "noise_blue,X,Y,Z,x,y,u,v,cct,duv,lux";
+}
+
+void frmPrismo::logMeasurement() {
+    if (!onMeasurement)
+        return;
+    std::string line = csvNumber(env_.secondsSinceStart()) + "," + std::to_string(rangeIndex_);
+    for (int slot : {0, 1, 2, 14, 15, 16, 17, 18, 19, 11, 12, 13, 4, 5, 7, 8, 6, 9, 10})
+        line += "," + csvNumber(slotValues_[static_cast<std::size_t>(slot)]);
+    onMeasurement(line);
+}
+
+}  // namespace chroma

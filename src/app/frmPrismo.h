@@ -1,0 +1,218 @@
+#pragma once
+// The main window: live colour measurement. A 100 ms read timer drives the
+// measuring cycle; every number goes through showValue into its display slot
+// and label.
+//
+// One tick, when measuring:
+//   readRGB (channels, codes, noise; range control) -> X, Y, Z (calibration
+//   table or sRGB matrix) -> sRGB colour -> x, y -> colour name -> u, v ->
+//   CCT, Duv -> lux and full scales -> light-change check.
+// When not measuring, the tick prepares the sensor instead.
+
+#include <QMainWindow>
+#include <QSize>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "CalibrationTable.h"
+#include "LoadCalibration.h"
+#include "MessageBoxes.h"
+#include "SrgbMatrix.h"
+#include "clsMPA.h"
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollBar;
+class QSlider;
+class QTimer;
+
+namespace chroma {
+
+class frmAlsDrv;
+class clsEEprom;
+
+// What the main window needs of its surroundings.
+struct PrismoEnvironment {
+    frmAlsDrv* host = nullptr;  // the hidden driver host window
+    MessageBoxes* messages = nullptr;
+    // Blocks for the given milliseconds (QThread::msleep in the program; tests
+    // move the simulated card's clock instead).
+    std::function<void(int)> sleepMs;
+    // Seconds since the program started, for the measurement log.
+    std::function<double()> secondsSinceStart;
+    // The operating system's class (probeOsVersion).
+    std::int16_t osVersionClass = 64;
+    // Where the program's files are (window title dates).
+    std::string programFolder;
+    std::string executableName;
+};
+
+class frmPrismo final : public QMainWindow, public CalibrationLoadTarget {
+  public:
+    static constexpr int kSlots = 23;
+
+    explicit frmPrismo(PrismoEnvironment env, QWidget* parent = nullptr);
+    ~frmPrismo() override;
+
+    // The load sequence; false when start-up could not be completed (the
+    // message has been shown).
+    bool load();
+
+    // ---- measuring cycle -----------------------------------------------
+    void tmrRead_Timer();
+    void readRGB();
+    void getLux();
+    double getMeas(int slot) const;  // std::out_of_range outside 0..22
+    void selectChannels(bool all);
+    bool startMeasurement();
+    void settleWait(int ms = -1);
+    void applySpeed();
+    void cbHold_Click();
+    void showValue(int slot, double value);
+
+    // ---- range, sensitivity, compensation, gain ---------------------------
+    void selectRange(bool low);
+    void autoRange();
+    void cbAutoRng_Click(int index);
+    void cbSensitivity_Click();
+    void setCompensationEnabled(bool on, int value);
+    void setCompensationText(int value);
+    void hscrComp_Change();
+    // The compensation box's text changed; a carriage return finishes the entry.
+    void txtComp_Change(const std::string& text);
+    // Sets the box's text as code does (the change handler runs).
+    void setTxtCompText(const std::string& text);
+    void hscrGainAdjust_Change();
+    void reapplySettings();
+
+    // ---- colour -------------------------------------------------------------
+    void cbCCMselect_Click();
+    void cbFilter_Click();
+    void clrSrgbMtrx2() { srgbMatrix_.clrSrgbMtrx2(); }
+    void loadDefaultSrgb() { srgbMatrix_.loadDefaultSrgb(); }
+    void setSrgbMtrx2(const Matrix34& m) { srgbMatrix_.setSrgbMtrx2(m); }
+    const SrgbMatrix& srgbMatrix() const { return srgbMatrix_; }
+    std::string guessColor(double x, double y) const;
+    // Copies one page of the EEPROM object's calibration into the calibration
+    // in force.
+    void loadCalibration(std::int16_t page);
+
+    // ---- graph controls --------------------------------------------------------
+    void cbGraphAutoLock_Click();
+    void cmbGraphRangeOnce_Click();
+
+    // ---- title ----------------------------------------------------------------
+    void setWindowTitleText();
+
+    // ---- CalibrationLoadTarget ------------------------------------------------
+    void setEEpromVersionText(const std::string& text) override { eepromVersionText_ = text; }
+    void cmdFuse2Reg_Enable(std::int16_t enable) override;
+    CalibrationTable& calibrationTable() override { return table_; }
+    void setDisplayScale(double scale) override { displayScale_ = scale; }
+    std::int16_t currentRangeIndex() const override {
+        return static_cast<std::int16_t>(rangeIndex_);
+    }
+    void setCompensationText(const std::string& text) override { setTxtCompText(text); }
+
+    // ---- hooks for the windows that come with the graphs and editor --------
+    std::function<void(std::int16_t)> onFuse2RegEnable;
+    // One line per measuring tick, in the order of csvHeader().
+    std::function<void(const std::string&)> onMeasurement;
+    static std::string csvHeader();
+
+    // ---- state, for the windows around it and for tests --------------------
+    const std::array<double, kSlots>& slotValues() const { return slotValues_; }
+    bool measuring() const { return measuring_; }
+    int rangeIndex() const { return rangeIndex_; }
+    std::int32_t currentRange() const { return currentRange_; }
+    std::int32_t maxCode() const { return maxCode_; }
+    double rangeDownLevel() const { return rangeDownLevel_; }
+    double rangeUpLevel() const { return rangeUpLevel_; }
+    std::int32_t compensationValue() const { return compensationValue_; }
+    double gainAdjust() const { return gainAdjust_; }
+    double displayScale() const { return displayScale_; }
+    int rescaleCountdown() const { return rescaleCountdown_; }
+    double cctReference() const { return cctReference_; }
+    const std::string& eepromVersionText() const { return eepromVersionText_; }
+    clsEEprom* eeprom() const { return eeprom_; }
+    QTimer* tmrRead() const { return tmrRead_; }
+    QLabel* lblValue(int slot) const { return lblValue_[static_cast<std::size_t>(slot)]; }
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    void buildControls();
+    void loadFromStep6();
+    void measureTick();
+    void lightChangeCheck();
+    void logMeasurement();
+    template <typename F>
+    void step(F&& f);
+
+    PrismoEnvironment env_;
+
+    // controls
+    std::array<QLabel*, kSlots> lblValue_{};
+    QLabel* lblLux_ = nullptr;
+    QLabel* lblCCT_ = nullptr;
+    QTimer* tmrRead_ = nullptr;
+    QCheckBox* cbHold_ = nullptr;
+    QGroupBox* fmSpeedCtrl_ = nullptr;
+    QSlider* sldrSpeedCtrl_ = nullptr;
+    QCheckBox* cbFilter_ = nullptr;
+    std::array<QCheckBox*, 2> cbAutoRng_{};
+    QCheckBox* cbSensitivity_ = nullptr;
+    QLineEdit* txtComp_ = nullptr;
+    QScrollBar* hscrComp_ = nullptr;
+    QScrollBar* hscrGainAdjust_ = nullptr;
+    QLabel* lblGainAdjust_ = nullptr;
+    QCheckBox* cbCCMselect_ = nullptr;
+    QComboBox* cmbDisplay_ = nullptr;
+    QCheckBox* cbXyUv_ = nullptr;
+    QGroupBox* fmSrgb_ = nullptr;
+    std::array<QLabel*, 3> lblSrgbVal_{};
+    QCheckBox* cbGraphAutoLock_ = nullptr;
+    QPushButton* cmbGraphRangeOnce_ = nullptr;
+    QAction* mnu_EEprom_ = nullptr;
+    QAction* mnu_WP_ = nullptr;
+
+    // measuring state
+    std::array<double, kSlots> slotValues_{};
+    bool measuring_ = false;
+    int rescaleCountdown_ = 10;
+    double cctReference_ = 0.0;
+    std::int32_t maxCode_ = 0;
+    int rangeIndex_ = 0;
+    bool allChannels_ = false;
+    std::array<clsMPA, 3> averagers_;
+    CalibrationTable table_ = CalibrationTable::defaults();
+    SrgbMatrix srgbMatrix_;
+    std::array<double, 3> srgb_{};
+
+    // range, compensation, gain
+    bool lowRangeSelected_ = false;
+    std::int32_t currentRange_ = 0;
+    double rangeDownLevel_ = 90.0;
+    double rangeUpLevel_ = 200.0;
+    std::int32_t compensationValue_ = 0;
+    double gainAdjust_ = 0.0;
+    double displayScale_ = 0.0;
+    std::string txtCompText_ = "888";
+
+    // start-up
+    clsEEprom* eeprom_ = nullptr;
+    std::string eepromVersionText_;
+    std::optional<QSize> keptSize_;
+    QSize loadSize_;
+};
+
+}  // namespace chroma
