@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Takes a screenshot of the main window running on the simulated card under a
+# virtual X server, for the README: docs/main-window.png.
+# Needs Debian's xvfb, imagemagick and x11-utils (installed here if missing).
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${CHROMA_BUILD_DIR:-$root/build}"
+out="${1:-$root/docs/main-window.png}"
+for p in xvfb imagemagick x11-utils; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed"; then
+    SUDO=""; if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends xvfb imagemagick x11-utils
+    break
+  fi
+done
+cmake --build "$build" --target chroma-meter >/dev/null
+display=":$((90 + RANDOM % 9))"
+Xvfb "$display" -screen 0 1280x900x24 >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill $program $xvfb 2>/dev/null || true' EXIT
+sleep 1
+DISPLAY="$display" QT_QPA_PLATFORM=xcb "$build/src/app/chroma-meter" --simulate=D65@500lx &
+program=$!
+sleep "${CHROMA_SCREENSHOT_WAIT:-4}"
+# No window manager: the main window sits on the bare root window; take the
+# screen and trim the empty background around the window.
+DISPLAY="$display" import -window root -trim +repage "$out"
+echo "screenshot: $out"
