@@ -95,7 +95,11 @@ int runChromaMeter(int argc, char** argv) {
             QThread::msleep(static_cast<unsigned long>(ms));
     };
     env.secondsSinceStart = [&clock] { return static_cast<double>(clock.nsecsElapsed()) / 1e9; };
-    env.osVersionClass = probeOsVersion();
+    // CHROMA_OS_RELEASE (a release text such as 5.15) stands in for the
+    // kernel's, so that a run can take the other driver kind.
+    const QByteArray release = qgetenv("CHROMA_OS_RELEASE");
+    env.osVersionClass =
+        release.isEmpty() ? probeOsVersion() : osVersionClass(release.toStdString());
     env.programFolder = exe.absolutePath().toStdString();
     env.executableName = exe.fileName().toStdString();
 

@@ -61,6 +61,19 @@ std::string csvNumber(double v) {
     return formatRoundTrip(v).value_or("");
 }
 
+// The calibration editor's gain trims reach the sensor through the facade.
+class AlsSensorRegisters final : public SensorRegisters {
+  public:
+    void selectSensor() override { als::alsSelectSensor(); }
+    void writeField(std::uint8_t reg, std::uint8_t shift, std::uint8_t mask,
+                    std::uint8_t data) override {
+        als::alsWriteField(reg, shift, mask, data);
+    }
+    std::uint8_t readField(std::uint8_t reg, std::uint8_t shift, std::uint8_t mask) override {
+        return als::alsReadField(reg, shift, mask);
+    }
+};
+
 }  // namespace
 
 // Runs one step of a routine that skips a step that fails.
@@ -81,7 +94,10 @@ frmPrismo::frmPrismo(PrismoEnvironment env, QWidget* parent)
     buildControls();
 }
 
-frmPrismo::~frmPrismo() = default;
+frmPrismo::~frmPrismo() {
+    // The editor goes first: it holds the sensor access that ends with us.
+    delete editor_;
+}
 
 void frmPrismo::buildControls() {
     setObjectName(QStringLiteral("frmPrismo"));
@@ -241,6 +257,7 @@ void frmPrismo::buildControls() {
 
     mnu_EEprom_ = menuBar()->addAction(QStringLiteral("CCM"));
     mnu_EEprom_->setObjectName(QStringLiteral("mnu_EEprom"));
+    connect(mnu_EEprom_, &QAction::triggered, this, [this] { mnu_EEprom_Click(); });
     mnu_WP_ = menuBar()->addAction(QStringLiteral("sRGB"));
     mnu_WP_->setObjectName(QStringLiteral("mnu_WP"));
 
@@ -300,6 +317,10 @@ void frmPrismo::loadFromStep6() {
     tmrRead_->start();
     setWindowTitleText();
     eeprom_ = &als::alsGetEEpromObj();
+    // The editor, hidden: its init puts the card's calibration (or the default
+    // file) in force before the first reading.
+    eepromEditor()->setCallBackForm(this);
+    eepromEditor()->init(eeprom_);
     als::alsSelectSensor();
     for (auto& a : averagers_)
         a = clsMPA();
@@ -764,6 +785,7 @@ void frmPrismo::loadCalibration(std::int16_t page) {
 }
 
 void frmPrismo::cmdFuse2Reg_Enable(std::int16_t enable) {
+    eepromEditor()->cmdFuse2Reg_Enable(enable);
     if (onFuse2RegEnable)
         onFuse2RegEnable(enable);
 }
@@ -775,6 +797,27 @@ void frmPrismo::cbGraphAutoLock_Click() {
 
 void frmPrismo::cmbGraphRangeOnce_Click() {
     rescaleCountdown_ = 10;
+}
+
+// ---------------------------------------------------------------------------
+// Calibration editor
+
+frmEEprom* frmPrismo::eepromEditor() {
+    if (!editor_) {
+        sensorRegisters_ = std::make_unique<AlsSensorRegisters>();
+        editor_ = new frmEEprom(EditorEnvironment{sensorRegisters_.get(), env_.editorFolder}, this);
+    }
+    return editor_;
+}
+
+void frmPrismo::mnu_EEprom_Click() {
+    frmEEprom* editor = eepromEditor();
+    if (!editor->isLoaded())
+        editor->Form_Load();
+    editor->show();
+    editor->setCallBackForm(this);
+    editor->init(eeprom_);
+    editor->ReadFile();
 }
 
 // ---------------------------------------------------------------------------

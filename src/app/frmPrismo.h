@@ -13,7 +13,9 @@
 #include <QSize>
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -22,6 +24,7 @@
 #include "MessageBoxes.h"
 #include "SrgbMatrix.h"
 #include "clsMPA.h"
+#include "frmEEprom.h"
 
 class QAction;
 class QCheckBox;
@@ -53,9 +56,13 @@ struct PrismoEnvironment {
     // Where the program's files are (window title dates).
     std::string programFolder;
     std::string executableName;
+    // The calibration editor's first folder (empty: the current directory).
+    std::filesystem::path editorFolder;
 };
 
-class frmPrismo final : public QMainWindow, public CalibrationLoadTarget {
+class frmPrismo final : public QMainWindow,
+                        public CalibrationLoadTarget,
+                        public CalibrationReloadForm {
   public:
     static constexpr int kSlots = 23;
 
@@ -103,11 +110,18 @@ class frmPrismo final : public QMainWindow, public CalibrationLoadTarget {
     std::string guessColor(double x, double y) const;
     // Copies one page of the EEPROM object's calibration into the calibration
     // in force.
-    void loadCalibration(std::int16_t page);
+    void loadCalibration(std::int16_t page) override;
 
     // ---- graph controls --------------------------------------------------------
     void cbGraphAutoLock_Click();
     void cmbGraphRangeOnce_Click();
+
+    // ---- calibration editor ------------------------------------------------
+    // "CCM": shows the editor, runs its init with the EEPROM object, then
+    // its ReadFile.
+    void mnu_EEprom_Click();
+    // The calibration editor, created (hidden) on first use.
+    frmEEprom* eepromEditor();
 
     // ---- title ----------------------------------------------------------------
     void setWindowTitleText();
@@ -211,6 +225,8 @@ class frmPrismo final : public QMainWindow, public CalibrationLoadTarget {
     // start-up
     clsEEprom* eeprom_ = nullptr;
     std::string eepromVersionText_;
+    std::unique_ptr<SensorRegisters> sensorRegisters_;
+    frmEEprom* editor_ = nullptr;
     std::optional<QSize> keptSize_;
     QSize loadSize_;
 };

@@ -82,6 +82,11 @@ void clsEEprom::setI2c2ByteAddr(bool oneByte) {
     byteAddressing_ = oneByte;
 }
 
+void clsEEprom::setLegacyPageStep(bool legacy) {
+    if (driver_)
+        driver_->setLegacyPageStep(legacy);
+}
+
 void clsEEprom::readPage() {
     if (!driver_)
         throw EepromError(EepromError::Kind::Bus, "no driver");

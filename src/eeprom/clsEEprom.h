@@ -85,6 +85,10 @@ class clsEEprom {
     float getTransform(std::int16_t page, std::int16_t row, std::int16_t column) const;
     void setTransform(std::int16_t page, std::int16_t row, std::int16_t column, float value);
 
+    // The HID transport's page stepping: image page k at memory address
+    // 8k(k+1) when on. Without a driver nothing happens.
+    void setLegacyPageStep(bool legacy);
+
     // The version and size last obtained; the current layout (may be none).
     std::int16_t version() const { return version_; }
     std::int16_t size() const { return size_; }

@@ -88,9 +88,9 @@ TEST(MainWindow, ControlsCarryTheirNamesAndCaptions) {
     EXPECT_EQ(b.control<QCheckBox>("cbAutoRng_1")->text(), "High");
     EXPECT_EQ(b.window->tmrRead()->interval(), 100);
     EXPECT_TRUE(b.window->tmrRead()->isActive());
-    // the load sequence leaves the high range and a compensation of 10
+    // the load sequence leaves the high range and the card's compensation (12)
     EXPECT_EQ(b.window->currentRange(), 1);
-    EXPECT_EQ(b.control<QLineEdit>("txtComp")->text(), "10");
+    EXPECT_EQ(b.control<QLineEdit>("txtComp")->text(), "12");
     EXPECT_TRUE(b.messages.shown().empty());
 }
 
@@ -209,7 +209,7 @@ TEST(MainWindow, RunHold) {
     hold->setChecked(false);
     EXPECT_EQ(hold->text(), "Run");
     EXPECT_TRUE(b.window->tmrRead()->isActive());
-    EXPECT_EQ(b.control<QLineEdit>("txtComp")->text(), "10");  // applied again
+    EXPECT_EQ(b.control<QLineEdit>("txtComp")->text(), "12");  // applied again
 }
 
 TEST(MainWindow, CsvLineFollowsTheSlots) {

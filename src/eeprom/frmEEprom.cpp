@@ -1,0 +1,753 @@
+#include "frmEEprom.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QEvent>
+#include <QFileSystemModel>
+#include <QFont>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QSignalBlocker>
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <system_error>
+
+#include "SensorChip.h"
+#include "TextEntry.h"
+#include "TextHolder.h"
+#include "clsEEprom.h"
+
+namespace chroma {
+
+namespace {
+
+// Sensor registers of the gain trim section.
+constexpr std::uint8_t kRegKey = chip::kRegTestKey;                // test-mode key
+constexpr std::uint8_t kRegSource = chip::kRegExtRangeA;           // bit 6: 1 register, 0 fuses
+constexpr std::uint8_t kRegTrims = chip::kRegTrim;                 // ALL 7-4, Red/Blue 3-0
+constexpr std::uint8_t kRegTrimReadback = chip::kRegTrimReadback;  // the trims in force
+constexpr std::uint8_t kSourceShift = 6;
+
+constexpr int kPages = 5;  // the main window's calibration pages
+
+// A record's text box: the records speak CR LF lines, the box LF.
+class RecordBox final : public TextHolder {
+  public:
+    explicit RecordBox(QPlainTextEdit* box) : box_(box) {}
+    std::string text() const override {
+        QString t = box_->toPlainText();
+        t.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+        return t.toLatin1().toStdString();
+    }
+    void setText(const std::string& text) override {
+        QString t = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+        t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        box_->setPlainText(t);
+    }
+
+  private:
+    QPlainTextEdit* box_;
+};
+
+const char* cardName(std::int32_t address) {
+    switch (address) {
+        case 0xA4:
+            return "Evaluation Card";
+        case 0xA2:
+            return "Palette Card";
+        case 0xA0:
+            return "System I/O Card";
+        default:
+            return "";
+    }
+}
+
+QString hexAddress(std::int32_t address) {
+    return QStringLiteral("0x") + QString::number(address, 16).toUpper();
+}
+
+QFont courierNew() {
+    QFont font(QStringLiteral("Courier New"), 9);
+    font.setStyleHint(QFont::Monospace);
+    font.setFixedPitch(true);
+    return font;
+}
+
+// One line of "Courier New" in a record box is 275 twips, plus 70 for the
+// frame; 15 twips make a pixel.
+int recordBoxHeight(int lines) {
+    return static_cast<int>(std::lround((lines * 275.0 + 70.0) / 15.0));
+}
+
+template <typename F>
+void guarded(F&& f) {
+    try {
+        f();
+    } catch (const std::exception&) {
+    }
+}
+
+QString nativeFolderText(const std::filesystem::path& folder) {
+    QString text = QDir::toNativeSeparators(QString::fromStdString(folder.string()));
+    if (!text.endsWith(QDir::separator()))
+        text += QDir::separator();
+    return text;
+}
+
+}  // namespace
+
+frmEEprom::frmEEprom(EditorEnvironment env, QWidget* parent)
+    : QWidget(parent, Qt::Window), env_(std::move(env)) {
+    buildControls();
+    Form_Load();
+}
+
+frmEEprom::~frmEEprom() {
+    if (cmbAddr_)
+        cmbAddr_->clear();
+}
+
+// ---------------------------------------------------------------------------
+// Controls
+
+void frmEEprom::buildControls() {
+    setObjectName(QStringLiteral("frmEEprom"));
+    setWindowTitle(QStringLiteral("Calibration"));
+
+    // ---- file section ----
+    frmFile_ = new QGroupBox(QStringLiteral("File"), this);
+    frmFile_->setObjectName(QStringLiteral("frmFile"));
+    frmFile_->setGeometry(8, 8, 300, 440);
+
+    tbFile_ = new QLineEdit(QStringLiteral("default.txt"), frmFile_);
+    tbFile_->setObjectName(QStringLiteral("tbFile"));
+    tbFile_->setToolTip(QStringLiteral("Calibration File Name"));
+    tbFile_->setGeometry(8, 22, 284, 24);
+    // Typing keeps the text; Enter puts the carriage return that finishes it.
+    connect(tbFile_, &QLineEdit::textEdited, this,
+            [this](const QString& t) { tbFile_Change(t.toStdString()); });
+    connect(tbFile_, &QLineEdit::returnPressed, this,
+            [this] { tbFile_Change(tbFile_->text().toStdString() + "\r"); });
+
+    const char* captions[kButtons] = {"New", "Read", "Write", "Read", "Write", "Delete"};
+    for (int i = 0; i < kButtons; ++i) {
+        auto* button = new QPushButton(QString::fromLatin1(captions[i]), this);
+        button->setObjectName(QStringLiteral("cmdEEpromIO_%1").arg(i));
+        connect(button, &QPushButton::clicked, this, [this, i] { cmdEEpromIO_Click(i); });
+        cmdEEpromIO_[static_cast<std::size_t>(i)] = button;
+    }
+    for (int i : {1, 2, 5}) {
+        auto* b = cmdEEpromIO_[static_cast<std::size_t>(i)];
+        b->setParent(frmFile_);
+        b->setGeometry(8 + (i == 1 ? 0 : i == 2 ? 96 : 192), 52, 88, 26);
+    }
+    cmdEEpromIO_[5]->setToolTip(QStringLiteral("Delete Selected File"));
+    cmdEEpromIO_[2]->setEnabled(false);
+
+    Drive1_ = new QComboBox(frmFile_);
+    Drive1_->setObjectName(QStringLiteral("Drive1"));
+    Drive1_->setGeometry(8, 84, 284, 24);
+    for (const QFileInfo& drive : QDir::drives())
+        Drive1_->addItem(QDir::toNativeSeparators(drive.absolutePath()));
+    connect(Drive1_, &QComboBox::activated, this, [this] { Drive1_Change(); });
+
+    dirModel_ = new QFileSystemModel(this);
+    dirModel_->setFilter(QDir::AllDirs | QDir::NoDot);
+    Dir1_ = new QListView(frmFile_);
+    Dir1_->setObjectName(QStringLiteral("Dir1"));
+    Dir1_->setModel(dirModel_);
+    Dir1_->setGeometry(8, 112, 284, 150);
+    connect(Dir1_, &QListView::activated, this, [this](const QModelIndex& index) {
+        const auto name = index.data().toString().toStdString();
+        setDir1Path(currentFolder_ / name);
+    });
+
+    fileModel_ = new QFileSystemModel(this);
+    fileModel_->setFilter(QDir::Files);
+    fileModel_->setNameFilters({QStringLiteral("*.txt")});
+    fileModel_->setNameFilterDisables(false);
+    File1_ = new QListView(frmFile_);
+    File1_->setObjectName(QStringLiteral("File1"));
+    File1_->setModel(fileModel_);
+    File1_->setGeometry(8, 266, 284, 140);
+    connect(File1_, &QListView::clicked, this, [this](const QModelIndex& index) {
+        File1_Click(index.data().toString().toStdString());
+    });
+    connect(File1_, &QListView::doubleClicked, this, [this](const QModelIndex& index) {
+        File1_DblClick(index.data().toString().toStdString());
+    });
+
+    lblDirectory_ = new QLabel(
+        QStringLiteral(
+            "12345678901234567890123456789012345678901234567890123456789012345678901234567890"),
+        frmFile_);
+    lblDirectory_->setObjectName(QStringLiteral("lblDirectory"));
+    lblDirectory_->setGeometry(8, 410, 284, 22);
+
+    // ---- new image and card memory ----
+    cmdEEpromIO_[0]->setGeometry(316, 8, 200, 28);
+
+    frmHdw_ = new QGroupBox(QStringLiteral("Hardware:None"), this);
+    frmHdw_->setObjectName(QStringLiteral("frmHdw"));
+    frmHdw_->setGeometry(316, 44, 200, 92);
+    cbByteAddr_ = new QCheckBox(QStringLiteral("Addr:Word"), frmHdw_);
+    cbByteAddr_->setObjectName(QStringLiteral("cbByteAddr"));
+    cbByteAddr_->setGeometry(8, 24, 96, 22);
+    connect(cbByteAddr_, &QCheckBox::toggled, this, [this] { cbByteAddr_Click(); });
+    cmbAddr_ = new QComboBox(frmHdw_);
+    cmbAddr_->setObjectName(QStringLiteral("cmbAddr"));
+    cmbAddr_->setEditable(true);
+    cmbAddr_->setInsertPolicy(QComboBox::NoInsert);
+    cmbAddr_->setEditText(QStringLiteral("0x00"));
+    cmbAddr_->setGeometry(108, 22, 84, 24);
+    connect(cmbAddr_, &QComboBox::activated, this, [this] { cmbAddr_Click(); });
+    for (int i : {3, 4}) {
+        auto* b = cmdEEpromIO_[static_cast<std::size_t>(i)];
+        b->setParent(frmHdw_);
+        b->setGeometry(i == 3 ? 8 : 104, 56, 88, 26);
+        b->setEnabled(false);
+    }
+
+    // ---- gain trims ----
+    frmEMUdebug_ = new QGroupBox(QStringLiteral("Gain Trim(s)"), this);
+    frmEMUdebug_->setObjectName(QStringLiteral("frmEMUdebug"));
+    frmEMUdebug_->setGeometry(316, 144, 200, 150);
+    frmEMUdebug_->setVisible(false);
+    cmdFuse2Reg_ = new QPushButton(QStringLiteral("Fuse --> Reg"), frmEMUdebug_);
+    cmdFuse2Reg_->setObjectName(QStringLiteral("cmdFuse2Reg"));
+    cmdFuse2Reg_->setGeometry(8, 22, 184, 26);
+    connect(cmdFuse2Reg_, &QPushButton::clicked, this, [this] { cmdFuse2Reg_Click(); });
+    cbFuseReg_ = new QCheckBox(QStringLiteral("Fuse"), frmEMUdebug_);
+    cbFuseReg_->setObjectName(QStringLiteral("cbFuseReg"));
+    cbFuseReg_->setGeometry(8, 54, 96, 22);
+    connect(cbFuseReg_, &QCheckBox::toggled, this, [this] { cbFuseReg_Click(); });
+
+    auto trimList = [this](const char* frameCaption, const char* name, int left) {
+        auto* frame = new QGroupBox(QString::fromLatin1(frameCaption), frmEMUdebug_);
+        frame->setGeometry(left, 82, 88, 58);
+        auto* list = new QComboBox(frame);
+        list->setObjectName(QString::fromLatin1(name));
+        list->setEditable(true);
+        list->setInsertPolicy(QComboBox::NoInsert);
+        for (int n = 0; n < 16; ++n)
+            list->addItem(QString::number(n));
+        list->setCurrentIndex(-1);
+        list->setEditText(QStringLiteral("88"));
+        list->setGeometry(6, 24, 76, 24);
+        return list;
+    };
+    cmbAll_ = trimList("ALL", "cmbAll", 8);
+    cmbRB_ = trimList("Red/Blue", "cmbRB", 104);
+    connect(cmbAll_, &QComboBox::activated, this, [this](int index) { cmbAll_Click(index); });
+    connect(cmbRB_, &QComboBox::activated, this, [this](int index) { cmbRB_Click(index); });
+
+    // ---- record boxes ----
+    for (int i = 0; i < kRecordBoxes; ++i) {
+        auto* box = new QPlainTextEdit(this);
+        box->setObjectName(QStringLiteral("txtEEprom_%1").arg(i));
+        box->setFont(courierNew());
+        box->setLineWrapMode(QPlainTextEdit::NoWrap);
+        box->setGeometry(524, 8 + i * 158, 460, 150);
+        box->setVisible(i < 2);
+        txtEEprom_[static_cast<std::size_t>(i)] = box;
+        boxHolders_[static_cast<std::size_t>(i)] = std::make_unique<RecordBox>(box);
+    }
+    txtEEprom_[1]->setGeometry(524, 166, 460, 282);
+
+    resize(992, 456);
+}
+
+// ---------------------------------------------------------------------------
+// Window life
+
+void frmEEprom::Form_Load() {
+    // 1. layout measurements; empty record boxes
+    designWidth_ = width();
+    designHeight_ = height();
+    boxWidthDifference_ = designWidth_ - txtEEprom_[0]->width();
+    boxGap_ = txtEEprom_[1]->y() - (txtEEprom_[0]->y() + txtEEprom_[0]->height());
+    heightBelowFileFrame_ = designHeight_ - frmFile_->height();
+    for (auto* box : txtEEprom_)
+        box->setPlainText(QString());
+
+    // 2. drive, folder (the calibration files' folder when there is one), file
+    std::error_code ec;
+    std::filesystem::path folder = env_.startFolder;
+    if (folder.empty())
+        folder = std::filesystem::current_path(ec);
+    folder = std::filesystem::absolute(folder, ec);
+    currentDrive_ = folder.root_name().string() + folder.root_directory().string();
+    const std::filesystem::path calibrationFiles = folder / "CCMfiles";
+    if (std::filesystem::is_directory(calibrationFiles, ec) &&
+        !std::filesystem::is_empty(calibrationFiles, ec))
+        folder = calibrationFiles;
+    currentFolder_ = folder;
+    currentFile_ = tbFile_->text().toStdString();
+    {
+        const QSignalBlocker block(Drive1_);
+        const int drive =
+            Drive1_->findText(QDir::toNativeSeparators(QString::fromStdString(currentDrive_)));
+        if (drive >= 0)
+            Drive1_->setCurrentIndex(drive);
+    }
+
+    // 3.
+    showDirectory();
+
+    // 4. the card memory addresses, in probe order
+    {
+        const QSignalBlocker block(cmbAddr_);
+        const QString text = cmbAddr_->currentText();
+        cmbAddr_->clear();
+        for (std::int32_t address : {0xA4, 0xA2, 0xA0})
+            cmbAddr_->addItem(hexAddress(address));
+        cmbAddr_->setCurrentIndex(-1);
+        cmbAddr_->setEditText(text.isEmpty() ? QStringLiteral("0x00") : text);
+    }
+    frmEMUdebug_->setVisible(true);
+    loaded_ = true;
+}
+
+void frmEEprom::Form_Activate() {
+    cmdFuse2Reg_Click();
+    showGainTrims();
+}
+
+void frmEEprom::Form_Unload() {
+    eeprom_ = nullptr;
+    loaded_ = false;
+}
+
+void frmEEprom::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        Form_Activate();
+}
+
+void frmEEprom::closeEvent(QCloseEvent* event) {
+    Form_Unload();
+    event->accept();
+}
+
+void frmEEprom::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (loaded_)
+        resizeLayout();
+}
+
+void frmEEprom::resizeLayout() {
+    if (inLayout_ || (windowState() & Qt::WindowMinimized))
+        return;
+    inLayout_ = true;
+    guarded([&] {
+        const int n = eeprom_ ? std::clamp<int>(eeprom_->getNrecords(), 0, kRecordBoxes) : 0;
+        std::vector<std::int16_t> lines;
+        if (n > 0)
+            eeprom_->getTBlines(lines);
+        if (n == 0) {
+            resize(designWidth_, designHeight_);
+            return;
+        }
+        const int w = std::max(width(), designWidth_);
+        int top = txtEEprom_[0]->y();
+        int bottom = top;
+        for (int i = 0; i < n; ++i) {
+            auto* box = txtEEprom_[static_cast<std::size_t>(i)];
+            const int count =
+                i < static_cast<int>(lines.size()) ? lines[static_cast<std::size_t>(i)] : 0;
+            if (i > 0)
+                top = bottom + boxGap_;
+            box->setVisible(true);
+            box->setGeometry(box->x(), top, w - boxWidthDifference_, recordBoxHeight(count));
+            bottom = top + box->height();
+        }
+        resize(w, bottom + boxGap_ + heightBelowFileFrame_);
+    });
+    inLayout_ = false;
+}
+
+// ---------------------------------------------------------------------------
+// Public operations
+
+void frmEEprom::init(clsEEprom* eeprom) {
+    // 1. a version-2 layout to start from, bound to the first two boxes
+    eeprom_ = eeprom;
+    if (!eeprom_)
+        return;
+    guarded([&] { eeprom_->newEEprom(2); });
+    guarded([&] { eeprom_->setTBobj(boxHolders_[0].get(), 0); });
+    guarded([&] { eeprom_->setTBobj(boxHolders_[1].get(), 1); });
+
+    const auto found = [&] { return eeprom_ && eeprom_->getEEpromVersion() >= 1; };
+    if (eeprom_->getI2c() >= 1) {
+        // 2. a card memory was chosen before: read it again
+        {
+            const QSignalBlocker block(cmbAddr_);
+            cmbAddr_->setEditText(hexAddress(eeprom_->getI2c()));
+        }
+        cmdEEpromIO_Click(3);
+        if (found()) {
+            cmbAddr_Click();
+            return;
+        }
+    } else {
+        // 3. probe: the first address with one address byte, then every
+        // address with two
+        const int items = cmbAddr_->count();
+        for (int i = 0; i <= items; ++i) {
+            selectAddrItem(i == 0 ? 0 : i - 1);
+            setByteAddrChecked(i == 0);
+            guarded([&] { eeprom_->setI2c(addressFromText()); });
+            cmdEEpromIO_Click(3);
+            if (!eeprom_)
+                return;
+            if (found() && eeprom_->getCardGain(0) > 0) {
+                cmbAddr_Click();
+                return;
+            }
+        }
+    }
+
+    // 4. no card memory: the shipped default calibration
+    guarded([&] { eeprom_->getFile({}, this); });
+    reloadMainCalibration();
+    {
+        const QSignalBlocker block(cmbAddr_);
+        cmbAddr_->setEditText(QStringLiteral("0x00"));
+    }
+    frmHdw_->setTitle(QString::fromStdString(hardwareCaptionPrefix()) + QStringLiteral(":None"));
+}
+
+void frmEEprom::setEEpromObjs() {
+    if (!eeprom_)
+        return;
+    const int n = std::min<int>(eeprom_->getNrecords(), kRecordBoxes);
+    for (int i = 0; i < n; ++i)
+        eeprom_->setTBobj(boxHolders_[static_cast<std::size_t>(i)].get(),
+                          static_cast<std::int16_t>(i));
+}
+
+void frmEEprom::ReadFile() {
+    if (cmbAddr_->currentText() == QLatin1String("0x00"))
+        cmdEEpromIO_Click(1);
+}
+
+// ---------------------------------------------------------------------------
+// Card memory section
+
+std::int32_t frmEEprom::addressFromText() const {
+    const QString text = cmbAddr_->currentText();
+    const qsizetype x = text.indexOf(QLatin1Char('x'));
+    const QString digits = x < 0 ? text : text.mid(x + 1);
+    // the leading hexadecimal digits; none read as 0
+    std::int32_t value = 0;
+    for (QChar c : digits) {
+        const int d = QStringLiteral("0123456789ABCDEF").indexOf(c.toUpper());
+        if (d < 0 || value > 0x7FFFFF)
+            break;
+        value = value * 16 + d;
+    }
+    return value;
+}
+
+std::string frmEEprom::hardwareCaptionPrefix() const {
+    const QString caption = frmHdw_->title();
+    const qsizetype colon = caption.indexOf(QLatin1Char(':'));
+    return (colon < 0 ? caption : caption.left(colon)).toStdString();
+}
+
+void frmEEprom::selectAddrItem(int index) {
+    const QSignalBlocker block(cmbAddr_);
+    cmbAddr_->setCurrentIndex(-1);
+    cmbAddr_->setCurrentIndex(index);
+}
+
+void frmEEprom::setByteAddrChecked(bool checked) {
+    {
+        const QSignalBlocker block(cbByteAddr_);
+        cbByteAddr_->setChecked(checked);
+    }
+    cbByteAddr_Click();
+}
+
+void frmEEprom::cmbAddr_Click() {
+    const std::int32_t address = addressFromText();
+    frmHdw_->setTitle(QString::fromStdString(hardwareCaptionPrefix() + ":" + cardName(address)));
+    if (eeprom_)
+        guarded([&] { eeprom_->setI2c(address); });
+    updateButtons();
+}
+
+void frmEEprom::cbByteAddr_Click() {
+    const bool oneByte = cbByteAddr_->isChecked();
+    cbByteAddr_->setText(oneByte ? QStringLiteral("Addr:Byte") : QStringLiteral("Addr:Word"));
+    if (eeprom_)
+        eeprom_->setI2c2ByteAddr(oneByte);
+}
+
+std::optional<std::filesystem::path> frmEEprom::namedFile() const {
+    const std::string name = tbFile_->text().toStdString();
+    // A plain name only: no folder part, so nothing outside the current
+    // folder is ever read, written or deleted.
+    if (name.empty() || name == "." || name == ".." ||
+        name.find_first_of(std::string("/\\\0", 3)) != std::string::npos)
+        return std::nullopt;
+    return currentFolder_ / name;
+}
+
+void frmEEprom::refreshFiles() {
+    fileModel_->setRootPath(QString());
+    File1_->setRootIndex(fileModel_->setRootPath(QString::fromStdString(currentFolder_.string())));
+}
+
+void frmEEprom::cmdEEpromIO_Click(int index) {
+    if (eeprom_) {
+        guarded([&] {
+            switch (index) {
+                case 0:
+                    eeprom_->newEEprom(4);
+                    break;
+                case 1:
+                    if (const auto file = namedFile())
+                        eeprom_->getFile(*file, this);
+                    break;
+                case 2:
+                    if (const auto file = namedFile()) {
+                        eeprom_->setFile(*file);
+                        refreshFiles();
+                    }
+                    break;
+                case 3:
+                    eeprom_->getEEprom(this);
+                    if (eeprom_ && eeprom_->version() == 4)
+                        eeprom_->setLegacyPageStep(true);
+                    break;
+                case 4:
+                    eeprom_->setEEprom();
+                    break;
+                case 5:
+                    if (const auto file = namedFile()) {
+                        // only a file (or a link to one), never a folder
+                        std::error_code ec;
+                        const auto status = std::filesystem::symlink_status(*file, ec);
+                        if (ec || !(std::filesystem::is_regular_file(status) ||
+                                    std::filesystem::is_symlink(status)))
+                            break;
+                        if (!std::filesystem::remove(*file, ec) || ec)
+                            break;
+                        tbFile_->setText(QString());
+                        currentFile_.clear();
+                        refreshFiles();
+                    }
+                    break;
+                default:
+                    break;
+            }
+        });
+    }
+    updateButtons();
+    reloadMainCalibration();
+}
+
+void frmEEprom::updateButtons() {
+    if (!eeprom_)
+        return;
+    guarded([&] {
+        if (eeprom_->getI2c() != 0)
+            cmdEEpromIO_[3]->setEnabled(true);
+        if (eeprom_->getEEpromVersion() == 0)
+            return;
+        cmdEEpromIO_[2]->setEnabled(true);
+        if (eeprom_->getI2c() != 0)
+            cmdEEpromIO_[4]->setEnabled(true);
+        resizeLayout();
+        setEEpromObjs();
+    });
+}
+
+void frmEEprom::reloadMainCalibration() {
+    if (!callBackForm_)
+        return;
+    for (std::int16_t page = 0; page < kPages; ++page)
+        guarded([&] { callBackForm_->loadCalibration(page); });
+}
+
+// ---------------------------------------------------------------------------
+// File section
+
+void frmEEprom::showDirectory() {
+    const QString folder = QString::fromStdString(currentFolder_.string());
+    File1_->setRootIndex(fileModel_->setRootPath(folder));
+    Dir1_->setRootIndex(dirModel_->setRootPath(folder));
+    const QString label = nativeFolderText(currentFolder_);
+    lblDirectory_->setText(label);
+    lblDirectory_->setAlignment(
+        (label.size() < kDirectoryLabelRightAlignFrom ? Qt::AlignLeft : Qt::AlignRight) |
+        Qt::AlignVCenter);
+    std::error_code ec;
+    const bool exists =
+        !currentFile_.empty() && std::filesystem::exists(currentFolder_ / currentFile_, ec);
+    tbFile_->setText(exists ? QString::fromStdString(currentFile_) : QString());
+}
+
+void frmEEprom::Drive1_Change() {
+    currentDrive_ = QDir::fromNativeSeparators(Drive1_->currentText()).toStdString();
+    setDir1Path(currentDrive_);
+}
+
+void frmEEprom::setDir1Path(const std::filesystem::path& folder) {
+    std::error_code ec;
+    const auto canonical = std::filesystem::weakly_canonical(folder, ec);
+    if (ec || !std::filesystem::is_directory(canonical, ec))
+        return;
+    currentFolder_ = canonical;
+    Dir1_Change();
+}
+
+void frmEEprom::Dir1_Change() {
+    showDirectory();
+}
+
+void frmEEprom::File1_Click(const std::string& name) {
+    currentFile_ = name;
+    showDirectory();
+}
+
+void frmEEprom::File1_DblClick(const std::string& name) {
+    File1_Click(name);
+    cmdEEpromIO_Click(1);
+}
+
+void frmEEprom::tbFile_Change(const std::string& text) {
+    std::string entry = text;
+    if (cutAtReturn(entry) == 0)
+        return;  // typing in progress
+    currentFile_ = entry;
+    const QSignalBlocker block(tbFile_);
+    tbFile_->setText(QString::fromStdString(entry));
+}
+
+// ---------------------------------------------------------------------------
+// Gain trims
+
+std::uint8_t frmEEprom::trimCode(std::uint8_t n) {
+    return n < 8 ? static_cast<std::uint8_t>(n ^ 7) : n;
+}
+
+bool frmEEprom::writeTrim(std::uint8_t reg, std::uint8_t shift, std::uint8_t mask,
+                          std::uint8_t data) {
+    if (!env_.sensor)
+        return false;
+    try {
+        env_.sensor->selectSensor();
+        env_.sensor->writeField(reg, shift, mask, data);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+std::optional<std::uint8_t> frmEEprom::readTrim(std::uint8_t reg, std::uint8_t shift,
+                                                std::uint8_t mask) {
+    if (!env_.sensor)
+        return std::nullopt;
+    try {
+        env_.sensor->selectSensor();
+        return env_.sensor->readField(reg, shift, mask);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+void frmEEprom::enterTestMode() {
+    if (!env_.sensor)
+        return;
+    try {
+        env_.sensor->selectSensor();
+        for (std::uint8_t key : chip::kTestModeUnlock)
+            env_.sensor->writeField(kRegKey, 0, 0xFF, key);
+    } catch (const std::exception&) {
+    }
+}
+
+void frmEEprom::exitTestMode() {
+    writeTrim(kRegKey, 0, 0xFF, 0);
+}
+
+void frmEEprom::showTrimsFromReadback() {
+    if (const auto all = readTrim(kRegTrimReadback, 4, 0x0F))
+        cmbAll_->setEditText(QString::number(trimCode(*all)));
+    if (const auto rb = readTrim(kRegTrimReadback, 0, 0x0F))
+        cmbRB_->setEditText(QString::number(trimCode(*rb)));
+}
+
+void frmEEprom::showGainTrims() {
+    enterTestMode();
+    const auto source = readTrim(kRegSource, kSourceShift, 1);
+    writeTrim(kRegSource, kSourceShift, 1, 0);
+    showTrimsFromReadback();
+    writeTrim(kRegSource, kSourceShift, 1, source.value_or(0));
+    exitTestMode();
+}
+
+void frmEEprom::cbFuseReg_Click() {
+    const bool reg = cbFuseReg_->isChecked();
+    cbFuseReg_->setText(reg ? QStringLiteral("Reg") : QStringLiteral("Fuse"));
+    enterTestMode();
+    writeTrim(kRegSource, kSourceShift, 1, reg ? 1 : 0);
+    cmbAll_->setEnabled(reg);
+    cmbRB_->setEnabled(reg);
+    showTrimsFromReadback();
+    exitTestMode();
+}
+
+void frmEEprom::setFuseRegChecked(bool checked) {
+    {
+        const QSignalBlocker block(cbFuseReg_);
+        cbFuseReg_->setChecked(checked);
+    }
+    cbFuseReg_Click();
+}
+
+void frmEEprom::cmbAll_Click(int index) {
+    if (index < 0 || index > 15)
+        return;
+    enterTestMode();
+    writeTrim(kRegTrims, 4, 0x0F, trimCode(static_cast<std::uint8_t>(index)));
+    cbFuseReg_Click();
+}
+
+void frmEEprom::cmbRB_Click(int index) {
+    if (index < 0 || index > 15)
+        return;
+    enterTestMode();
+    writeTrim(kRegTrims, 0, 0x0F, trimCode(static_cast<std::uint8_t>(index)));
+    cbFuseReg_Click();
+}
+
+void frmEEprom::cmdFuse2Reg_Enable(std::int16_t enable) {
+    const bool wasReg = cbFuseReg_->isChecked();
+    const std::uint8_t factor = enable != 0 ? 1 : 0;
+    setFuseRegChecked(false);  // fuse source: the fused trims shown
+    enterTestMode();
+    const auto fused = readTrim(kRegTrimReadback, 0, 0xFF);
+    writeTrim(kRegSource, kSourceShift, 1, 1);
+    // the fused trims, or 0 (which needs no reading)
+    if (fused || factor == 0)
+        writeTrim(kRegTrims, 0, 0xFF, static_cast<std::uint8_t>(fused.value_or(0) * factor));
+    setFuseRegChecked(wasReg);
+}
+
+void frmEEprom::cmdFuse2Reg_Click() {
+    cmdFuse2Reg_Enable(1);
+}
+
+}  // namespace chroma

@@ -1,0 +1,183 @@
+#pragma once
+// The calibration editor window. It shows the header and the calibration
+// record of the current image in two editable text boxes, reads and writes
+// the card memory, loads, saves and deletes calibration files in a folder,
+// creates a new image, and inspects and sets the sensor's gain trims. After
+// every memory or file action the main window reloads its calibration.
+//
+// The main window loads it hidden at start-up and runs init, so that the
+// card's calibration (or the shipped default file) is in force before the
+// first reading; its "CCM" menu shows it and runs init and ReadFile again.
+//
+// Controls carry their names as object names; control arrays are name_index
+// (txtEEprom_0 .. txtEEprom_6, cmdEEpromIO_0 .. cmdEEpromIO_5).
+
+#include <QWidget>
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "PageBus.h"
+#include "SensorRegisters.h"
+
+class QCheckBox;
+class QComboBox;
+class QFileSystemModel;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace chroma {
+
+class clsEEprom;
+class TextHolder;
+
+// The one thing the editor asks of the main window: copy one page (range
+// index) of the EEPROM object's calibration into the calibration in force.
+class CalibrationReloadForm {
+  public:
+    virtual ~CalibrationReloadForm() = default;
+    virtual void loadCalibration(std::int16_t page) = 0;
+};
+
+struct EditorEnvironment {
+    // The sensor's registers for the gain trims; none: the trim section does
+    // nothing.
+    SensorRegisters* sensor = nullptr;
+    // The folder list's first folder; empty: the current directory.
+    std::filesystem::path startFolder;
+};
+
+class frmEEprom final : public QWidget, public EepromCallbackForm {
+  public:
+    static constexpr int kRecordBoxes = 7;
+    static constexpr int kButtons = 6;
+    // From this length on the folder label is right-aligned, so that the end
+    // of a long path stays readable.
+    static constexpr int kDirectoryLabelRightAlignFrom = 51;
+
+    explicit frmEEprom(EditorEnvironment env, QWidget* parent = nullptr);
+    ~frmEEprom() override;
+
+    // ---- public operations -------------------------------------------------
+    void setCallBackForm(CalibrationReloadForm* form) { callBackForm_ = form; }
+    // Binds the EEPROM object and finds the calibration to use: the card
+    // memory found by the probe (or chosen before), else the default file.
+    void init(clsEEprom* eeprom);
+    // Re-binds the record boxes to the records of the current layout.
+    void setEEpromObjs() override;
+    // With no card memory ("0x00"), loads the file the file section names.
+    void ReadFile();
+    // Copies the fused trims into the trim register (enable not 0) or clears
+    // the trim register (enable 0).
+    void cmdFuse2Reg_Enable(std::int16_t enable);
+
+    // ---- window life ---------------------------------------------------------
+    // Runs at construction; again when the window is shown after an unload.
+    void Form_Load();
+    void Form_Activate();
+    // Closing the window unloads it: it lets go of the EEPROM object.
+    void Form_Unload();
+    bool isLoaded() const { return loaded_; }
+
+    // ---- handlers ------------------------------------------------------------
+    void cmbAddr_Click();
+    void cbByteAddr_Click();
+    void cmdEEpromIO_Click(int index);
+    void Drive1_Change();
+    void Dir1_Change();
+    // Points the folder list at a folder (as a double-click does) and runs
+    // its change action.
+    void setDir1Path(const std::filesystem::path& folder);
+    void File1_Click(const std::string& name);
+    void File1_DblClick(const std::string& name);
+    // A carriage return in the text finishes the entry.
+    void tbFile_Change(const std::string& text);
+    void cbFuseReg_Click();
+    void cmbAll_Click(int index);
+    void cmbRB_Click(int index);
+    void cmdFuse2Reg_Click();
+    void resizeLayout();
+
+    // A 4-bit trim as shown (and a list index as written): n XOR 7 below 8,
+    // n itself from 8 on; its own inverse.
+    static std::uint8_t trimCode(std::uint8_t n);
+
+    // ---- state, for tests ------------------------------------------------------
+    clsEEprom* eeprom() const { return eeprom_; }
+    const std::filesystem::path& currentFolder() const { return currentFolder_; }
+    const std::string& currentFile() const { return currentFile_; }
+    const std::string& currentDrive() const { return currentDrive_; }
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void buildControls();
+    void showDirectory();
+    void updateButtons();
+    void reloadMainCalibration();
+    void enterTestMode();
+    void exitTestMode();
+    void showGainTrims();
+    void showTrimsFromReadback();
+    bool writeTrim(std::uint8_t reg, std::uint8_t shift, std::uint8_t mask, std::uint8_t data);
+    std::optional<std::uint8_t> readTrim(std::uint8_t reg, std::uint8_t shift, std::uint8_t mask);
+    void setFuseRegChecked(bool checked);
+    void selectAddrItem(int index);
+    void setByteAddrChecked(bool checked);
+    std::int32_t addressFromText() const;
+    std::string hardwareCaptionPrefix() const;
+    // The file the file section names, inside the current folder; none for a
+    // name that would leave the folder.
+    std::optional<std::filesystem::path> namedFile() const;
+    void refreshFiles();
+
+    EditorEnvironment env_;
+    clsEEprom* eeprom_ = nullptr;
+    CalibrationReloadForm* callBackForm_ = nullptr;
+    bool loaded_ = false;
+    bool inLayout_ = false;
+
+    std::string currentDrive_;
+    std::filesystem::path currentFolder_;
+    std::string currentFile_;
+
+    // layout measurements taken at load
+    int designWidth_ = 0;
+    int designHeight_ = 0;
+    int boxWidthDifference_ = 0;
+    int boxGap_ = 0;
+    int heightBelowFileFrame_ = 0;
+
+    // controls
+    std::array<QPlainTextEdit*, kRecordBoxes> txtEEprom_{};
+    std::array<std::unique_ptr<TextHolder>, kRecordBoxes> boxHolders_;
+    QGroupBox* frmHdw_ = nullptr;
+    QCheckBox* cbByteAddr_ = nullptr;
+    QComboBox* cmbAddr_ = nullptr;
+    std::array<QPushButton*, kButtons> cmdEEpromIO_{};
+    QGroupBox* frmFile_ = nullptr;
+    QLineEdit* tbFile_ = nullptr;
+    QComboBox* Drive1_ = nullptr;
+    QListView* Dir1_ = nullptr;
+    QListView* File1_ = nullptr;
+    QFileSystemModel* dirModel_ = nullptr;
+    QFileSystemModel* fileModel_ = nullptr;
+    QLabel* lblDirectory_ = nullptr;
+    QGroupBox* frmEMUdebug_ = nullptr;
+    QPushButton* cmdFuse2Reg_ = nullptr;
+    QCheckBox* cbFuseReg_ = nullptr;
+    QComboBox* cmbAll_ = nullptr;
+    QComboBox* cmbRB_ = nullptr;
+};
+
+}  // namespace chroma

@@ -1,0 +1,250 @@
+// The calibration editor inside the whole program on the simulated card:
+// the card's calibration in force from start-up, the "CCM" menu, the gain
+// trims on the sensor's test registers with both driver kinds, and the
+// figures of whole runs, in the window and as the headless program.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+
+#include "SensorChip.h"
+#include "SimCard.h"
+#include "clsEEprom.h"
+#include "frmAlsDrv.h"
+#include "frmEEprom.h"
+#include "frmPrismo.h"
+
+using namespace chroma;
+
+namespace {
+
+int argc = 1;
+char arg0[] = "test_app_editor";
+char* argv[] = {arg0, nullptr};
+
+QApplication& app() {
+    static QApplication* a = new QApplication(argc, argv);
+    return *a;
+}
+
+// The whole stack on the simulated card, its clock moved by hand.
+struct Bench {
+    explicit Bench(std::int16_t osClass = 64, sim::SimCardConfig config = {},
+                   const char* light = "D65@500lx") {
+        app();
+        card = sim::SimCard::create(config);
+        EXPECT_EQ(card->setLight(light), "");
+        hidLink = card->makeHidLink();
+        usbLink = card->makeUsbLink();
+        transport::AdbSettings adb;
+        adb.program = QStringLiteral("/nonexistent/debug-bridge");
+        platform =
+            std::make_unique<DriverPlatform>(DriverPlatform{*hidLink, *usbLink, messages, adb});
+        host = std::make_unique<frmAlsDrv>(*platform);
+        PrismoEnvironment env;
+        env.host = host.get();
+        env.messages = &messages;
+        env.sleepMs = [this](int ms) { card->advanceMs(ms); };
+        env.osVersionClass = osClass;
+        window = std::make_unique<frmPrismo>(env);
+        EXPECT_TRUE(window->load());
+        editor = window->eepromEditor();
+    }
+    void tick(int n = 1) {
+        for (int i = 0; i < n; ++i) {
+            card->advanceMs(100);
+            window->tmrRead_Timer();
+        }
+    }
+    std::uint8_t reg(std::uint8_t r) const { return card->sensor().registerValue(r); }
+    template <typename T>
+    T* control(const char* name) const {
+        return editor->findChild<T*>(QString::fromLatin1(name));
+    }
+
+    std::shared_ptr<sim::SimCard> card;
+    std::unique_ptr<link::HidLink> hidLink;
+    std::unique_ptr<link::UsbLink> usbLink;
+    ScriptedMessageBoxes messages;
+    std::unique_ptr<DriverPlatform> platform;
+    std::unique_ptr<frmAlsDrv> host;
+    std::unique_ptr<frmPrismo> window;
+    frmEEprom* editor = nullptr;
+};
+
+struct Light {
+    const char* text;
+    double x, y, cct, lux;
+};
+// x, y of D65 and A as the CIE publishes them; the 4000 K Planckian radiator
+// from Planck's law through the CIE 1931 2-degree observer.
+const Light kLights[] = {
+    {"D65@500lx", 0.3127, 0.3290, 6504, 500},
+    {"A@100lx", 0.4476, 0.4074, 2856, 100},
+    {"4000K@1000lx", 0.3805, 0.3768, 4000, 1000},
+};
+
+void expectFigures(const Light& light, double x, double y, double cct, double lux) {
+    EXPECT_NEAR(x, light.x, 0.002);
+    EXPECT_NEAR(y, light.y, 0.002);
+    EXPECT_NEAR(cct, light.cct, 40);
+    EXPECT_NEAR(lux, light.lux, 0.02 * light.lux);
+}
+
+}  // namespace
+
+TEST(EditorInProgram, StartUpPutsTheCardCalibrationInForce) {
+    for (std::int16_t osClass : {64, 32}) {
+        SCOPED_TRACE(osClass);
+        Bench b(osClass);
+        ASSERT_TRUE(b.editor);
+        EXPECT_FALSE(b.editor->isVisible());
+        EXPECT_EQ(b.window->eepromVersionText(), "5");
+        const sim::CardCalibration factory = sim::plausibleCalibration();
+        for (int page = 0; page < 3; ++page)
+            EXPECT_EQ(b.window->calibrationTable().cardGain[static_cast<std::size_t>(page)],
+                      factory.cardGain[static_cast<std::size_t>(page)]);
+        EXPECT_EQ(b.control<QGroupBox>("frmHdw")->title(), "Hardware:Evaluation Card");
+        // the sensor is selected again and the trim source is the fuses
+        EXPECT_EQ(b.reg(chip::kRegExtRangeA) & chip::kTrimSourceBit, 0);
+        EXPECT_EQ(b.reg(chip::kRegTrim), b.card->sensor().fusedTrims());
+    }
+}
+
+TEST(EditorInProgram, FiguresOfAWholeRunWithBothDriverKinds) {
+    for (std::int16_t osClass : {64, 32}) {
+        for (const Light& light : kLights) {
+            SCOPED_TRACE(std::string(light.text) + " class " + std::to_string(osClass));
+            Bench b(osClass, {}, light.text);
+            b.tick(20);
+            const auto& s = b.window->slotValues();
+            expectFigures(light, s[4], s[5], s[6], s[10]);
+        }
+    }
+}
+
+TEST(EditorInProgram, CcmMenuShowsTheEditor) {
+    Bench b;
+    b.window->findChild<QAction*>("mnu_EEprom")->trigger();
+    EXPECT_TRUE(b.editor->isVisible());
+    EXPECT_EQ(b.editor->eeprom(), b.window->eeprom());
+    EXPECT_EQ(b.control<QComboBox>("cmbAddr")->currentText(), "0xA4");
+    // closed, it lets go of the EEPROM object; the menu brings it back
+    b.editor->close();
+    EXPECT_EQ(b.editor->eeprom(), nullptr);
+    EXPECT_FALSE(b.editor->isLoaded());
+    b.window->findChild<QAction*>("mnu_EEprom")->trigger();
+    EXPECT_TRUE(b.editor->isLoaded());
+    EXPECT_EQ(b.editor->eeprom(), b.window->eeprom());
+    EXPECT_EQ(b.control<QComboBox>("cmbAddr")->count(), 3);
+    EXPECT_EQ(b.window->eepromVersionText(), "5");
+    b.editor->close();
+}
+
+TEST(EditorInProgram, GainTrimsOnTheSensorWithBothDriverKinds) {
+    for (std::int16_t osClass : {64, 32}) {
+        SCOPED_TRACE(osClass);
+        sim::SimCardConfig config;
+        config.fusedTrims = 0x70;
+        Bench b(osClass, config);
+        auto* all = b.control<QComboBox>("cmbAll");
+        auto* rb = b.control<QComboBox>("cmbRB");
+        auto* fuseReg = b.control<QCheckBox>("cbFuseReg");
+
+        b.editor->Form_Activate();
+        EXPECT_EQ(all->currentText(), "0");
+        EXPECT_EQ(rb->currentText(), "7");
+        EXPECT_EQ(fuseReg->text(), "Fuse");
+        EXPECT_FALSE(all->isEnabled());
+
+        fuseReg->setChecked(true);
+        EXPECT_EQ(fuseReg->text(), "Reg");
+        EXPECT_TRUE(all->isEnabled());
+        EXPECT_NE(b.reg(chip::kRegExtRangeA) & chip::kTrimSourceBit, 0);
+        for (const auto& [index, code] : {std::pair{2, 5}, std::pair{9, 9}, std::pair{7, 0}}) {
+            b.editor->cmbAll_Click(index);
+            EXPECT_EQ(b.reg(chip::kRegTrim) >> 4, code) << index;
+            EXPECT_EQ(all->currentText(), QString::number(index));  // read back through 0x1D
+        }
+        b.editor->cmbRB_Click(12);
+        EXPECT_EQ(b.reg(chip::kRegTrim) & 0x0F, 12);
+        EXPECT_FALSE(b.card->sensor().testModeOpen());
+
+        // clearing the trim register keeps the source the check box shows
+        for (bool reg : {true, false}) {
+            fuseReg->setChecked(reg);
+            b.editor->cmdFuse2Reg_Enable(1);
+            EXPECT_EQ(b.reg(chip::kRegTrim), 0x70);
+            b.editor->cmdFuse2Reg_Enable(0);
+            EXPECT_EQ(b.reg(chip::kRegTrim), 0);
+            EXPECT_EQ((b.reg(chip::kRegExtRangeA) & chip::kTrimSourceBit) != 0, reg);
+            EXPECT_EQ(fuseReg->isChecked(), reg);
+        }
+    }
+}
+
+TEST(EditorInProgram, NoTrimAccessReachesTheCardMemory) {
+    for (std::int16_t osClass : {64, 32}) {
+        SCOPED_TRACE(osClass);
+        // A memory with one address byte takes a register write as its own.
+        sim::SimCardConfig config;
+        config.eepromOneByteAddress = true;
+        Bench b(osClass, config);
+        ASSERT_EQ(b.control<QCheckBox>("cbByteAddr")->text(), "Addr:Byte");
+        const auto memory = [&] {
+            const auto m = b.card->eeprom().memory();
+            return std::vector<std::uint8_t>(m.begin(), m.end());
+        };
+        const auto before = memory();
+        // a card read leaves the memory selected on the bus; the trims follow
+        b.editor->cmdEEpromIO_Click(3);
+        b.editor->cmdFuse2Reg_Enable(1);
+        b.control<QCheckBox>("cbFuseReg")->setChecked(true);
+        b.editor->cmbAll_Click(3);
+        b.editor->cmdEEpromIO_Click(3);
+        b.editor->Form_Activate();
+        b.editor->cmdEEpromIO_Click(1);  // a file action too (default.txt is not here)
+        b.editor->cmdFuse2Reg_Enable(0);
+        EXPECT_EQ(memory(), before);
+        EXPECT_EQ(b.reg(chip::kRegTrim), 0);
+    }
+}
+
+TEST(EditorInProgram, HeadlessRunsEndOnTheLight) {
+    for (const char* release : {"6.1", "5.15"}) {
+        for (const Light& light : kLights) {
+            SCOPED_TRACE(std::string(light.text) + " release " + release);
+            const std::string command = std::string("CHROMA_OS_RELEASE=") + release + " " +
+                                        CHROMA_METER_EXE + " --simulate=" + light.text +
+                                        " --headless --count 20 2>/dev/null";
+            FILE* pipe = popen(command.c_str(), "r");
+            ASSERT_TRUE(pipe);
+            std::string last;
+            char buf[4096];
+            int lines = 0;
+            while (std::fgets(buf, sizeof buf, pipe)) {
+                last = buf;
+                ++lines;
+            }
+            EXPECT_EQ(pclose(pipe), 0);
+            EXPECT_EQ(lines, 21);
+            // time_s,range,red,green,blue,raw x3,noise x3,X,Y,Z,x,y,u,v,cct,duv,lux
+            std::vector<double> v;
+            std::stringstream fields(last);
+            std::string field;
+            while (std::getline(fields, field, ','))
+                v.push_back(std::strtod(field.c_str(), nullptr));
+            ASSERT_EQ(v.size(), 21u) << last;
+            expectFigures(light, v[14], v[15], v[18], v[20]);
+            std::printf("%s release %s: x %.4f y %.4f CCT %.0f lux %.1f\n", light.text, release,
+                        v[14], v[15], v[18], v[20]);
+        }
+    }
+}

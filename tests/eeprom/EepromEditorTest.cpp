@@ -1,0 +1,409 @@
+// The calibration editor window, offscreen, with the EEPROM object on the
+// simulated card's memory through the real HID transport: the probe, the
+// default file, card and file transfers, and the file section's folder rules.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "OleDate.h"
+#include "SimCard.h"
+#include "clsEEprom.h"
+#include "frmEEprom.h"
+#include "ucHIDUsb.h"
+
+using namespace chroma;
+namespace fs = std::filesystem;
+
+namespace {
+
+int argc = 1;
+char arg0[] = "test_eeprom_editor";
+char* argv[] = {arg0, nullptr};
+
+QApplication& app() {
+    static QApplication* a = new QApplication(argc, argv);
+    return *a;
+}
+
+// The driver control's page operations straight onto the HID transport; each
+// probe (the two-byte version read) is noted with its address and form.
+class RecordingPageBus final : public PageBus {
+  public:
+    struct Probe {
+        int address;
+        bool oneByte;
+        bool operator==(const Probe&) const = default;
+    };
+    explicit RecordingPageBus(transport::ucHIDUsb& hid) : hid_(hid) {}
+    int setI2cAddr(int address) override {
+        address_ = address;
+        hid_.usb().setDeviceAddress(static_cast<std::uint8_t>(address));
+        return 0;
+    }
+    int readI2cPage(int start, std::vector<std::uint8_t>& image, bool oneByte, int count) override {
+        if (image.size() == 2)
+            probes.push_back({address_, oneByte});
+        return hid_.usb().pageRead(static_cast<std::uint32_t>(start), image, oneByte, count);
+    }
+    int writeI2cPage(int start, const std::vector<std::uint8_t>& image, bool oneByte,
+                     int count) override {
+        return hid_.usb().pageWrite(static_cast<std::uint32_t>(start), image, oneByte, count);
+    }
+    void setLegacyPageStep(bool on) override { hid_.usb().setLegacyPageStep(on); }
+
+    std::vector<Probe> probes;
+
+  private:
+    transport::ucHIDUsb& hid_;
+    int address_ = 0;
+};
+
+// The main window as the editor sees it: it notes the pages reloaded.
+struct ReloadRecorder final : CalibrationReloadForm {
+    void loadCalibration(std::int16_t page) override { pages.push_back(page); }
+    std::vector<int> pages;
+};
+
+// A fresh folder under the system's temporary folder, removed at the end.
+struct TempFolder {
+    explicit TempFolder(const std::string& name) {
+        path = fs::temp_directory_path() / (name + "-" + std::to_string(::getpid()));
+        fs::remove_all(path);
+        fs::create_directories(path);
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+    fs::path path;
+};
+
+void writeText(const fs::path& file, const std::string& text) {
+    std::ofstream out(file, std::ios::binary);
+    out << text;
+}
+
+std::string readText(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct Bench {
+    explicit Bench(sim::SimCardConfig config = {}, bool plugged = true, fs::path startFolder = {})
+        : program("chroma-editor-program"),
+          card(sim::SimCard::create(config)),
+          link(card->makeHidLink()),
+          hid(shared, *link, messages),
+          bus(hid),
+          eeprom(messages, ProgramFiles{program.path, "chroma-meter", "chroma-meter"}) {
+        app();
+        fs::create_directories(program.path / "CCMfiles");
+        fs::copy_file(fs::path(CHROMA_DATA_DIR) / "CCMfiles" / "default.txt",
+                      program.path / "CCMfiles" / "default.txt");
+        if (!plugged)
+            card->unplug();
+        eeprom.setAlsDrv(&bus);
+        editor = std::make_unique<frmEEprom>(EditorEnvironment{nullptr, startFolder});
+        editor->setCallBackForm(&reload);
+    }
+    template <typename T>
+    T* control(const char* name) const {
+        return editor->findChild<T*>(QString::fromLatin1(name));
+    }
+    QPushButton* button(int index) const {
+        return control<QPushButton>(QStringLiteral("cmdEEpromIO_%1").arg(index).toLatin1());
+    }
+    QString text(const char* name) const {
+        if (auto* combo = control<QComboBox>(name))
+            return combo->currentText();
+        if (auto* edit = control<QLineEdit>(name))
+            return edit->text();
+        if (auto* box = control<QGroupBox>(name))
+            return box->title();
+        if (auto* check = control<QCheckBox>(name))
+            return check->text();
+        return control<QLabel>(name)->text();
+    }
+    QPlainTextEdit* box(int i) const {
+        return control<QPlainTextEdit>(QStringLiteral("txtEEprom_%1").arg(i).toLatin1());
+    }
+
+    TempFolder program;
+    std::shared_ptr<sim::SimCard> card;
+    std::unique_ptr<link::HidLink> link;
+    transport::SharedTransportState shared;
+    ScriptedMessageBoxes messages;
+    transport::ucHIDUsb hid;
+    RecordingPageBus bus;
+    clsEEprom eeprom;
+    ReloadRecorder reload;
+    std::unique_ptr<frmEEprom> editor;
+};
+
+using Probe = RecordingPageBus::Probe;
+
+}  // namespace
+
+TEST(EepromEditor, ControlsCarryTheirNamesAndDesignTexts) {
+    Bench b;
+    for (int i = 0; i < frmEEprom::kRecordBoxes; ++i) {
+        ASSERT_TRUE(b.box(i)) << i;
+        EXPECT_EQ(b.box(i)->font().family(), "Courier New");
+    }
+    const char* captions[] = {"New", "Read", "Write", "Read", "Write", "Delete"};
+    const bool enabled[] = {true, true, false, false, false, true};
+    for (int i = 0; i < frmEEprom::kButtons; ++i) {
+        EXPECT_EQ(b.button(i)->text(), captions[i]);
+        EXPECT_EQ(b.button(i)->isEnabled(), enabled[i]) << i;
+    }
+    EXPECT_EQ(b.button(5)->toolTip(), "Delete Selected File");
+    EXPECT_EQ(b.text("frmHdw"), "Hardware:None");
+    EXPECT_EQ(b.text("cbByteAddr"), "Addr:Word");
+    EXPECT_EQ(b.text("cmbAddr"), "0x00");
+    auto* addr = b.control<QComboBox>("cmbAddr");
+    ASSERT_EQ(addr->count(), 3);
+    EXPECT_EQ(addr->itemText(0), "0xA4");
+    EXPECT_EQ(addr->itemText(1), "0xA2");
+    EXPECT_EQ(addr->itemText(2), "0xA0");
+    EXPECT_EQ(b.text("frmFile"), "File");
+    EXPECT_EQ(b.control<QLineEdit>("tbFile")->toolTip(), "Calibration File Name");
+    EXPECT_EQ(b.text("frmEMUdebug"), "Gain Trim(s)");
+    EXPECT_TRUE(b.control<QGroupBox>("frmEMUdebug")->isVisibleTo(b.editor.get()));
+    EXPECT_EQ(b.control<QPushButton>("cmdFuse2Reg")->text(), "Fuse --> Reg");
+    EXPECT_EQ(b.text("cbFuseReg"), "Fuse");
+    for (const char* list : {"cmbAll", "cmbRB"}) {
+        EXPECT_EQ(b.text(list), "88");
+        EXPECT_EQ(b.control<QComboBox>(list)->count(), 16);
+        EXPECT_EQ(b.control<QComboBox>(list)->itemText(15), "15");
+    }
+    for (const char* name : {"Drive1", "Dir1", "File1", "lblDirectory"})
+        EXPECT_TRUE(b.editor->findChild<QWidget*>(QString::fromLatin1(name))) << name;
+}
+
+TEST(EepromEditor, ProbeFindsTheCardMemoryInOrder) {
+    const struct {
+        std::uint8_t address;
+        bool oneByte;
+        std::vector<Probe> probes;
+        const char* caption;
+        const char* byteAddr;
+    } cases[] = {
+        {0xA4, true, {{0xA4, true}}, "Hardware:Evaluation Card", "Addr:Byte"},
+        {0xA4, false, {{0xA4, true}, {0xA4, false}}, "Hardware:Evaluation Card", "Addr:Word"},
+        {0xA2,
+         false,
+         {{0xA4, true}, {0xA4, false}, {0xA2, false}},
+         "Hardware:Palette Card",
+         "Addr:Word"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caption);
+        sim::SimCardConfig config;
+        config.eepromAddress = c.address;
+        config.eepromOneByteAddress = c.oneByte;
+        config.imageVersion = 4;
+        Bench b(config);
+        b.editor->init(&b.eeprom);
+        EXPECT_EQ(b.bus.probes, c.probes);
+        EXPECT_EQ(b.text("frmHdw"), c.caption);
+        EXPECT_EQ(b.text("cbByteAddr"), c.byteAddr);
+        EXPECT_EQ(b.eeprom.getI2c(), c.address);
+        EXPECT_EQ(b.eeprom.getEEpromVersion(), 4);
+        EXPECT_EQ(b.eeprom.getCardGain(1), sim::plausibleCalibration().cardGain[1]);
+        for (int i : {2, 3, 4})
+            EXPECT_TRUE(b.button(i)->isEnabled()) << i;
+        // every probe's read and the selection reloaded the five pages
+        ASSERT_GE(b.reload.pages.size(), 5u);
+        EXPECT_EQ(std::vector<int>(b.reload.pages.end() - 5, b.reload.pages.end()),
+                  (std::vector<int>{0, 1, 2, 3, 4}));
+        // the boxes show the records, one text line per box line
+        EXPECT_TRUE(b.box(0)->toPlainText().startsWith("\"EEpromVersion\",4\n"));
+        EXPECT_TRUE(b.box(1)->toPlainText().contains("\"CardGain\","));
+        std::vector<std::int16_t> lines;
+        b.eeprom.getTBlines(lines);
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(b.box(1)->height(), static_cast<int>(std::lround((lines[1] * 275 + 70) / 15.0)));
+        EXPECT_EQ(b.box(1)->y() - (b.box(0)->y() + b.box(0)->height()), 8);
+    }
+}
+
+TEST(EepromEditor, WithoutACardFourProbesThenTheDefaultFileThenReadFile) {
+    TempFolder start("chroma-editor-start");
+    fs::create_directories(start.path / "CCMfiles");
+    // the folder's own default.txt: a version-4 file with card gain 3
+    writeText(start.path / "CCMfiles" / "default.txt",
+              "\"EEpromVersion\",4,\r\n\"ExeRevDate\",#2010-05-12#,\r\n\"DllRevDate\",#2010-05-12#,"
+              "\r\n\"EEpromDate\",#2010-05-12#,\r\n\"Compensation\",7,\r\n\"CardGain\",3,3,3,\r\n"
+              "\"Range\",1,1,1,\r\n\"CCM\",\r\n1,0,0,\r\n0,1,0,\r\n0,0,1,\r\n1,0,0,\r\n0,1,0,\r\n"
+              "0,0,1,\r\n1,0,0,\r\n0,1,0,\r\n0,0,1,\r\n");
+    Bench b({}, false, start.path);
+    EXPECT_EQ(b.editor->currentFolder(), start.path / "CCMfiles");
+    EXPECT_EQ(b.text("tbFile"), "default.txt");
+
+    b.editor->init(&b.eeprom);
+    EXPECT_EQ(b.bus.probes,
+              (std::vector<Probe>{{0xA4, true}, {0xA4, false}, {0xA2, false}, {0xA0, false}}));
+    EXPECT_EQ(b.text("cmbAddr"), "0x00");
+    EXPECT_EQ(b.text("frmHdw"), "Hardware:None");
+    // the program folder's default file, then the five pages
+    EXPECT_EQ(b.eeprom.getEEpromVersion(), 5);
+    EXPECT_FLOAT_EQ(b.eeprom.getCardGain(0), 1.012f);
+    EXPECT_EQ(std::vector<int>(b.reload.pages.end() - 5, b.reload.pages.end()),
+              (std::vector<int>{0, 1, 2, 3, 4}));
+
+    b.editor->ReadFile();
+    EXPECT_EQ(b.eeprom.getEEpromVersion(), 4);
+    EXPECT_FLOAT_EQ(b.eeprom.getCardGain(0), 3.0f);
+    EXPECT_TRUE(b.box(1)->toPlainText().contains("\"CardGain\",3,3,3,"));
+}
+
+TEST(EepromEditor, NewThenFileWriteSavesAVersion4ImageOfZeros) {
+    TempFolder start("chroma-editor-new");
+    Bench b({}, false, start.path);
+    b.editor->init(&b.eeprom);
+    b.button(0)->click();
+    auto* name = b.control<QLineEdit>("tbFile");
+    name->setText("fresh.txt");
+    const double before = nowOleDate();
+    b.button(2)->click();
+    const std::string text = readText(start.path / "fresh.txt");
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.rfind("\"EEpromVersion\",4,\r\n", 0), 0u) << text;
+
+    clsEEprom check(b.messages, ProgramFiles{});
+    ASSERT_TRUE(check.getFile(start.path / "fresh.txt", nullptr));
+    EXPECT_EQ(check.getEEpromVersion(), 4);
+    EXPECT_GE(check.getEEpromDate(), before - 1.0 / 86400);  // stamped at the write
+    EXPECT_EQ(check.getCompensation(0), 0.0f);
+    for (std::int16_t page = 0; page < 3; ++page) {
+        EXPECT_EQ(check.getCardGain(page), 0.0f);
+        EXPECT_EQ(check.getRange(page, page), 0.0f);
+        for (std::int16_t r = 0; r < 3; ++r)
+            for (std::int16_t c = 0; c < 3; ++c)
+                EXPECT_EQ(check.getTransform(page, r, c), 0.0f);
+    }
+}
+
+TEST(EepromEditor, CardReadAndWriteRoundTripWithAnEditedRecordBox) {
+    Bench b;  // a version-5 image at 0xA4, two address bytes
+    b.editor->init(&b.eeprom);
+    ASSERT_EQ(b.text("frmHdw"), "Hardware:Evaluation Card");
+
+    // the user's working copy: card gain 2 for page 0
+    QString text = b.box(1)->toPlainText();
+    const qsizetype from = text.indexOf("\"CardGain\"");
+    const qsizetype to = text.indexOf('\n', from);
+    ASSERT_GE(from, 0);
+    text.replace(from, to - from, "\"CardGain\",2,1,1,");
+    b.box(1)->setPlainText(text);
+    b.button(4)->click();
+
+    const auto image = sim::readImage(b.card->eeprom().memory());
+    ASSERT_TRUE(image);
+    const auto stored = sim::decodeImage(*image);
+    ASSERT_TRUE(stored);
+    const sim::CardCalibration factory = sim::plausibleCalibration();
+    EXPECT_EQ(stored->cardGain, (std::array<float, 3>{2.0f, 1.0f, 1.0f}));
+    // the box holds seven significant digits, so a value may move in its last one
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(stored->range[i], factory.range[i], 1e-6);
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(stored->transform[i][r][c], factory.transform[i][r][c], 1e-6);
+    }
+    EXPECT_EQ(stored->compensation, factory.compensation);
+    EXPECT_GT(stored->eepromDate, factory.eepromDate);
+
+    // the card's memory changed behind the editor: Read shows it
+    sim::placeImage(b.card->eeprom().memory(), sim::encodeImage(factory, 4));
+    b.button(3)->click();
+    EXPECT_EQ(b.eeprom.getEEpromVersion(), 4);
+    EXPECT_EQ(b.eeprom.getCardGain(0), factory.cardGain[0]);
+    EXPECT_TRUE(b.box(0)->toPlainText().startsWith("\"EEpromVersion\",4\n"));
+}
+
+TEST(EepromEditor, FolderLabelAlignsRightFrom51Characters) {
+    TempFolder base("chroma-editor-label");
+    const std::string prefix = base.path.string() + "/";
+    ASSERT_LT(prefix.size(), 45u);
+    for (std::size_t labelLength : {50u, 51u}) {
+        // the label is the folder and a separator
+        const fs::path folder = prefix + std::string(labelLength - 1 - prefix.size(), 'd');
+        fs::create_directories(folder);
+        Bench b({}, false, folder);
+        auto* label = b.control<QLabel>("lblDirectory");
+        EXPECT_EQ(label->text().size(), static_cast<qsizetype>(labelLength));
+        EXPECT_TRUE(label->text().endsWith('/'));
+        EXPECT_EQ(label->alignment() & Qt::AlignHorizontal_Mask,
+                  labelLength < 51 ? Qt::AlignLeft : Qt::AlignRight)
+            << labelLength;
+    }
+}
+
+TEST(EepromEditor, FileNameEntryAndFolderChanges) {
+    TempFolder start("chroma-editor-files");
+    fs::create_directories(start.path / "sub");
+    writeText(start.path / "a.txt", "x");
+    writeText(start.path / "sub" / "a.txt", "x");
+    Bench b({}, false, start.path);
+    EXPECT_EQ(b.text("tbFile"), "");  // default.txt is not in this folder
+
+    b.editor->tbFile_Change("a.tx");  // typing: nothing taken yet
+    EXPECT_EQ(b.editor->currentFile(), "default.txt");
+    b.editor->tbFile_Change("a.txt\r");
+    EXPECT_EQ(b.editor->currentFile(), "a.txt");
+    EXPECT_EQ(b.text("tbFile"), "a.txt");
+
+    // the named file follows into a folder that has it, else the box empties
+    b.editor->setDir1Path(start.path / "sub");
+    EXPECT_EQ(b.editor->currentFolder(), start.path / "sub");
+    EXPECT_EQ(b.text("tbFile"), "a.txt");
+    b.editor->setDir1Path(start.path / "sub" / "..");
+    EXPECT_EQ(b.editor->currentFolder(), start.path);
+    b.editor->File1_Click("missing.txt");
+    EXPECT_EQ(b.text("tbFile"), "");
+    b.editor->setDir1Path(start.path / "no-such-folder");  // stays
+    EXPECT_EQ(b.editor->currentFolder(), start.path);
+}
+
+TEST(EepromEditor, FileActionsStayInsideTheCurrentFolder) {
+    TempFolder base("chroma-editor-delete");
+    const fs::path folder = base.path / "cal";
+    fs::create_directories(folder / "keep");
+    writeText(base.path / "outside.txt", "outside");
+    writeText(folder / "gone.txt", "x");
+    Bench b({}, false, folder);
+    b.editor->init(&b.eeprom);
+    auto* name = b.control<QLineEdit>("tbFile");
+
+    for (const char* unsafe : {"../outside.txt", "..", "keep", ""}) {
+        SCOPED_TRACE(unsafe);
+        name->setText(unsafe);
+        b.button(5)->click();  // Delete
+        b.button(2)->click();  // Write
+        EXPECT_EQ(name->text(), unsafe);
+    }
+    EXPECT_EQ(readText(base.path / "outside.txt"), "outside");
+    EXPECT_TRUE(fs::is_directory(folder / "keep"));
+    EXPECT_FALSE(fs::exists(base.path / "..txt"));
+
+    name->setText("gone.txt");
+    b.button(5)->click();  // no question asked
+    EXPECT_FALSE(fs::exists(folder / "gone.txt"));
+    EXPECT_EQ(name->text(), "");
+    EXPECT_EQ(b.editor->currentFile(), "");
+    b.button(5)->click();  // nothing named: nothing happens
+    EXPECT_TRUE(fs::exists(base.path / "outside.txt"));
+}
