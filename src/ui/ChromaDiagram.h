@@ -1,0 +1,59 @@
+#pragma once
+// A chromaticity diagram picture with the measured point marked by a
+// horizontal and a vertical line across the whole picture: picChroma (CIE
+// 1931 xy, 533 x 599 pixels) or picUVspace (CIE 1960 uv, 915 x 412). On the
+// xy diagram the sRGB gamut triangle can be shown with the point. A click
+// reports the chromaticity under the mouse.
+
+#include <QWidget>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include "DiagramMapping.h"
+
+namespace chroma {
+
+class ChromaDiagram : public QWidget {
+  public:
+    explicit ChromaDiagram(DiagramKind kind, QWidget* parent = nullptr);
+
+    DiagramKind kind() const { return kind_; }
+    const DiagramMapping& mapping() const { return diagramMapping(kind_); }
+
+    // Redraws the picture with the point a, b (x, y or u, v) marked, and the
+    // sRGB triangle when showGamut is set (xy only). While held nothing is
+    // drawn. A point that cannot be placed (undefined, or beyond 16-bit
+    // pixel positions) leaves the picture as it was.
+    void plot(double a, double b, bool showGamut);
+
+    void setHeld(bool held) { held_ = held; }
+    bool held() const { return held_; }
+
+    // The marked pixel, if any, and whether the triangle is shown.
+    std::optional<std::array<std::int16_t, 2>> crosshair() const { return crosshair_; }
+    bool gamutShown() const { return gamutShown_; }
+
+    // Mouse down with any button: the chromaticity at the mouse, and whether
+    // it is u, v (true) or x, y (false).
+    std::function<void(double a, double b, bool useUV)> onClicked;
+
+    QSize sizeHint() const override;
+
+    // The sRGB primaries as x, y: red, green, blue.
+    static constexpr std::array<std::array<double, 2>, 3> kSrgbPrimaries = {
+        {{0.64, 0.33}, {0.30, 0.60}, {0.15, 0.06}}};
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+  private:
+    DiagramKind kind_;
+    bool held_ = false;
+    std::optional<std::array<std::int16_t, 2>> crosshair_;
+    bool gamutShown_ = false;
+};
+
+}  // namespace chroma

@@ -1,0 +1,60 @@
+#pragma once
+// Which display the main window shows in its graph area: the bar graphs
+// (frmBars), the xy diagram (picChroma) or the uv diagram (picUVspace), as
+// chosen in cmbDisplay ("uv", "xy", "Bars") and the hidden check box cbXyUv
+// (checked: uv). The uv picture is wider, so the window's kept width grows
+// by the difference while it is shown.
+//
+// Setting one of the two controls from code runs its handler, as a user's
+// change does; lastDisplay stops the two handlers from calling each other
+// without end.
+
+#include <QMetaObject>
+#include <QSize>
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QWidget;
+
+namespace chroma {
+
+// What the switch needs of the main window.
+struct DisplayHost {
+    // The window's size when it was laid out at load (the "design" size).
+    std::function<QSize()> designSize;
+    // Makes this the window's kept size and applies it.
+    std::function<void(const QSize&)> setKeptSize;
+};
+
+class DisplaySwitch {
+  public:
+    // Connects to the two controls' change signals.
+    DisplaySwitch(QComboBox* cmbDisplay, QCheckBox* cbXyUv, QWidget* frmBars, QWidget* picChroma,
+                  QWidget* picUVspace, DisplayHost host);
+    ~DisplaySwitch();
+    DisplaySwitch(const DisplaySwitch&) = delete;
+    DisplaySwitch& operator=(const DisplaySwitch&) = delete;
+
+    static constexpr int kUv = 0;
+    static constexpr int kXy = 1;
+    static constexpr int kBars = 2;
+
+    void cmbDisplay_Click();
+    void cbXyUv_Click();
+
+    int lastDisplay() const { return lastDisplay_; }
+
+  private:
+    QComboBox* cmbDisplay_;
+    QCheckBox* cbXyUv_;
+    QWidget* frmBars_;
+    QWidget* picChroma_;
+    QWidget* picUVspace_;
+    DisplayHost host_;
+    int lastDisplay_ = 0;
+    QMetaObject::Connection comboConnection_;
+    QMetaObject::Connection checkConnection_;
+};
+
+}  // namespace chroma

@@ -1,0 +1,83 @@
+#pragma once
+// Three horizontal bars (red, green, blue, top to bottom) against a 1-2-5
+// full scale, with three vertical reference lines and three scale labels.
+//
+// clsUpdateBarGraphs drives bars, lines and labels that sit on another
+// widget (the "RGB Codes" and "XYZ" graphs); ucBarGraph is a self-contained
+// control with its own frame, caption and background colour (the sRGB
+// graph). Both place what BarGraphLogic computes.
+
+#include <QGroupBox>
+#include <QWidget>
+#include <array>
+#include <cstdint>
+
+#include "BarScale.h"
+
+class QLabel;
+
+namespace chroma {
+
+// The controls of one graph: index 0, 1, 2 for red, green, blue (bars) and
+// for full scale, line 1, line 2 (lines and labels). A line is a thin widget
+// whose left edge is the line's x.
+struct BarGraphControls {
+    std::array<QWidget*, 3> bars{};
+    std::array<QLabel*, 3> labels{};
+    std::array<QWidget*, 3> lines{};
+};
+
+// Bar 0's width and left edge and the offset of label 0 from line 0.
+BarGeometry measureBarGeometry(const BarGraphControls& c);
+
+// Builds the bars, lines and labels of one graph inside parent, named
+// <prefix>_0 .. _2 for the bars (picRGB_0), and likewise for lines (lnRGB_0)
+// and labels (lblRGB_0), with the design captions "100k", "50k", "20k".
+// The parent is sized to hold them.
+BarGraphControls buildBarGraphControls(QWidget* parent, const QString& barPrefix,
+                                       const QString& linePrefix, const QString& labelPrefix);
+
+class clsUpdateBarGraphs {
+  public:
+    // The three control arrays and the geometry the owner measured at its
+    // load (see measureBarGeometry).
+    void init(const std::array<QWidget*, 3>& pbPtrIn, const std::array<QLabel*, 3>& lblPtrIn,
+              const std::array<QWidget*, 3>& linePtrIn, std::int16_t picXYZ_WidthIn,
+              std::int16_t picXYZ_LeftIn, std::int16_t lblXYZ_LeftIn);
+
+    // Throws std::logic_error when not initialised; the caller skips the rest
+    // of this graph for the reading.
+    void updateBarGraphs(std::array<double, 3>& values, bool autoRangeOn);
+
+    const BarGraphLogic& logic() const { return logic_; }
+
+  private:
+    BarGraphControls controls_;
+    BarGraphLogic logic_;
+    bool initialised_ = false;
+};
+
+class ucBarGraph : public QWidget {
+  public:
+    explicit ucBarGraph(QWidget* parent = nullptr);
+
+    void setCaption(const QString& text);
+    // Packed colour: red + 256 green + 65536 blue.
+    void setBackColor(std::int32_t packed);
+    void updateBarGraphs(std::array<double, 3>& values, bool autoRangeOn);
+
+    QString caption() const;
+    const BarGraphLogic& logic() const { return logic_; }
+    const BarGraphControls& controls() const { return controls_; }
+
+  private:
+    QGroupBox* frmLabel_ = nullptr;
+    BarGraphControls controls_;
+    BarGraphLogic logic_;
+};
+
+// Places the result of one update on the controls.
+void applyBarGraphUpdate(const BarGraphControls& c, const BarGraphLogic& logic,
+                         const BarGraphLogic::Update& u);
+
+}  // namespace chroma
