@@ -58,6 +58,13 @@ BarScale chooseBarScale(const std::array<double, 3>& values, const BarGeometry& 
 // A negative or undefined value gives 0.
 int barWidth(double value, double fullScale, std::int16_t barLength);
 
+// Whether the graphs rescale on this reading: always while the "Rescale"
+// countdown is above 0, otherwise only when the scale is not locked
+// (cbGraphAutoLock clear, "Auto Range").
+inline bool graphAutoRangeOn(int rescaleCountdown, bool scaleLocked) {
+    return rescaleCountdown > 0 || !scaleLocked;
+}
+
 // The state of one graph between updates.
 class BarGraphLogic {
   public:

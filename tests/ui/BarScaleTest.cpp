@@ -88,14 +88,13 @@ TEST(BarGraphLogic, FirstUpdateChoosesAScaleEvenWhenLocked) {
 }
 
 TEST(BarGraphLogic, RescaleCountdownThenLockedScaleLetsBarsOverflow) {
-    // The main window's rule: rescale while the countdown (10 after "Rescale")
-    // is positive, else only when the lock is off. Here the lock is on.
+    // "Rescale" sets the countdown to 10; the lock is on.
     BarGraphLogic g(kGeometry);
     int countdown = 10;
     const bool locked = true;
     for (int tick = 1; tick <= 12; ++tick) {
         SCOPED_TRACE(tick);
-        const bool autoRangeOn = countdown > 0 || !locked;
+        const bool autoRangeOn = graphAutoRangeOn(countdown, locked);
         if (countdown > 0)
             --countdown;
         std::array<double, 3> v{100.0 * tick, 0, 0};
@@ -111,6 +110,7 @@ TEST(BarGraphLogic, RescaleCountdownThenLockedScaleLetsBarsOverflow) {
             EXPECT_EQ(g.scale().captions[0], "2k");
         }
     }
+    EXPECT_TRUE(graphAutoRangeOn(0, false));
     // Past the locked full scale the bar is longer than a full-scale bar.
     std::array<double, 3> v{5000, 0, 0};
     EXPECT_EQ(g.update(v, false).widths[0], 550);

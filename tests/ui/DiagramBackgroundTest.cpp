@@ -36,6 +36,11 @@ TEST(DiagramBackground, PicturesHaveTheirDesignSizeAndAreSharpOnDenseScreens) {
     const QImage dense = renderDiagramBackground(DiagramKind::xy, 2.0);
     EXPECT_EQ(dense.size(), QSize(1066, 1198));
     EXPECT_EQ(dense.devicePixelRatio(), 2.0);
+    // The axes stay one device pixel wide at twice their logical position.
+    EXPECT_EQ(dense.pixel(92, 600), kAxisColour);
+    EXPECT_EQ(dense.pixel(800, 1096), kAxisColour);
+    EXPECT_NE(dense.pixel(91, 600), kAxisColour);
+    EXPECT_NE(dense.pixel(93, 600), kAxisColour);
     // The same picture is kept, not drawn again.
     EXPECT_EQ(&diagramBackground(DiagramKind::xy, 1.0), &xyPicture());
 }
