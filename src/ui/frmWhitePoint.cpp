@@ -1,0 +1,583 @@
+#include "frmWhitePoint.h"
+
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QTableWidget>
+#include <QTimer>
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <exception>
+#include <fstream>
+#include <sstream>
+
+#include "DisplayColour.h"
+#include "MessageBoxes.h"
+#include "NumberConversion.h"
+#include "NumberFormat.h"
+#include "Srgb.h"
+#include "TextEntry.h"
+
+namespace chroma {
+
+const std::array<PatchPreset, 8> kPatchPresets{{
+    {"Red", 255, 0, 0},
+    {"Green", 0, 255, 0},
+    {"Blue", 0, 0, 255},
+    {"Cyan", 0, 255, 255},
+    {"Magenta", 255, 0, 255},
+    {"Yellow", 255, 255, 0},
+    {"White", 255, 255, 255},
+    {"Grey", 122, 122, 122},
+}};
+
+// The sRGB primaries and white (D65) of IEC 61966-2-1, the secondaries as
+// the sums of two primaries; Y of the primaries is the luminance row of the
+// sRGB matrix (0.2126, 0.7152, 0.0722).
+const std::array<PatchTarget, 7> kPatchTargets{{
+    {0.64, 0.33, 0.2126},
+    {0.30, 0.60, 0.7152},
+    {0.15, 0.06, 0.0722},
+    {0.2246, 0.3287, 0.7874},
+    {0.3209, 0.1542, 0.2848},
+    {0.4193, 0.5053, 0.9278},
+    {0.3127, 0.3290, 1.0},
+}};
+
+std::array<double, 3> targetXyz(const PatchTarget& t) {
+    return {t.x * t.Y / t.y, t.Y, (1.0 - t.x - t.y) * t.Y / t.y};
+}
+
+namespace {
+
+constexpr int kGreyPreset = 7;
+constexpr int kScaleSlider = 3;
+constexpr int kPatchCount = 7;
+constexpr int kLoopFirstInterval = 10;
+constexpr int kLoopInterval = 200;
+constexpr int kCalInterval = 5000;
+// "Set Grey" lets the measurement run on the grey patch for 32 × 100 ms, so
+// that the averagers settle on it before the reference is taken.
+constexpr int kGreyWaits = 32;
+constexpr int kGreyWaitMs = 100;
+
+// A step of a handler that may fail is skipped and the handler goes on.
+template <typename F>
+void step(F&& f) {
+    try {
+        f();
+    } catch (const std::exception&) {
+    }
+}
+
+// The decimal number at the start of a text, as a person typing into the
+// box means it: leading blanks, an optional sign, digits with an optional
+// decimal point ('.', whatever the locale) and exponent. Anything after it
+// is ignored; no number reads as 0.
+double leadingNumber(const std::string& text) {
+    std::size_t i = text.find_first_not_of(" \t");
+    if (i == std::string::npos)
+        return 0.0;
+    bool negative = false;
+    if (text[i] == '+' || text[i] == '-') {
+        negative = text[i] == '-';
+        ++i;
+    }
+    auto isDigit = [&](std::size_t k) {
+        return k < text.size() && text[k] >= '0' && text[k] <= '9';
+    };
+    std::string number;
+    while (isDigit(i))
+        number += text[i++];
+    if (i < text.size() && text[i] == '.') {
+        number += '.';
+        ++i;
+        while (isDigit(i))
+            number += text[i++];
+    }
+    if (number.empty() || number == ".")
+        return 0.0;
+    if (number.front() == '.')
+        number.insert(number.begin(), '0');
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        std::size_t k = i + 1;
+        std::string exponent = "e";
+        if (k < text.size() && (text[k] == '+' || text[k] == '-'))
+            exponent += text[k++];
+        if (isDigit(k)) {
+            while (isDigit(k))
+                exponent += text[k++];
+            number += exponent;
+        }
+    }
+    double value = 0.0;
+    const auto res = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (res.ec != std::errc())
+        value = HUGE_VAL;  // out of any slider's range
+    return negative ? -value : value;
+}
+
+QString cellText(double v) {
+    return QString::number(v, 'g', 6);
+}
+
+QColor packedToColour(std::int32_t packed) {
+    return QColor(packed & 255, (packed >> 8) & 255, (packed >> 16) & 255);
+}
+
+std::string csvNumber(double v) {
+    return formatRoundTrip(v).value_or("");
+}
+
+}  // namespace
+
+std::string worksheetCsv(const std::vector<FitRow>& rows, const std::optional<SrgbFit>& fit) {
+    std::ostringstream out;
+    out << "patch,target X,target Y,target Z,red,green,blue,residual X,residual Y,residual Z\n";
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        out << (k < kPatchPresets.size() ? kPatchPresets[k].caption : "");
+        for (double v : rows[k].target)
+            out << ',' << csvNumber(v);
+        for (double v : rows[k].measured)
+            out << ',' << csvNumber(v);
+        for (int j = 0; j < 3; ++j) {
+            out << ',';
+            if (fit && k < fit->residual.size())
+                out << csvNumber(fit->residual[k][static_cast<std::size_t>(j)]);
+        }
+        out << '\n';
+    }
+    if (fit) {
+        out << "matrix,red,green,blue,offset\n";
+        const char* names[] = {"X", "Y", "Z"};
+        for (std::size_t r = 0; r < 3; ++r) {
+            out << names[r];
+            for (double v : fit->matrix[r])
+                out << ',' << csvNumber(v);
+            out << '\n';
+        }
+    }
+    return out.str();
+}
+
+frmWhitePoint::frmWhitePoint(WhitePointHost& host, MessageBoxes& messages, QWidget* parent)
+    : QWidget(parent, Qt::Window), host_(host), messages_(messages) {
+    setObjectName(QStringLiteral("frmWhitePoint"));
+    setWindowTitle(QStringLiteral("sRGB:Source"));
+    setAutoFillBackground(true);
+    resize(420, 228);
+
+    fraColors_ = new QGroupBox(QStringLiteral("Colors"), this);
+    fraColors_->setObjectName(QStringLiteral("fraColors"));
+    fraColors_->setGeometry(8, 4, 300, 88);
+    for (std::size_t i = 0; i < cmdSetColor_.size(); ++i) {
+        const PatchPreset& p = kPatchPresets[i];
+        auto* b = new QPushButton(QString::fromLatin1(p.caption), fraColors_);
+        b->setObjectName(QStringLiteral("cmdSetColor_%1").arg(i));
+        const int col = static_cast<int>(i % 4);
+        const int row = static_cast<int>(i / 4);
+        b->setGeometry(8 + col * 72, 20 + row * 32, 68, 28);
+        // The button's own colour is its preset; the click reads it back.
+        QPalette pal = b->palette();
+        pal.setColor(QPalette::Button, QColor(p.red, p.green, p.blue));
+        const bool dark = 0.3 * p.red + 0.59 * p.green + 0.11 * p.blue < 128.0;
+        pal.setColor(QPalette::ButtonText, dark ? Qt::white : Qt::black);
+        b->setPalette(pal);
+        b->setAutoFillBackground(true);
+        const int index = static_cast<int>(i);
+        connect(b, &QPushButton::clicked, this, [this, index] { cmdSetColor_Click(index); });
+        cmdSetColor_[i] = b;
+    }
+
+    cmdSetGrey_ = new QPushButton(QStringLiteral("Set Grey"), this);
+    cmdSetGrey_->setObjectName(QStringLiteral("cmdSetGrey"));
+    cmdSetGrey_->setGeometry(316, 10, 96, 26);
+    connect(cmdSetGrey_, &QPushButton::clicked, this, [this] { cmdSetGrey_Click(); });
+
+    cmdCalibrate_ = new QPushButton(QStringLiteral("Calibrate"), this);
+    cmdCalibrate_->setObjectName(QStringLiteral("cmdCalibrate"));
+    cmdCalibrate_->setGeometry(316, 40, 96, 26);
+    connect(cmdCalibrate_, &QPushButton::clicked, this, [this] { cmdCalibrate_Click(); });
+
+    cbLoopBorder_ = new QCheckBox(QStringLiteral("Loop:OFF"), this);
+    cbLoopBorder_->setObjectName(QStringLiteral("cbLoopBorder"));
+    cbLoopBorder_->setGeometry(316, 70, 96, 22);
+    connect(cbLoopBorder_, &QCheckBox::toggled, this, [this] { cbLoopBorder_Click(); });
+
+    fraHidden_ = new QGroupBox(QStringLiteral("Hidden"), this);
+    fraHidden_->setObjectName(QStringLiteral("fraHidden"));
+    fraHidden_->setGeometry(8, 230, 200, 56);
+    fraHidden_->setVisible(false);
+
+    for (std::size_t i = 0; i < hscRGB_.size(); ++i) {
+        const int index = static_cast<int>(i);
+        const int y = 100 + index * 30;
+        auto* s = new QScrollBar(Qt::Horizontal, this);
+        s->setObjectName(QStringLiteral("hscRGB_%1").arg(i));
+        s->setRange(0, index == kScaleSlider ? 1000 : 255);
+        s->setGeometry(64, y, 348, 20);
+        connect(s, &QScrollBar::valueChanged, this, [this, index] { hscRGB_Change(index); });
+        hscRGB_[i] = s;
+
+        // The scale box sits in the hidden frame; the colour boxes beside
+        // their sliders.
+        auto* t = new QLineEdit(QStringLiteral("888"),
+                                index == kScaleSlider ? static_cast<QWidget*>(fraHidden_) : this);
+        t->setObjectName(QStringLiteral("tbRGB_%1").arg(i));
+        t->setGeometry(index == kScaleSlider ? QRect(100, 22, 48, 22) : QRect(8, y - 1, 48, 22));
+        connect(t, &QLineEdit::textEdited, this,
+                [this, index](const QString& text) { tbRGB_Change(index, text.toStdString()); });
+        connect(t, &QLineEdit::returnPressed, this,
+                [this, index, t] { tbRGB_Change(index, t->text().toStdString() + "\r"); });
+        tbRGB_[i] = t;
+    }
+
+    cbFromDut_ = new QCheckBox(QStringLiteral("DUT:OFF"), fraHidden_);
+    cbFromDut_->setObjectName(QStringLiteral("cbFromDut"));
+    cbFromDut_->setGeometry(8, 22, 88, 22);
+    connect(cbFromDut_, &QCheckBox::toggled, this, [this] { cbFromDut_Click(); });
+
+    tmrLoopSrgb_ = new QTimer(this);
+    tmrLoopSrgb_->setObjectName(QStringLiteral("tmrLoopSrgb"));
+    tmrLoopSrgb_->setInterval(kLoopFirstInterval);
+    connect(tmrLoopSrgb_, &QTimer::timeout, this, [this] { tmrLoopSrgb_Timer(); });
+
+    tmrCalRGB_ = new QTimer(this);
+    tmrCalRGB_->setObjectName(QStringLiteral("tmrCalRGB"));
+    connect(tmrCalRGB_, &QTimer::timeout, this, [this] { tmrCalRGB_Timer(); });
+
+    // The worksheet of the last calibration: shown from its start on.
+    fraWorksheet_ = new QGroupBox(QStringLiteral("Worksheet"), this);
+    fraWorksheet_->setObjectName(QStringLiteral("fraWorksheet"));
+    fraWorksheet_->setVisible(false);
+    tblWorksheet_ = new QTableWidget(kPatchCount, 9, fraWorksheet_);
+    tblWorksheet_->setObjectName(QStringLiteral("tblWorksheet"));
+    tblWorksheet_->setHorizontalHeaderLabels(
+        {"X", "Y", "Z", "Red", "Green", "Blue", "dX", "dY", "dZ"});
+    QStringList patchNames;
+    for (int k = 0; k < kPatchCount; ++k)
+        patchNames << QString::fromLatin1(kPatchPresets[static_cast<std::size_t>(k)].caption);
+    tblWorksheet_->setVerticalHeaderLabels(patchNames);
+    tblWorksheet_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tblWorksheet_->horizontalHeader()->setDefaultSectionSize(64);
+    lblMatrix_ = new QLabel(fraWorksheet_);
+    lblMatrix_->setObjectName(QStringLiteral("lblMatrix"));
+    lblMatrix_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    cmdSaveWorksheet_ = new QPushButton(QStringLiteral("Save..."), fraWorksheet_);
+    cmdSaveWorksheet_->setObjectName(QStringLiteral("cmdSaveWorksheet"));
+    connect(cmdSaveWorksheet_, &QPushButton::clicked, this, [this] { cmdSaveWorksheet_Click(); });
+
+    load();
+}
+
+frmWhitePoint::~frmWhitePoint() = default;
+
+void frmWhitePoint::load() {
+    margin_ = width() - hscRGB_[0]->width();
+    loaded_ = true;
+    scale_ = 1.0;
+    // The scale box's handler sets the scale slider to 1000, whose handler
+    // shows 1.000 and paints the patch from the last chromaticity.
+    writeTbRGB(kScaleSlider, "1\r");
+}
+
+void frmWhitePoint::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (!loaded_)
+        return;
+    for (QScrollBar* s : hscRGB_)
+        s->resize(std::max(0, width() - margin_), s->height());
+    const int top = hscRGB_[kScaleSlider]->geometry().bottom() + 8;
+    fraWorksheet_->setGeometry(8, top, std::max(0, width() - 16), std::max(0, height() - top - 8));
+    const int w = fraWorksheet_->width();
+    const int h = fraWorksheet_->height();
+    tblWorksheet_->setGeometry(8, 20, std::max(0, w - 16), std::max(0, h - 108));
+    lblMatrix_->setGeometry(8, h - 84, std::max(0, w - 120), 76);
+    cmdSaveWorksheet_->setGeometry(std::max(0, w - 104), h - 36, 96, 26);
+}
+
+// ---------------------------------------------------------------------------
+// Patch colour
+
+void frmWhitePoint::setPatch(std::int32_t packed) {
+    patchColour_ = packed;
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, packedToColour(packed));
+    setPalette(pal);
+}
+
+void frmWhitePoint::rewriteTbRGB(int index) {
+    const auto i = static_cast<std::size_t>(index);
+    const int v = hscRGB_[i]->value();
+    const std::string text =
+        index == kScaleSlider ? formatPattern(v / 1000.0, ".000").value_or("") : std::to_string(v);
+    const QSignalBlocker block(tbRGB_[i]);
+    tbRGB_[i]->setText(QString::fromStdString(text));
+}
+
+void frmWhitePoint::hscRGB_Change(int index) {
+    rewriteTbRGB(index);
+    if (index == kScaleSlider) {
+        scale_ = leadingNumber(tbRGB_[kScaleSlider]->text().toStdString());
+        setWhitePointBackColor(lastA_, lastB_, lastUV_, false);
+        return;
+    }
+    setPatch(hscRGB_[0]->value() + 256 * hscRGB_[1]->value() + 65536 * hscRGB_[2]->value());
+}
+
+void frmWhitePoint::writeTbRGB(int index, const std::string& text) {
+    std::string shown = text;
+    cutAtReturn(shown);
+    {
+        const QSignalBlocker block(tbRGB_[static_cast<std::size_t>(index)]);
+        tbRGB_[static_cast<std::size_t>(index)]->setText(QString::fromStdString(shown));
+    }
+    tbRGB_Change(index, text);
+}
+
+void frmWhitePoint::tbRGB_Change(int index, const std::string& text) {
+    std::string entry = text;
+    if (cutAtReturn(entry) == 0)
+        return;  // typing in progress
+    QScrollBar* s = hscRGB_[static_cast<std::size_t>(index)];
+    double number = leadingNumber(entry);
+    if (index == kScaleSlider)
+        number *= 1000.0;
+    // A value that is no 16-bit number or lies outside the slider's range
+    // is refused: the slider keeps its value.
+    const auto value = toInt16(number);
+    if (value && *value >= s->minimum() && *value <= s->maximum())
+        s->setValue(*value);
+    rewriteTbRGB(index);
+}
+
+void frmWhitePoint::setWhitePointBackColor(float a, float b, bool useUV, bool fromDUT) {
+    lastA_ = a;
+    lastB_ = b;
+    lastUV_ = useUV;
+    if (fromDUT && !cbFromDut_->isChecked())
+        return;
+    const auto rgb = chromaToPatch(a, b, useUV);
+    if (!rgb)
+        return;
+    for (int i = 0; i < 3; ++i) {
+        step([&] {
+            const auto text = formatRoundTrip((*rgb)[static_cast<std::size_t>(i)]);
+            if (text)
+                writeTbRGB(i, *text + "\r");
+        });
+    }
+}
+
+void frmWhitePoint::cmdSetColor_Click(int index) {
+    const QColor c =
+        cmdSetColor_[static_cast<std::size_t>(index)]->palette().color(QPalette::Button);
+    hscRGB_[0]->setValue(c.red());
+    hscRGB_[1]->setValue(c.green());
+    hscRGB_[2]->setValue(c.blue());
+}
+
+void frmWhitePoint::cbFromDut_Click() {
+    cbFromDut_->setText(cbFromDut_->isChecked() ? QStringLiteral("DUT:ON")
+                                                : QStringLiteral("DUT:OFF"));
+}
+
+// ---------------------------------------------------------------------------
+// Grey reference
+
+void frmWhitePoint::cmdSetGrey_Click() {
+    std::array<double, 3> rgb{};
+    xyzToSrgb({0.0, 0.0, 0.0}, rgb, 0);  // clears the reference
+    cmdSetColor_Click(kGreyPreset);
+    for (int i = 0; i < kGreyWaits; ++i)
+        host_.waitMs(kGreyWaitMs);
+    step([&] {
+        const std::array<double, 3> xyz{host_.getMeas(11), host_.getMeas(12), host_.getMeas(13)};
+        // Only a reading with positive green gives a reference; with none
+        // (no light, no sensor) or a negative one every later colour would
+        // fail, so the reference stays cleared and colours keep being
+        // normalised by their brightest channel.
+        const auto linear = xyzToLinearSrgb(xyz);
+        if (std::isfinite(linear[1]) && linear[1] > 0.0)
+            xyzToSrgb(xyz, rgb, 1);
+    });
+}
+
+// ---------------------------------------------------------------------------
+// Hue loop
+
+void frmWhitePoint::setLoopChecked(bool checked) {
+    {
+        const QSignalBlocker block(cbLoopBorder_);
+        cbLoopBorder_->setChecked(checked);
+    }
+    cbLoopBorder_Click();
+}
+
+void frmWhitePoint::cbLoopBorder_Click() {
+    if (cbLoopBorder_->isChecked()) {
+        cbLoopBorder_->setText(QStringLiteral("Loop:ON"));
+        loopPhase_ = 0;
+        cmdSetColor_Click(0);
+        step([&] { host_.setMPAtrip(20.0); });
+        tmrLoopSrgb_->start();
+    } else {
+        cbLoopBorder_->setText(QStringLiteral("Loop:OFF"));
+        step([&] { host_.resetMPAtrip(); });
+        tmrLoopSrgb_->stop();
+    }
+}
+
+void frmWhitePoint::tmrLoopSrgb_Timer() {
+    tmrLoopSrgb_->setInterval(kLoopInterval);
+    // Leg by leg: red → magenta → blue → cyan → green → yellow → red.
+    static constexpr std::array<std::array<int, 2>, 6> kLegs{
+        {{2, +1}, {0, -1}, {1, +1}, {2, -1}, {0, +1}, {1, -1}}};
+    loopChannel_ = kLegs[static_cast<std::size_t>(loopPhase_)][0];
+    loopDirection_ = kLegs[static_cast<std::size_t>(loopPhase_)][1];
+    if (loopStep_ == 0)
+        loopStep_ = 3;
+    QScrollBar* s = hscRGB_[static_cast<std::size_t>(loopChannel_)];
+    // Clamped at the ends, so that a slider moved by hand to a value off
+    // the step grid still reaches its end and the loop goes on.
+    const int value =
+        std::clamp(s->value() + loopDirection_ * loopStep_, s->minimum(), s->maximum());
+    s->setValue(value);
+    if ((value == s->minimum() && loopDirection_ < 0) ||
+        (value == s->maximum() && loopDirection_ > 0))
+        loopPhase_ = (loopPhase_ + 1) % 6;
+}
+
+// ---------------------------------------------------------------------------
+// Calibration
+
+void frmWhitePoint::cmdCalibrate_Click() {
+    if (calibrating_)
+        return;  // one calibration at a time
+    calibrating_ = true;
+    patchIndex_ = 0;
+    rows_.clear();
+    fit_.reset();
+    showWorksheet();
+    if (fraWorksheet_->isHidden()) {
+        fraWorksheet_->setVisible(true);
+        resize(std::max(width(), 640), std::max(height(), 470));
+    }
+    // With the identity matrix XYZ is 1000 × the channel values while the
+    // patches are measured.
+    step([&] { host_.clrSrgbMtrx2(); });
+    cmdSetColor_Click(0);
+    setLoopChecked(false);
+    step([&] { host_.setCCMselect(true); });
+    step([&] { host_.setFilter(true); });
+    tmrCalRGB_->setInterval(kCalInterval);
+    tmrCalRGB_->start();
+}
+
+void frmWhitePoint::tmrCalRGB_Timer() {
+    if (!calibrating_ || patchIndex_ >= kPatchCount)
+        return;
+    // The patch shown since the previous tick has been measured for 5 s.
+    const auto k = static_cast<std::size_t>(patchIndex_);
+    FitRow row;
+    for (int i = 0; i < 3; ++i)
+        step([&] { row.measured[static_cast<std::size_t>(i)] = host_.getMeas(i); });
+    row.target = targetXyz(kPatchTargets[k]);
+    rows_.push_back(row);
+    showWorksheet();
+
+    patchIndex_ = patchIndex_ + 1;
+    cmdSetColor_Click(patchIndex_);
+    if (patchIndex_ != kPatchCount)
+        return;
+    finishCalibration();
+}
+
+void frmWhitePoint::finishCalibration() {
+    cmdSetColor_Click(kGreyPreset);
+    tmrCalRGB_->stop();
+    patchIndex_ = 0;
+
+    fit_ = fitSrgbMatrix(rows_);
+    // Measurements that do not tell the three channels apart (no light, a
+    // covered sensor) give a singular matrix that would turn every reading
+    // into a point; such a fit is refused.
+    if (fit_) {
+        const Matrix34& m = fit_->matrix;
+        const double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+                           m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+                           m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+        if (!std::isfinite(det) || det == 0.0)
+            fit_.reset();
+    }
+    showWorksheet();
+    if (fit_)
+        step([&] { host_.setSrgbMtrx2(fit_->matrix); });
+    else
+        messages_.show(
+            "The patch measurements give no sRGB matrix; the identity matrix stays "
+            "in force.",
+            MessageButtons::Ok);
+
+    cmdSetGrey_Click();
+    setLoopChecked(true);
+    step([&] { host_.selectDisplay(1); });  // "xy"
+    calibrating_ = false;
+}
+
+void frmWhitePoint::showWorksheet() {
+    tblWorksheet_->clearContents();
+    for (std::size_t k = 0; k < rows_.size() && k < kPatchCount; ++k) {
+        const int r = static_cast<int>(k);
+        for (std::size_t j = 0; j < 3; ++j) {
+            const int c = static_cast<int>(j);
+            tblWorksheet_->setItem(r, c, new QTableWidgetItem(cellText(rows_[k].target[j])));
+            tblWorksheet_->setItem(r, 3 + c, new QTableWidgetItem(cellText(rows_[k].measured[j])));
+            if (fit_ && k < fit_->residual.size())
+                tblWorksheet_->setItem(r, 6 + c,
+                                       new QTableWidgetItem(cellText(fit_->residual[k][j])));
+        }
+    }
+    QString text;
+    if (fit_) {
+        const char* names[] = {"X", "Y", "Z"};
+        text = QStringLiteral("Fitted matrix (red, green, blue, offset):");
+        for (std::size_t r = 0; r < 3; ++r) {
+            text += QStringLiteral("\n%1:").arg(QString::fromLatin1(names[r]));
+            for (double v : fit_->matrix[r])
+                text += QStringLiteral("  ") + cellText(v);
+        }
+    }
+    lblMatrix_->setText(text);
+}
+
+bool frmWhitePoint::saveWorksheet(const std::string& path) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    if (file)
+        file << worksheetCsv(rows_, fit_);
+    if (file)
+        file.close();
+    if (!file) {
+        messages_.show("The worksheet could not be written to " + path + ".", MessageButtons::Ok);
+        return false;
+    }
+    return true;
+}
+
+void frmWhitePoint::cmdSaveWorksheet_Click() {
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save worksheet"),
+                                                      QString(), QStringLiteral("CSV (*.csv)"));
+    if (!path.isEmpty())
+        saveWorksheet(path.toStdString());
+}
+
+}  // namespace chroma
