@@ -14,9 +14,6 @@ MeterGraphs::MeterGraphs(QWidget* parent, QComboBox* cmbDisplay, QCheckBox* cbXy
     : cbXyUv_(cbXyUv) {
     area_ = new QWidget(parent);
     area_->setObjectName(QStringLiteral("graphArea"));
-    // Room for the xy diagram whatever is shown, so that the window's size at
-    // load holds it; the uv diagram widens the area when it is shown.
-    area_->setMinimumSize(xyMapping().width, xyMapping().height);
     auto* stack = new QGridLayout(area_);
     stack->setContentsMargins(0, 0, 0, 0);
 
@@ -38,6 +35,11 @@ MeterGraphs::MeterGraphs(QWidget* parent, QComboBox* cmbDisplay, QCheckBox* cbXy
     bars->addWidget(xyzFrame_);
     bars->addWidget(srgb_);
     bars->addStretch();
+    // The bars take the room of the xy diagram, so that the window's size at
+    // load holds that diagram too; the uv diagram widens the area when shown.
+    // (A minimum on the area itself would hide the uv diagram's width from
+    // the window's layout.)
+    frmBars_->setMinimumSize(xyMapping().width, xyMapping().height);
 
     // Both updaters take the geometry of the first XYZ graph.
     const BarGeometry g = measureBarGeometry(xyz);

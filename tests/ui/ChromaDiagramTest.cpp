@@ -220,6 +220,16 @@ TEST_F(MeterGraphsTest, PlotsSlotsFourAndFiveOrSevenAndEight) {
     EXPECT_EQ(*graphs->picUVspace()->crosshair(), (std::array<std::int16_t, 2>{289, 251}));
 }
 
+TEST_F(MeterGraphsTest, TheAreaNeedsTheRoomOfWhatItShows) {
+    // Bars and xy take the xy picture's room; uv is wider and lower.
+    EXPECT_EQ(graphs->displayArea()->minimumSizeHint(), QSize(533, 599));
+    cmbDisplay->setCurrentIndex(1);
+    EXPECT_EQ(graphs->displayArea()->minimumSizeHint(), QSize(533, 599));
+    cmbDisplay->setCurrentIndex(0);
+    EXPECT_EQ(graphs->displayArea()->minimumSizeHint(), QSize(915, 412));
+    EXPECT_EQ(kept, QSize(800 + 915 - 533, 700));
+}
+
 TEST_F(MeterGraphsTest, ClicksOnEitherDiagramReachTheOwner) {
     std::vector<std::tuple<double, double, bool>> got;
     graphs->onChromaticityClicked = [&](double a, double b, bool uv) {
