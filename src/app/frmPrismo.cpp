@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFont>
 #include <QFontDatabase>
@@ -347,6 +348,12 @@ void frmPrismo::setWindowTitleText() {
     const std::string title = "Chroma Meter: " + version + "::" + formatOleDate(programDate) +
                               "::" + formatOleDate(libraryDate);
     setWindowTitle(QString::fromStdString(title));
+}
+
+void frmPrismo::closeEvent(QCloseEvent* event) {
+    tmrRead_->stop();
+    QMainWindow::closeEvent(event);
+    QCoreApplication::quit();
 }
 
 void frmPrismo::resizeEvent(QResizeEvent* event) {

@@ -162,6 +162,8 @@ class frmPrismo final : public QMainWindow,
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
+    // Closing the main window ends the whole program at once.
+    void closeEvent(QCloseEvent* event) override;
 
   private:
     void buildControls();
