@@ -261,14 +261,22 @@ void frmEEprom::buildControls() {
         boxHolders_[static_cast<std::size_t>(i)] = std::make_unique<RecordBox>(box);
     }
     txtEEprom_[1]->setGeometry(524, 166, 460, 282);
+    for (int i = 0; i < kRecordBoxes; ++i)
+        designBoxes_[static_cast<std::size_t>(i)] =
+            txtEEprom_[static_cast<std::size_t>(i)]->geometry();
 
-    resize(992, 456);
+    designSize_ = QSize(992, 456);
+    resize(designSize_);
 }
 
 // ---------------------------------------------------------------------------
 // Window life
 
 void frmEEprom::Form_Load() {
+    if (everLoaded_)
+        restoreDesign();
+    everLoaded_ = true;
+
     // 1. layout measurements; empty record boxes
     designWidth_ = width();
     designHeight_ = height();
@@ -286,8 +294,15 @@ void frmEEprom::Form_Load() {
     folder = std::filesystem::absolute(folder, ec);
     currentDrive_ = folder.root_name().string() + folder.root_directory().string();
     const std::filesystem::path calibrationFiles = folder / "CCMfiles";
-    if (std::filesystem::is_directory(calibrationFiles, ec) &&
-        !std::filesystem::is_empty(calibrationFiles, ec))
+    bool hasFile = false;
+    for (std::filesystem::directory_iterator it(calibrationFiles, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        if (it->is_regular_file(ec)) {
+            hasFile = true;
+            break;
+        }
+    }
+    if (hasFile)
         folder = calibrationFiles;
     currentFolder_ = folder;
     currentFile_ = tbFile_->text().toStdString();
@@ -314,6 +329,33 @@ void frmEEprom::Form_Load() {
     }
     frmEMUdebug_->setVisible(true);
     loaded_ = true;
+}
+
+// A window loaded again starts as designed, as a fresh one would.
+void frmEEprom::restoreDesign() {
+    for (int i = 0; i < kRecordBoxes; ++i) {
+        auto* box = txtEEprom_[static_cast<std::size_t>(i)];
+        box->setGeometry(designBoxes_[static_cast<std::size_t>(i)]);
+        box->setVisible(i < 2);
+    }
+    resize(designSize_);
+    for (int i : {2, 3, 4})
+        cmdEEpromIO_[static_cast<std::size_t>(i)]->setEnabled(false);
+    const QSignalBlocker blockByteAddr(cbByteAddr_);
+    cbByteAddr_->setChecked(false);
+    cbByteAddr_->setText(QStringLiteral("Addr:Word"));
+    const QSignalBlocker blockFuseReg(cbFuseReg_);
+    cbFuseReg_->setChecked(false);
+    cbFuseReg_->setText(QStringLiteral("Fuse"));
+    for (auto* list : {cmbAll_, cmbRB_}) {
+        list->setEnabled(true);
+        list->setCurrentIndex(-1);
+        list->setEditText(QStringLiteral("88"));
+    }
+    cmbAddr_->setEditText(QStringLiteral("0x00"));
+    frmHdw_->setTitle(QStringLiteral("Hardware:None"));
+    tbFile_->setText(QStringLiteral("default.txt"));
+    frmEMUdebug_->setVisible(false);
 }
 
 void frmEEprom::Form_Activate() {

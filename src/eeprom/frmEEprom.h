@@ -12,6 +12,8 @@
 // Controls carry their names as object names; control arrays are name_index
 // (txtEEprom_0 .. txtEEprom_6, cmdEEpromIO_0 .. cmdEEpromIO_5).
 
+#include <QRect>
+#include <QSize>
 #include <QWidget>
 #include <array>
 #include <cstdint>
@@ -122,6 +124,7 @@ class frmEEprom final : public QWidget, public EepromCallbackForm {
 
   private:
     void buildControls();
+    void restoreDesign();
     void showDirectory();
     void updateButtons();
     void reloadMainCalibration();
@@ -145,13 +148,16 @@ class frmEEprom final : public QWidget, public EepromCallbackForm {
     clsEEprom* eeprom_ = nullptr;
     CalibrationReloadForm* callBackForm_ = nullptr;
     bool loaded_ = false;
+    bool everLoaded_ = false;
     bool inLayout_ = false;
 
     std::string currentDrive_;
     std::filesystem::path currentFolder_;
     std::string currentFile_;
 
-    // layout measurements taken at load
+    // the design geometry, and the layout measurements taken at load
+    QSize designSize_;
+    std::array<QRect, kRecordBoxes> designBoxes_{};
     int designWidth_ = 0;
     int designHeight_ = 0;
     int boxWidthDifference_ = 0;

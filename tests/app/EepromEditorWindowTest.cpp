@@ -136,7 +136,9 @@ TEST(EditorInProgram, CcmMenuShowsTheEditor) {
     EXPECT_TRUE(b.editor->isVisible());
     EXPECT_EQ(b.editor->eeprom(), b.window->eeprom());
     EXPECT_EQ(b.control<QComboBox>("cmbAddr")->currentText(), "0xA4");
-    // closed, it lets go of the EEPROM object; the menu brings it back
+    // closed, it lets go of the EEPROM object; the menu brings it back as
+    // designed
+    b.control<QCheckBox>("cbFuseReg")->setChecked(true);
     b.editor->close();
     EXPECT_EQ(b.editor->eeprom(), nullptr);
     EXPECT_FALSE(b.editor->isLoaded());
@@ -144,6 +146,8 @@ TEST(EditorInProgram, CcmMenuShowsTheEditor) {
     EXPECT_TRUE(b.editor->isLoaded());
     EXPECT_EQ(b.editor->eeprom(), b.window->eeprom());
     EXPECT_EQ(b.control<QComboBox>("cmbAddr")->count(), 3);
+    EXPECT_EQ(b.control<QCheckBox>("cbFuseReg")->text(), "Fuse");
+    EXPECT_EQ(b.reg(chip::kRegExtRangeA) & chip::kTrimSourceBit, 0);
     EXPECT_EQ(b.window->eepromVersionText(), "5");
     b.editor->close();
 }
