@@ -24,6 +24,7 @@
 #include <stdexcept>
 
 #include "Chromaticity.h"
+#include "MeterGraphs.h"
 #include "NumberConversion.h"
 #include "NumberFormat.h"
 #include "OleDate.h"
@@ -222,8 +223,9 @@ void frmPrismo::buildControls() {
     cbXyUv_->setObjectName(QStringLiteral("cbXyUv"));
     cbXyUv_->setVisible(false);
 
-    fmSrgb_ = new QGroupBox(QStringLiteral("sRGB"), central);
-    fmSrgb_->setObjectName(QStringLiteral("ucBarGraph_sRGB"));
+    // The sRGB bar graph (with its caption and colour) sits with the other
+    // graphs; its three values sit here.
+    fmSrgb_ = new QGroupBox(central);
     auto* srgbLayout = new QHBoxLayout(fmSrgb_);
     for (int i = 0; i < 3; ++i) {
         auto* l = new QLabel(fmSrgb_);
@@ -249,11 +251,20 @@ void frmPrismo::buildControls() {
         controls->addWidget(w);
     controls->addStretch();
 
+    DisplayHost displayHost;
+    displayHost.designSize = [this] { return loadSize_; };
+    displayHost.setKeptSize = [this](const QSize& kept) {
+        keptSize_ = kept;
+        resize(kept.expandedTo(minimumSizeHint()));
+    };
+    graphs_ = std::make_unique<MeterGraphs>(central, cmbDisplay_, cbXyUv_, displayHost);
+
     auto* left = new QVBoxLayout;
     left->addLayout(big);
     left->addLayout(values);
     left->addStretch();
     outer->addLayout(left);
+    outer->addWidget(graphs_->displayArea(), 0, Qt::AlignTop);
     outer->addLayout(controls);
 
     mnu_EEprom_ = menuBar()->addAction(QStringLiteral("CCM"));
@@ -328,12 +339,13 @@ void frmPrismo::loadFromStep6() {
     applySpeed();
     loadSize_ = size();
     cmbDisplay_->setCurrentIndex(2);  // "Bars"
+    graphs_->displaySwitch().cmbDisplay_Click();
     rescaleCountdown_ = 10;
     if (cbGraphAutoLock_->isChecked())
         cbGraphAutoLock_Click();
     else
         cbGraphAutoLock_->setChecked(true);
-    fmSrgb_->setTitle(QStringLiteral("sRGB"));
+    graphs_->setSrgbCaption(QStringLiteral("sRGB"));
     loadDefaultSrgb();
 }
 
@@ -364,8 +376,11 @@ void frmPrismo::resizeEvent(QResizeEvent* event) {
         keptSize_ = event->size();
         return;
     }
-    if (event->size() != *keptSize_)
-        resize(*keptSize_);
+    // never smaller than the layout needs: the kept size is recorded before
+    // the window is first shown, when the style's margins are not yet known
+    const QSize kept = keptSize_->expandedTo(minimumSizeHint());
+    if (event->size() != kept)
+        resize(kept);
 }
 
 // ---------------------------------------------------------------------------
@@ -406,6 +421,8 @@ void frmPrismo::measureTick() {
         showValue(11 + i, xyz[static_cast<std::size_t>(i)]);
 
     // graphs and the sRGB colour
+    const bool autoRangeOn = graphAutoRange();
+    step([&] { graphs_->updateXyz(xyz, autoRangeOn); });
     step([&] {
         std::array<double, 3> srgb = srgb_;
         const auto packed = xyzToSrgb(xyz, srgb, -1);
@@ -414,11 +431,7 @@ void frmPrismo::measureTick() {
         if (!packed)
             return;  // keeps the previous colour and values
         srgb_ = srgb;
-        const QColor colour(*packed & 0xFF, (*packed >> 8) & 0xFF, (*packed >> 16) & 0xFF);
-        fmSrgb_->setAutoFillBackground(true);
-        QPalette p = fmSrgb_->palette();
-        p.setColor(QPalette::Window, colour);
-        fmSrgb_->setPalette(p);
+        graphs_->updateSrgb(srgb, *packed, autoRangeOn);
         for (int i = 0; i < 3; ++i)
             lblSrgbVal_[static_cast<std::size_t>(i)]->setText(QString::fromStdString(
                 formatGeneral(srgb_[static_cast<std::size_t>(i)]).value_or("")));
@@ -432,10 +445,10 @@ void frmPrismo::measureTick() {
         showValue(5, *y);
     step([&] {
         if (!cbCCMselect_->isChecked()) {
-            fmSrgb_->setTitle(QStringLiteral("sRGB"));
+            graphs_->setSrgbCaption(QStringLiteral("sRGB"));
         } else if (x && y) {
             if (auto name = chroma::guessColor(*x, *y))
-                fmSrgb_->setTitle(QString::fromStdString("sRGB: " + *name));
+                graphs_->setSrgbCaption(QString::fromStdString("sRGB: " + *name));
         }
     });
     if (auto u = xyToUv(slotValues_[4], slotValues_[5], 0))
@@ -519,6 +532,11 @@ void frmPrismo::readRGB() {
             showValue(16, code);
         }
     }
+    step([&] {
+        std::array<double, 3> shown{static_cast<double>(codes[0]), static_cast<double>(codes[1]),
+                                    static_cast<double>(codes[2])};
+        graphs_->updateRgbCodes(shown, graphAutoRange());
+    });
     step([&] { autoRange(); });
     step([&] { cbSensitivity_Click(); });
 }
@@ -622,6 +640,13 @@ void frmPrismo::showValue(int slot, double value) {
         if (slot == 10)
             lblLux_->setText(t);
     }
+    // x is new, y, u and v still hold the previous tick's values
+    if (slot == 4)
+        step([&] { graphs_->plot(slotValues_, cbCCMselect_->isChecked(), cbHold_->isChecked()); });
+}
+
+bool frmPrismo::graphAutoRange() const {
+    return rescaleCountdown_ > 0 || !cbGraphAutoLock_->isChecked();
 }
 
 // ---------------------------------------------------------------------------

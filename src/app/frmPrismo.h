@@ -40,6 +40,7 @@ class QTimer;
 namespace chroma {
 
 class frmAlsDrv;
+class MeterGraphs;
 class clsEEprom;
 
 // What the main window needs of its surroundings.
@@ -158,6 +159,7 @@ class frmPrismo final : public QMainWindow,
     const std::string& eepromVersionText() const { return eepromVersionText_; }
     clsEEprom* eeprom() const { return eeprom_; }
     QTimer* tmrRead() const { return tmrRead_; }
+    MeterGraphs& graphs() const { return *graphs_; }
     QLabel* lblValue(int slot) const { return lblValue_[static_cast<std::size_t>(slot)]; }
 
   protected:
@@ -167,6 +169,9 @@ class frmPrismo final : public QMainWindow,
 
   private:
     void buildControls();
+    // The graphs rescale while the countdown runs, or on every tick while the
+    // scale is not locked.
+    bool graphAutoRange() const;
     void loadFromStep6();
     void measureTick();
     void lightChangeCheck();
@@ -195,6 +200,7 @@ class frmPrismo final : public QMainWindow,
     QComboBox* cmbDisplay_ = nullptr;
     QCheckBox* cbXyUv_ = nullptr;
     QGroupBox* fmSrgb_ = nullptr;
+    std::unique_ptr<MeterGraphs> graphs_;
     std::array<QLabel*, 3> lblSrgbVal_{};
     QCheckBox* cbGraphAutoLock_ = nullptr;
     QPushButton* cmbGraphRangeOnce_ = nullptr;
