@@ -92,26 +92,26 @@ Xyz xyzFromChromaticity(Chromaticity xy, double lux) {
     return {xy.x * lux / xy.y, lux, (1.0 - xy.x - xy.y) * lux / xy.y};
 }
 
-Chromaticity chromaticityOf(const LightSpec& light) {
+Chromaticity chromaticityOf(const LightSource& light) {
     switch (light.kind) {
-        case LightSpec::Kind::Planckian:
+        case LightSource::Kind::Planckian:
             return planckianChromaticity(light.kelvin);
-        case LightSpec::Kind::Illuminant:
+        case LightSource::Kind::Illuminant:
             return illuminantChromaticity(light.illuminant).value_or(Chromaticity{});
-        case LightSpec::Kind::Chromaticity:
+        case LightSource::Kind::Chromaticity:
             return light.xy;
     }
     return {};
 }
 
-Xyz lightXyz(const LightSpec& light) {
+Xyz lightXyz(const LightSource& light) {
     return xyzFromChromaticity(chromaticityOf(light), light.lux);
 }
 
 LightParse parseLight(std::string_view text) {
     const std::string_view whole = trim(text);
     std::string_view source = whole;
-    LightSpec spec;
+    LightSource parsed;
 
     const auto at = whole.find('@');
     if (at != std::string_view::npos) {
@@ -123,7 +123,7 @@ LightParse parseLight(std::string_view text) {
         if (!lux || *lux < 0.0)
             return fail("expected an illuminance in lux after '@', such as @500lx, got '@" +
                         std::string(level) + "'");
-        spec.lux = *lux;
+        parsed.lux = *lux;
     }
 
     if (source.empty())
@@ -141,9 +141,9 @@ LightParse parseLight(std::string_view text) {
                 "expected a chromaticity xy:x,y with x and y above 0 and x + y below 1, such as "
                 "xy:0.3127,0.3290, got '" +
                 std::string(source) + "'");
-        spec.kind = LightSpec::Kind::Chromaticity;
-        spec.xy = {*x, *y};
-        return {spec, {}};
+        parsed.kind = LightSource::Kind::Chromaticity;
+        parsed.xy = {*x, *y};
+        return {parsed, {}};
     }
 
     if (source.size() > 1 && (source.back() == 'K' || source.back() == 'k')) {
@@ -151,17 +151,17 @@ LightParse parseLight(std::string_view text) {
             if (*kelvin < kMinKelvin || *kelvin > kMaxKelvin)
                 return fail("expected a colour temperature from 1000K to 25000K, got '" +
                             std::string(source) + "'");
-            spec.kind = LightSpec::Kind::Planckian;
-            spec.kelvin = *kelvin;
-            return {spec, {}};
+            parsed.kind = LightSource::Kind::Planckian;
+            parsed.kelvin = *kelvin;
+            return {parsed, {}};
         }
     }
 
     for (std::string_view name : kIlluminantNames) {
         if (equalsUpper(source, name)) {
-            spec.kind = LightSpec::Kind::Illuminant;
-            spec.illuminant = std::string(name);
-            return {spec, {}};
+            parsed.kind = LightSource::Kind::Illuminant;
+            parsed.illuminant = std::string(name);
+            return {parsed, {}};
         }
     }
     return fail(std::string(kExpectedLight) + ", got '" + std::string(source) + "'");

@@ -32,7 +32,7 @@ inline constexpr double kDefaultLux = 500.0;
 inline constexpr double kMinKelvin = 1000.0;
 inline constexpr double kMaxKelvin = 25000.0;
 
-struct LightSpec {
+struct LightSource {
     enum class Kind { Planckian, Illuminant, Chromaticity };
     Kind kind = Kind::Illuminant;
     double kelvin = 0.0;     // Planckian
@@ -43,7 +43,7 @@ struct LightSpec {
 
 // Either a light or a one-line error naming what was expected.
 struct LightParse {
-    std::optional<LightSpec> light;
+    std::optional<LightSource> light;
     std::string error;
 };
 
@@ -61,7 +61,7 @@ std::optional<Chromaticity> illuminantChromaticity(std::string_view name);
 // X, Y, Z of a chromaticity at an illuminance: X = x Y / y, Z = (1 - x - y) Y / y.
 Xyz xyzFromChromaticity(Chromaticity xy, double lux);
 
-Chromaticity chromaticityOf(const LightSpec& light);
-Xyz lightXyz(const LightSpec& light);
+Chromaticity chromaticityOf(const LightSource& light);
+Xyz lightXyz(const LightSource& light);
 
 }  // namespace chroma::sim

@@ -69,7 +69,7 @@ TEST(LightTest, XyzOfAChromaticityAtAnIlluminance) {
 TEST(LightTest, ParsesEachForm) {
     struct Case {
         const char* text;
-        LightSpec::Kind kind;
+        LightSource::Kind kind;
         double x, y;  // expected chromaticity
         double lux;
     };
@@ -78,16 +78,16 @@ TEST(LightTest, ParsesEachForm) {
     const Chromaticity a = *illuminantChromaticity("A");
     const Chromaticity t6500 = planckianChromaticity(6500.0);
     const Case cases[] = {
-        {"6500K", LightSpec::Kind::Planckian, t6500.x, t6500.y, 500.0},
-        {"D65", LightSpec::Kind::Illuminant, d65.x, d65.y, 500.0},
-        {"A", LightSpec::Kind::Illuminant, a.x, a.y, 500.0},
-        {"F11", LightSpec::Kind::Illuminant, f11.x, f11.y, 500.0},
-        {"xy:0.3127,0.3290", LightSpec::Kind::Chromaticity, 0.3127, 0.3290, 500.0},
-        {"D65@1000lx", LightSpec::Kind::Illuminant, d65.x, d65.y, 1000.0},
-        {"6500K@0.5lx", LightSpec::Kind::Planckian, t6500.x, t6500.y, 0.5},
-        {"xy:0.45,0.41@20lx", LightSpec::Kind::Chromaticity, 0.45, 0.41, 20.0},
-        {"f11@0lx", LightSpec::Kind::Illuminant, f11.x, f11.y, 0.0},
-        {" 6500k ", LightSpec::Kind::Planckian, t6500.x, t6500.y, 500.0},
+        {"6500K", LightSource::Kind::Planckian, t6500.x, t6500.y, 500.0},
+        {"D65", LightSource::Kind::Illuminant, d65.x, d65.y, 500.0},
+        {"A", LightSource::Kind::Illuminant, a.x, a.y, 500.0},
+        {"F11", LightSource::Kind::Illuminant, f11.x, f11.y, 500.0},
+        {"xy:0.3127,0.3290", LightSource::Kind::Chromaticity, 0.3127, 0.3290, 500.0},
+        {"D65@1000lx", LightSource::Kind::Illuminant, d65.x, d65.y, 1000.0},
+        {"6500K@0.5lx", LightSource::Kind::Planckian, t6500.x, t6500.y, 0.5},
+        {"xy:0.45,0.41@20lx", LightSource::Kind::Chromaticity, 0.45, 0.41, 20.0},
+        {"f11@0lx", LightSource::Kind::Illuminant, f11.x, f11.y, 0.0},
+        {" 6500k ", LightSource::Kind::Planckian, t6500.x, t6500.y, 500.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
