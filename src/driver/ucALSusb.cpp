@@ -330,14 +330,14 @@ void ucALSusb::limitedMessage(const std::string& text) {
 
 int ucALSusb::readI2cPage(int startAddress, std::vector<std::uint8_t>& image, bool oneByteAddress,
                           int) {
-    hid_->usb().pageRead(static_cast<std::uint32_t>(startAddress), image, oneByteAddress, -1);
-    return 0;
+    return hid_->usb().pageRead(static_cast<std::uint32_t>(startAddress), image, oneByteAddress,
+                                -1);
 }
 
 int ucALSusb::writeI2cPage(int startAddress, const std::vector<std::uint8_t>& image,
                            bool oneByteAddress, int) {
-    hid_->usb().pageWrite(static_cast<std::uint32_t>(startAddress), image, oneByteAddress, -1);
-    return 0;
+    return hid_->usb().pageWrite(static_cast<std::uint32_t>(startAddress), image, oneByteAddress,
+                                 -1);
 }
 
 void ucALSusb::setLegacyPageStep(bool legacy) {

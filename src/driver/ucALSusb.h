@@ -100,7 +100,8 @@ class ucALSusb final : public QWidget, public AlsDriver, public PageBus {
     // EnableAls, EnableProx, Poll.
     void script(const std::string& text);
 
-    // Page transfers of the whole array over HID; the size is not used. 0.
+    // Page transfers of the whole array over HID; the size is not used. 0, or
+    // negative when not every byte moved (a failed read leaves the image).
     int readI2cPage(int startAddress, std::vector<std::uint8_t>& image, bool oneByteAddress,
                     int count) override;
     int writeI2cPage(int startAddress, const std::vector<std::uint8_t>& image, bool oneByteAddress,

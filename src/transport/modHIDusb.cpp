@@ -118,7 +118,12 @@ std::optional<std::uint16_t> modHIDusb::readWord(std::uint8_t reg) {
 }
 
 template <typename Move>
-void modHIDusb::stepPages(std::uint32_t address, int size, bool oneByteAddress, Move move) {
+bool modHIDusb::stepPages(std::uint32_t address, int size, bool oneByteAddress, Move move) {
+    // With the one-byte form the memory address would wrap past 256 bytes.
+    if (oneByteAddress && size > kOneByteAddressLimit)
+        return false;
+    if (!ensureCard())
+        return false;
     int done = 0;
     while (done < size) {
         const int len = std::min(kPageChunk, size - done);
@@ -132,10 +137,14 @@ void modHIDusb::stepPages(std::uint32_t address, int size, bool oneByteAddress, 
             memory[1] = static_cast<std::uint8_t>(address & 0xFF);
             memoryAddress = std::span<const std::uint8_t>(memory.data(), 2);
         }
-        move(memoryAddress, static_cast<std::size_t>(done), static_cast<std::size_t>(len));
+        // A chunk the card never took or gave ends the transfer: the rest
+        // would land at the wrong place or decode as data that was never read.
+        if (!move(memoryAddress, static_cast<std::size_t>(done), static_cast<std::size_t>(len)))
+            return false;
         done += len;
         address += static_cast<std::uint32_t>(legacyPageStep_ ? done : len);
     }
+    return true;
 }
 
 namespace {
@@ -147,29 +156,27 @@ int pageSize(int size, std::size_t available) {
 
 int modHIDusb::pageWrite(std::uint32_t address, std::span<const std::uint8_t> data,
                          bool oneByteAddress, int size) {
-    size = pageSize(size, data.size());
-    if (oneByteAddress && size > kOneByteAddressLimit)
-        return 0;
-    if (!ensureCard())
-        return 0;
-    stepPages(address, size, oneByteAddress,
-              [&](std::span<const std::uint8_t> memory, std::size_t from, std::size_t len) {
-                  i2cWrite(deviceAddress_, memory, data.subspan(from, len));
-              });
-    return 0;
+    const bool moved =
+        stepPages(address, pageSize(size, data.size()), oneByteAddress,
+                  [&](std::span<const std::uint8_t> memory, std::size_t from, std::size_t len) {
+                      return i2cWrite(deviceAddress_, memory, data.subspan(from, len));
+                  });
+    return moved ? 0 : kPageFailed;
 }
 
 int modHIDusb::pageRead(std::uint32_t address, std::span<std::uint8_t> data, bool oneByteAddress,
                         int size) {
     size = pageSize(size, data.size());
-    if (oneByteAddress && size > kOneByteAddressLimit)
-        return 0;
-    if (!ensureCard())
-        return 0;
-    stepPages(address, size, oneByteAddress,
-              [&](std::span<const std::uint8_t> memory, std::size_t from, std::size_t len) {
-                  i2cRead(deviceAddress_, memory, data.subspan(from, len));
-              });
+    // Read into a copy so that a failed transfer leaves the caller's array whole.
+    std::vector<std::uint8_t> read(data.begin(), data.begin() + size);
+    const bool moved =
+        stepPages(address, size, oneByteAddress,
+                  [&](std::span<const std::uint8_t> memory, std::size_t from, std::size_t len) {
+                      return i2cRead(deviceAddress_, memory, std::span(read).subspan(from, len));
+                  });
+    if (!moved)
+        return kPageFailed;
+    std::copy(read.begin(), read.end(), data.begin());
     return 0;
 }
 

@@ -26,6 +26,8 @@ inline constexpr int kI2cReadAttempts = 5;
 inline constexpr int kPageChunk = 16;
 // The one-byte memory address form reaches 256 bytes at most.
 inline constexpr int kOneByteAddressLimit = 256;
+// A page transfer that did not move every byte.
+inline constexpr int kPageFailed = -1;
 
 class modHIDusb {
   public:
@@ -56,7 +58,9 @@ class modHIDusb {
     // Page transfers in chunks of 16 bytes at memory address `address`, one- or
     // two-byte address form. size -1 means the whole array (a larger size is
     // held to the array). With the one-byte form more than 256 bytes are
-    // refused: nothing moves. Always 0.
+    // refused: nothing moves. 0 when every chunk moved; kPageFailed when
+    // there is no card, the transfer was refused or a chunk failed (a failed
+    // read leaves data as it was).
     int pageWrite(std::uint32_t address, std::span<const std::uint8_t> data, bool oneByteAddress,
                   int size = -1);
     int pageRead(std::uint32_t address, std::span<std::uint8_t> data, bool oneByteAddress,
@@ -74,7 +78,7 @@ class modHIDusb {
 
   private:
     template <typename Move>
-    void stepPages(std::uint32_t address, int size, bool oneByteAddress, Move move);
+    bool stepPages(std::uint32_t address, int size, bool oneByteAddress, Move move);
 
     modHID& hid_;
     SharedTransportState& shared_;

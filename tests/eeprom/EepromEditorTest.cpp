@@ -332,6 +332,21 @@ TEST(EepromEditor, CardReadAndWriteRoundTripWithAnEditedRecordBox) {
     EXPECT_EQ(b.eeprom.getEEpromVersion(), 4);
     EXPECT_EQ(b.eeprom.getCardGain(0), factory.cardGain[0]);
     EXPECT_TRUE(b.box(0)->toPlainText().startsWith("\"EEpromVersion\",4\n"));
+
+    // a read that fails (card unplugged, or refused part way) keeps the
+    // working copy: nothing the card did not send is decoded
+    const QString kept0 = b.box(0)->toPlainText(), kept1 = b.box(1)->toPlainText();
+    for (const bool unplugged : {false, true}) {
+        if (unplugged)
+            b.card->unplug();
+        else
+            b.card->injectFault(sim::Fault::FailureStatus, transport::kI2cReadAttempts);
+        b.button(3)->click();
+        EXPECT_EQ(b.eeprom.getEEpromVersion(), 4);
+        EXPECT_EQ(b.eeprom.getCardGain(0), factory.cardGain[0]);
+        EXPECT_EQ(b.box(0)->toPlainText(), kept0);
+        EXPECT_EQ(b.box(1)->toPlainText(), kept1);
+    }
 }
 
 TEST(EepromEditor, FolderLabelAlignsRightFrom51Characters) {

@@ -115,9 +115,10 @@ TEST_F(HidOneByteMemoryTest, WordsGoLowByteFirst) {
 TEST_F(HidOneByteMemoryTest, OneByteFormRefusesMoreThan256Bytes) {
     setAddress(kMemory);
     std::vector<std::uint8_t> big(300, 0xAB);
-    EXPECT_EQ(hid.usb().pageWrite(0, big, true), 0);
-    EXPECT_EQ(hid.usb().pageRead(0, big, true), 0);
+    EXPECT_EQ(hid.usb().pageWrite(0, big, true), kPageFailed);
+    EXPECT_EQ(hid.usb().pageRead(0, big, true), kPageFailed);
     EXPECT_TRUE(link.written.empty());
+    EXPECT_EQ(big, std::vector<std::uint8_t>(300, 0xAB));
     std::vector<std::uint8_t> whole(256);
     std::iota(whole.begin(), whole.end(), 0);
     hid.usb().pageWrite(0, whole, true);
@@ -174,6 +175,39 @@ TEST_F(HidPageTest, LegacyStepAddsTheRunningTotal) {
     std::vector<std::uint8_t> back(40, 0);
     hid.usb().pageRead(0x0100, back, false);
     EXPECT_EQ(back, data);
+}
+
+TEST_F(HidPageTest, FailedTransfersSayWhereTheyFailedAndLeaveTheArray) {
+    hid.usb().pageWrite(0x0100, data, false);
+    const std::vector<std::uint8_t> kept(40, 0x5A);
+
+    // The card refuses every attempt at the first chunk: nothing more is sent.
+    card->injectFault(sim::Fault::FailureStatus, kI2cReadAttempts);
+    std::vector<std::uint8_t> back = kept;
+    link.written.clear();
+    EXPECT_EQ(hid.usb().pageRead(0x0100, back, false), kPageFailed);
+    EXPECT_EQ(back, kept);
+    EXPECT_EQ(link.written.size(), static_cast<std::size_t>(kI2cReadAttempts));
+
+    // The card refuses the second chunk: the first one's bytes do not reach
+    // the array either, and the third is never asked for.
+    card->clearFaults();
+    link.written.clear();
+    link.beforeWrite = [&](std::size_t n) {
+        if (n == 2)
+            card->injectFault(sim::Fault::FailureStatus, kI2cReadAttempts);
+    };
+    EXPECT_EQ(hid.usb().pageRead(0x0100, back, false), kPageFailed);
+    EXPECT_EQ(back, kept);
+    EXPECT_EQ(link.written.size(), 1u + kI2cReadAttempts);
+    link.beforeWrite = nullptr;
+
+    // Unplugged: both directions fail, silently.
+    card->unplug();
+    EXPECT_EQ(hid.usb().pageRead(0x0100, back, false), kPageFailed);
+    EXPECT_EQ(back, kept);
+    EXPECT_EQ(hid.usb().pageWrite(0x0100, kept, false), kPageFailed);
+    EXPECT_TRUE(messages.shown().empty());
 }
 
 TEST_F(HidPageTest, SizeSmallerThanTheArrayMovesOnlyThatMany) {

@@ -3,6 +3,7 @@
 // tests can compare them byte for byte while the simulated card answers.
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -26,6 +27,8 @@ class RecordingHidLink final : public link::HidLink {
     bool isOpen() const override { return inner_.isOpen(); }
     int write(std::span<const std::uint8_t> report) override {
         written.emplace_back(report.begin(), report.end());
+        if (beforeWrite)
+            beforeWrite(written.size());
         return inner_.write(report);
     }
     int read(std::span<std::uint8_t> buffer, int timeoutMs) override {
@@ -45,6 +48,9 @@ class RecordingHidLink final : public link::HidLink {
     std::vector<Bytes> written;
     std::vector<int> timeouts;
     int enumerations = 0;
+    // Called with the number of reports written so far, before the card sees
+    // the latest one (to break a transfer part way).
+    std::function<void(std::size_t)> beforeWrite;
 
   private:
     link::HidLink& inner_;
