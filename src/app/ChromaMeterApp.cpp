@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 
 #include "CommandLine.h"
 #include "HidapiLink.h"
@@ -62,15 +63,18 @@ int runChromaMeter(int argc, char** argv) {
     // card's HID form, or the real USB libraries.
     std::shared_ptr<sim::SimCard> card;
     std::unique_ptr<link::HidLink> hidLink;
+    std::optional<sim::LightSource> light;
     if (options.simulate) {
-        card = sim::SimCard::create({}, std::make_shared<sim::SteadyClock>());
-        const std::string light = options.simulate->empty() ? "D65@500lx" : *options.simulate;
-        const std::string error = card->setLight(light);
-        if (!error.empty()) {
-            messages.show("Invalid argument: --simulate=" + light + " (" + error + ")",
+        const std::string text = options.simulate->empty() ? "D65@500lx" : *options.simulate;
+        const sim::LightParse parsed = sim::parseLight(text);
+        if (!parsed.light) {
+            messages.show("Invalid argument: --simulate=" + text + " (" + parsed.error + ")",
                           MessageButtons::Ok);
             return 2;
         }
+        light = parsed.light;
+        card = sim::SimCard::create({}, std::make_shared<sim::SteadyClock>());
+        card->setLight(sim::lightXyz(*light));
         hidLink = card->makeHidLink();
     } else {
         hidLink = std::make_unique<transport::HidapiLink>();
@@ -100,6 +104,14 @@ int runChromaMeter(int argc, char** argv) {
     const QByteArray release = qgetenv("CHROMA_OS_RELEASE");
     env.osVersionClass =
         release.isEmpty() ? probeOsVersion() : osVersionClass(release.toStdString());
+    if (light && light->kind == sim::LightSource::Kind::Screen) {
+        // The screen lights the simulated sensor with the white point
+        // window's patch.
+        const double whiteLux = light->lux;
+        env.patchColourChanged = [card, whiteLux](std::int32_t packed) {
+            card->setLight(sim::screenXyz(packed, whiteLux));
+        };
+    }
     env.programFolder = exe.absolutePath().toStdString();
     env.executableName = exe.fileName().toStdString();
 

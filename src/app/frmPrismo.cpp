@@ -30,11 +30,13 @@
 #include "OleDate.h"
 #include "Platform.h"
 #include "Presentation.h"
+#include "QtMessageBoxes.h"
 #include "Srgb.h"
 #include "TextEntry.h"
 #include "als.h"
 #include "clsEEprom.h"
 #include "frmAlsDrv.h"
+#include "frmWhitePoint.h"
 
 namespace chroma {
 
@@ -89,6 +91,10 @@ void frmPrismo::step(F&& f) {
 
 frmPrismo::frmPrismo(PrismoEnvironment env, QWidget* parent)
     : QMainWindow(parent), env_(std::move(env)) {
+    if (!env_.messages) {
+        ownMessages_ = std::make_unique<QtMessageBoxes>(this);
+        env_.messages = ownMessages_.get();
+    }
     if (!env_.sleepMs)
         env_.sleepMs = [](int) {};
     if (!env_.secondsSinceStart)
@@ -97,7 +103,9 @@ frmPrismo::frmPrismo(PrismoEnvironment env, QWidget* parent)
 }
 
 frmPrismo::~frmPrismo() {
-    // The editor goes first: it holds the sensor access that ends with us.
+    // The windows around us go first: the editor holds the sensor access that
+    // ends with us, the white point window calls back into us.
+    delete whitePoint_;
     delete editor_;
 }
 
@@ -272,6 +280,11 @@ void frmPrismo::buildControls() {
     connect(mnu_EEprom_, &QAction::triggered, this, [this] { mnu_EEprom_Click(); });
     mnu_WP_ = menuBar()->addAction(QStringLiteral("sRGB"));
     mnu_WP_->setObjectName(QStringLiteral("mnu_WP"));
+    connect(mnu_WP_, &QAction::triggered, this, [this] { mnu_WP_Click(); });
+    graphs_->onChromaticityClicked = [this](double a, double b, bool useUV) {
+        whitePoint()->setWhitePointBackColor(static_cast<float>(a), static_cast<float>(b), useUV,
+                                             false);
+    };
 
     tmrRead_ = new QTimer(this);
     tmrRead_->setObjectName(QStringLiteral("tmrRead"));
@@ -643,6 +656,12 @@ void frmPrismo::showValue(int slot, double value) {
     // x is new, y, u and v still hold the previous tick's values
     if (slot == 4)
         step([&] { graphs_->plot(slotValues_, cbCCMselect_->isChecked(), cbHold_->isChecked()); });
+    // The white point window takes the chromaticity only when told to follow
+    // the measurement, but remembers it for its scale slider.
+    step([&] {
+        whitePoint()->setWhitePointBackColor(static_cast<float>(slotValues_[4]),
+                                             static_cast<float>(slotValues_[5]), false, true);
+    });
 }
 
 bool frmPrismo::graphAutoRange() const {
@@ -804,6 +823,59 @@ void frmPrismo::cbCCMselect_Click() {
 
 void frmPrismo::cbFilter_Click() {
     cbFilter_->setText(cbFilter_->isChecked() ? QStringLiteral("32") : QStringLiteral("1"));
+}
+
+// ---------------------------------------------------------------------------
+// White point window
+
+frmWhitePoint* frmPrismo::whitePoint() {
+    if (!whitePoint_) {
+        whitePoint_ = new frmWhitePoint(*this, *env_.messages, this);
+        if (env_.patchColourChanged) {
+            whitePoint_->onPatchColour = env_.patchColourChanged;
+            env_.patchColourChanged(whitePoint_->patchColour());
+        }
+    }
+    return whitePoint_;
+}
+
+void frmPrismo::mnu_WP_Click() {
+    frmWhitePoint* w = whitePoint();
+    w->show();
+    w->raise();
+    w->setWhitePointBackColor(static_cast<float>(slotValues_[4]),
+                              static_cast<float>(slotValues_[5]), false, false);
+}
+
+void frmPrismo::setCCMselect(bool checked) {
+    cbCCMselect_->setChecked(checked);
+}
+
+void frmPrismo::setFilter(bool checked) {
+    cbFilter_->setChecked(checked);
+}
+
+void frmPrismo::selectDisplay(int index) {
+    cmbDisplay_->setCurrentIndex(index);
+}
+
+void frmPrismo::setMPAtrip(double trip) {
+    for (auto& a : averagers_)
+        a.setAvgTrip(trip);
+}
+
+void frmPrismo::resetMPAtrip() {
+    for (auto& a : averagers_)
+        a.resetAvgTrip();
+}
+
+void frmPrismo::waitMs(int ms) {
+    if (env_.waitMs) {
+        env_.waitMs(ms);
+        return;
+    }
+    env_.sleepMs(ms);
+    QCoreApplication::processEvents();
 }
 
 std::string frmPrismo::guessColor(double x, double y) const {

@@ -23,6 +23,7 @@
 #include "LoadCalibration.h"
 #include "MessageBoxes.h"
 #include "SrgbMatrix.h"
+#include "WhitePointHost.h"
 #include "clsMPA.h"
 #include "frmEEprom.h"
 
@@ -42,6 +43,7 @@ namespace chroma {
 class frmAlsDrv;
 class MeterGraphs;
 class clsEEprom;
+class frmWhitePoint;
 
 // What the main window needs of its surroundings.
 struct PrismoEnvironment {
@@ -59,11 +61,19 @@ struct PrismoEnvironment {
     std::string executableName;
     // The calibration editor's first folder (empty: the current directory).
     std::filesystem::path editorFolder;
+    // Waits while the measurement keeps running, for the white point window.
+    // Unset: sleepMs, then the pending events (the read timer among them)
+    // are processed.
+    std::function<void(int)> waitMs;
+    // The white point window's patch took a new colour (red + 256 green +
+    // 65536 blue): the screen is the light of the simulated card.
+    std::function<void(std::int32_t)> patchColourChanged;
 };
 
 class frmPrismo final : public QMainWindow,
                         public CalibrationLoadTarget,
-                        public CalibrationReloadForm {
+                        public CalibrationReloadForm,
+                        public WhitePointHost {
   public:
     static constexpr int kSlots = 23;
 
@@ -78,7 +88,7 @@ class frmPrismo final : public QMainWindow,
     void tmrRead_Timer();
     void readRGB();
     void getLux();
-    double getMeas(int slot) const;  // std::out_of_range outside 0..22
+    double getMeas(int slot) const override;  // std::out_of_range outside 0..22
     void selectChannels(bool all);
     bool startMeasurement();
     void settleWait(int ms = -1);
@@ -104,9 +114,9 @@ class frmPrismo final : public QMainWindow,
     // ---- colour -------------------------------------------------------------
     void cbCCMselect_Click();
     void cbFilter_Click();
-    void clrSrgbMtrx2() { srgbMatrix_.clrSrgbMtrx2(); }
+    void clrSrgbMtrx2() override { srgbMatrix_.clrSrgbMtrx2(); }
     void loadDefaultSrgb() { srgbMatrix_.loadDefaultSrgb(); }
-    void setSrgbMtrx2(const Matrix34& m) { srgbMatrix_.setSrgbMtrx2(m); }
+    void setSrgbMtrx2(const Matrix34& m) override { srgbMatrix_.setSrgbMtrx2(m); }
     const SrgbMatrix& srgbMatrix() const { return srgbMatrix_; }
     std::string guessColor(double x, double y) const;
     // Copies one page of the EEPROM object's calibration into the calibration
@@ -123,6 +133,20 @@ class frmPrismo final : public QMainWindow,
     void mnu_EEprom_Click();
     // The calibration editor, created (hidden) on first use.
     frmEEprom* eepromEditor();
+
+    // ---- white point window -------------------------------------------------
+    // "sRGB": shows the white point window and sends it the measured x, y.
+    void mnu_WP_Click();
+    // The white point window, created (hidden) on first use.
+    frmWhitePoint* whitePoint();
+
+    // ---- WhitePointHost ----------------------------------------------------
+    void setCCMselect(bool checked) override;
+    void setFilter(bool checked) override;
+    void selectDisplay(int index) override;
+    void setMPAtrip(double trip) override;
+    void resetMPAtrip() override;
+    void waitMs(int ms) override;
 
     // ---- title ----------------------------------------------------------------
     void setWindowTitleText();
@@ -161,6 +185,7 @@ class frmPrismo final : public QMainWindow,
     QTimer* tmrRead() const { return tmrRead_; }
     MeterGraphs& graphs() const { return *graphs_; }
     QLabel* lblValue(int slot) const { return lblValue_[static_cast<std::size_t>(slot)]; }
+    const std::array<clsMPA, 3>& averagers() const { return averagers_; }
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -180,6 +205,7 @@ class frmPrismo final : public QMainWindow,
     void step(F&& f);
 
     PrismoEnvironment env_;
+    std::unique_ptr<MessageBoxes> ownMessages_;  // when the environment brings none
 
     // controls
     std::array<QLabel*, kSlots> lblValue_{};
@@ -235,6 +261,7 @@ class frmPrismo final : public QMainWindow,
     std::string eepromVersionText_;
     std::unique_ptr<SensorRegisters> sensorRegisters_;
     frmEEprom* editor_ = nullptr;
+    frmWhitePoint* whitePoint_ = nullptr;
     std::optional<QSize> keptSize_;
     QSize loadSize_;
 };

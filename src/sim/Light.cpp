@@ -62,7 +62,7 @@ constexpr std::array<std::string_view, 15> kIlluminantNames{
 
 constexpr const char* kExpectedLight =
     "expected a light: a colour temperature such as 6500K, an illuminant (A, D50, D65, F1 to "
-    "F12) or a chromaticity such as xy:0.3127,0.3290, optionally followed by @500lx";
+    "F12), a chromaticity such as xy:0.3127,0.3290 or screen, optionally followed by @500lx";
 
 LightParse fail(std::string message) {
     return {std::nullopt, std::move(message)};
@@ -100,18 +100,38 @@ Chromaticity chromaticityOf(const LightSource& light) {
             return illuminantChromaticity(light.illuminant).value_or(Chromaticity{});
         case LightSource::Kind::Chromaticity:
             return light.xy;
+        case LightSource::Kind::Screen: {
+            const Xyz white = screenXyz(0xFFFFFF, 1.0);
+            const double sum = white.X + white.Y + white.Z;
+            return {white.X / sum, white.Y / sum};
+        }
     }
     return {};
 }
 
 Xyz lightXyz(const LightSource& light) {
+    if (light.kind == LightSource::Kind::Screen)
+        return {};
     return xyzFromChromaticity(chromaticityOf(light), light.lux);
+}
+
+Xyz screenXyz(std::int32_t packed, double whiteLux) {
+    const auto linear = [packed](int shift) {
+        const double c = static_cast<double>((packed >> shift) & 0xFF) / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    const double r = linear(0), g = linear(8), b = linear(16);
+    // sRGB primaries and D65 white; the white row sums to X 0.9505, Y 1, Z 1.089.
+    return {whiteLux * (0.4124 * r + 0.3576 * g + 0.1805 * b),
+            whiteLux * (0.2126 * r + 0.7152 * g + 0.0722 * b),
+            whiteLux * (0.0193 * r + 0.1192 * g + 0.9505 * b)};
 }
 
 LightParse parseLight(std::string_view text) {
     const std::string_view whole = trim(text);
     std::string_view source = whole;
     LightSource parsed;
+    bool luxGiven = false;
 
     const auto at = whole.find('@');
     if (at != std::string_view::npos) {
@@ -124,10 +144,18 @@ LightParse parseLight(std::string_view text) {
             return fail("expected an illuminance in lux after '@', such as @500lx, got '@" +
                         std::string(level) + "'");
         parsed.lux = *lux;
+        luxGiven = true;
     }
 
     if (source.empty())
         return fail(kExpectedLight);
+
+    if (equalsUpper(source, "SCREEN")) {
+        parsed.kind = LightSource::Kind::Screen;
+        if (!luxGiven)
+            parsed.lux = kScreenWhiteLux;
+        return {parsed, {}};
+    }
 
     if (source.size() > 3 && equalsUpper(source.substr(0, 3), "XY:")) {
         const std::string_view pair = source.substr(3);

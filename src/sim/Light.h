@@ -8,8 +8,13 @@
 //   6500K            Planckian radiator at 6500 kelvin
 //   D65, A, F11      CIE illuminant (A, D50, D65, F1 to F12)
 //   xy:0.3127,0.3290 CIE 1931 chromaticity
-// each optionally followed by an illuminance, "@500lx"; 500 lx when none is given.
+//   screen           an sRGB display: the white point window's patch
+// each optionally followed by an illuminance, "@500lx"; 500 lx when none is
+// given. For the screen the illuminance is that of the display's white, 200 lx
+// when none is given; the screen's light follows the patch it shows
+// (screenXyz), and is dark until it shows one.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,16 +34,17 @@ struct Chromaticity {
 };
 
 inline constexpr double kDefaultLux = 500.0;
+inline constexpr double kScreenWhiteLux = 200.0;
 inline constexpr double kMinKelvin = 1000.0;
 inline constexpr double kMaxKelvin = 25000.0;
 
 struct LightSource {
-    enum class Kind { Planckian, Illuminant, Chromaticity };
+    enum class Kind { Planckian, Illuminant, Chromaticity, Screen };
     Kind kind = Kind::Illuminant;
-    double kelvin = 0.0;     // Planckian
-    std::string illuminant;  // Illuminant: "A", "D50", "D65", "F1" ... "F12"
-    Chromaticity xy;         // Chromaticity
-    double lux = kDefaultLux;
+    double kelvin = 0.0;       // Planckian
+    std::string illuminant;    // Illuminant: "A", "D50", "D65", "F1" ... "F12"
+    Chromaticity xy;           // Chromaticity
+    double lux = kDefaultLux;  // Screen: the display's white
 };
 
 // Either a light or a one-line error naming what was expected.
@@ -61,7 +67,14 @@ std::optional<Chromaticity> illuminantChromaticity(std::string_view name);
 // X, Y, Z of a chromaticity at an illuminance: X = x Y / y, Z = (1 - x - y) Y / y.
 Xyz xyzFromChromaticity(Chromaticity xy, double lux);
 
+// A screen's chromaticity is its white's, its light is dark (the patch sets it).
 Chromaticity chromaticityOf(const LightSource& light);
 Xyz lightXyz(const LightSource& light);
+
+// What an sRGB display gives at the sensor while it shows the colour packed as
+// red + 256 green + 65536 blue (each 0 to 255), when its white gives
+// whiteLux: each channel decoded to linear light by the sRGB transfer curve,
+// then through the sRGB primaries (D65 white).
+Xyz screenXyz(std::int32_t packed, double whiteLux);
 
 }  // namespace chroma::sim

@@ -12,7 +12,7 @@ class WhitePointHost {
 
     // slotValues[slot] as now shown: 0..2 the averaged red, green, blue;
     // 11..13 X, Y, Z. May throw for a slot outside 0..22.
-    virtual double getMeas(int slot) = 0;
+    virtual double getMeas(int slot) const = 0;
 
     // The "CCM: sRGB" matrix: identity (XYZ = 1000 × channels), or a fit.
     virtual void clrSrgbMtrx2() = 0;

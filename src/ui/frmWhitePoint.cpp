@@ -285,6 +285,8 @@ void frmWhitePoint::load() {
     margin_ = width() - hscRGB_[0]->width();
     loaded_ = true;
     scale_ = 1.0;
+    // The patch is the sliders' colour (black) until something sets them.
+    setPatch(patchColour_);
     // The scale box's handler sets the scale slider to 1000, whose handler
     // shows 1.000 and paints the patch from the last chromaticity.
     writeTbRGB(kScaleSlider, "1\r");
@@ -309,7 +311,10 @@ void frmWhitePoint::resizeEvent(QResizeEvent* event) {
 // Patch colour
 
 void frmWhitePoint::setPatch(std::int32_t packed) {
+    const bool changed = packed != patchColour_;
     patchColour_ = packed;
+    if (changed && onPatchColour)
+        onPatchColour(packed);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, packedToColour(packed));
     setPalette(pal);

@@ -14,6 +14,7 @@
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -86,6 +87,8 @@ class frmWhitePoint : public QWidget {
 
     // The patch as a packed colour red + 256 green + 65536 blue.
     std::int32_t patchColour() const { return patchColour_; }
+    // Told every new patch colour (the screen is a light source).
+    std::function<void(std::int32_t)> onPatchColour;
     double scale() const { return scale_; }
     int loopPhase() const { return loopPhase_; }
     bool calibrating() const { return calibrating_; }

@@ -14,6 +14,7 @@
 #include <memory>
 #include <sstream>
 
+#include "ProgramBench.h"
 #include "SensorChip.h"
 #include "SimCard.h"
 #include "clsEEprom.h"
@@ -25,57 +26,17 @@ using namespace chroma;
 
 namespace {
 
-int argc = 1;
-char arg0[] = "test_app_editor";
-char* argv[] = {arg0, nullptr};
-
-QApplication& app() {
-    static QApplication* a = new QApplication(argc, argv);
-    return *a;
-}
-
-// The whole stack on the simulated card, its clock moved by hand.
-struct Bench {
+// The program with its calibration editor.
+struct Bench : test::ProgramBench {
     explicit Bench(std::int16_t osClass = 64, sim::SimCardConfig config = {},
-                   const char* light = "D65@500lx") {
-        app();
-        card = sim::SimCard::create(config);
-        EXPECT_EQ(card->setLight(light), "");
-        hidLink = card->makeHidLink();
-        usbLink = card->makeUsbLink();
-        transport::AdbSettings adb;
-        adb.program = QStringLiteral("/nonexistent/debug-bridge");
-        platform =
-            std::make_unique<DriverPlatform>(DriverPlatform{*hidLink, *usbLink, messages, adb});
-        host = std::make_unique<frmAlsDrv>(*platform);
-        PrismoEnvironment env;
-        env.host = host.get();
-        env.messages = &messages;
-        env.sleepMs = [this](int ms) { card->advanceMs(ms); };
-        env.osVersionClass = osClass;
-        window = std::make_unique<frmPrismo>(env);
-        EXPECT_TRUE(window->load());
-        editor = window->eepromEditor();
-    }
-    void tick(int n = 1) {
-        for (int i = 0; i < n; ++i) {
-            card->advanceMs(100);
-            window->tmrRead_Timer();
-        }
-    }
+                   const char* light = "D65@500lx")
+        : ProgramBench(osClass, config, light), editor(window->eepromEditor()) {}
     std::uint8_t reg(std::uint8_t r) const { return card->sensor().registerValue(r); }
     template <typename T>
     T* control(const char* name) const {
         return editor->findChild<T*>(QString::fromLatin1(name));
     }
 
-    std::shared_ptr<sim::SimCard> card;
-    std::unique_ptr<link::HidLink> hidLink;
-    std::unique_ptr<link::UsbLink> usbLink;
-    ScriptedMessageBoxes messages;
-    std::unique_ptr<DriverPlatform> platform;
-    std::unique_ptr<frmAlsDrv> host;
-    std::unique_ptr<frmPrismo> window;
     frmEEprom* editor = nullptr;
 };
 

@@ -11,66 +11,13 @@
 #include <cstdio>
 #include <memory>
 
-#include "SimCard.h"
-#include "frmAlsDrv.h"
-#include "frmPrismo.h"
+#include "ProgramBench.h"
 
 using namespace chroma;
 
 namespace {
 
-int argc = 1;
-char arg0[] = "test_app_window";
-char* argv[] = {arg0, nullptr};
-
-QApplication& app() {
-    static QApplication* a = new QApplication(argc, argv);
-    return *a;
-}
-
-// The whole stack on the simulated card: the card's HID form behind the real
-// transports, driver control and driver object; its clock moves only when
-// the window waits or a tick is run.
-struct Bench {
-    explicit Bench(std::int16_t osClass = 64, const char* light = "D65@500lx") {
-        app();
-        card = sim::SimCard::create();
-        EXPECT_EQ(card->setLight(light), "");
-        hidLink = card->makeHidLink();
-        usbLink = card->makeUsbLink();  // no bulk form on this card
-        transport::AdbSettings adb;
-        adb.program = QStringLiteral("/nonexistent/debug-bridge");
-        platform =
-            std::make_unique<DriverPlatform>(DriverPlatform{*hidLink, *usbLink, messages, adb});
-        host = std::make_unique<frmAlsDrv>(*platform);
-        PrismoEnvironment env;
-        env.host = host.get();
-        env.messages = &messages;
-        env.sleepMs = [this](int ms) { card->advanceMs(ms); };
-        env.osVersionClass = osClass;
-        window = std::make_unique<frmPrismo>(env);
-        EXPECT_TRUE(window->load());
-    }
-    void tick(int n = 1) {
-        for (int i = 0; i < n; ++i) {
-            card->advanceMs(100);
-            window->tmrRead_Timer();
-        }
-    }
-    QString label(int slot) const { return window->lblValue(slot)->text(); }
-    template <typename T>
-    T* control(const char* name) const {
-        return window->findChild<T*>(QString::fromLatin1(name));
-    }
-
-    std::shared_ptr<sim::SimCard> card;
-    std::unique_ptr<link::HidLink> hidLink;
-    std::unique_ptr<link::UsbLink> usbLink;
-    ScriptedMessageBoxes messages;
-    std::unique_ptr<DriverPlatform> platform;
-    std::unique_ptr<frmAlsDrv> host;
-    std::unique_ptr<frmPrismo> window;
-};
+using Bench = test::ProgramBench;
 
 }  // namespace
 
@@ -122,11 +69,11 @@ TEST(MainWindow, ReadsTheSimulatedSensorWithBothDriverKinds) {
 }
 
 TEST(MainWindow, DimLightEndsLowBrightLightEndsHigh) {
-    Bench dim(64, "D65@30lx");
+    Bench dim(64, {}, "D65@30lx");
     dim.tick(6);
     EXPECT_NE(dim.window->rangeIndex(), 1);
     EXPECT_EQ(dim.control<QCheckBox>("cbAutoRng_1")->text(), "Low");
-    Bench bright(64, "D65@2000lx");
+    Bench bright(64, {}, "D65@2000lx");
     bright.tick(6);
     EXPECT_EQ(bright.window->rangeIndex(), 1);
     EXPECT_EQ(bright.control<QCheckBox>("cbAutoRng_1")->text(), "High");

@@ -103,6 +103,36 @@ TEST(LightTest, ParsesEachForm) {
     }
 }
 
+TEST(LightTest, TheScreenGivesWhatAnSrgbDisplayShows) {
+    const LightParse screen = parseLight("Screen");
+    ASSERT_TRUE(screen.light) << screen.error;
+    EXPECT_EQ(screen.light->kind, LightSource::Kind::Screen);
+    EXPECT_DOUBLE_EQ(screen.light->lux, kScreenWhiteLux);
+    EXPECT_DOUBLE_EQ(lightXyz(*screen.light).Y, 0.0);  // dark until a patch is shown
+    EXPECT_NEAR(chromaticityOf(*screen.light).x, 0.3127, 5e-5);
+    EXPECT_NEAR(chromaticityOf(*screen.light).y, 0.3290, 5e-5);
+    EXPECT_DOUBLE_EQ(parseLight("screen@300lx").light->lux, 300.0);
+
+    // Patches against the sRGB targets: chromaticity and share of white.
+    const struct {
+        std::int32_t packed;
+        double x, y, share;
+    } patches[] = {
+        {0x0000FF, 0.64, 0.33, 0.2126},      {0x00FF00, 0.30, 0.60, 0.7152},
+        {0xFF0000, 0.15, 0.06, 0.0722},      {0xFFFFFF, 0.3127, 0.3290, 1.0},
+        {0x7A7A7A, 0.3127, 0.3290, 0.19462},  // grey 122: ((122/255 + .055)/1.055)^2.4
+    };
+    for (const auto& p : patches) {
+        SCOPED_TRACE(p.packed);
+        const Xyz xyz = screenXyz(p.packed, 200.0);
+        const double sum = xyz.X + xyz.Y + xyz.Z;
+        EXPECT_NEAR(xyz.X / sum, p.x, 5e-4);
+        EXPECT_NEAR(xyz.Y / sum, p.y, 5e-4);
+        EXPECT_NEAR(xyz.Y, 200.0 * p.share, 0.01);
+    }
+    EXPECT_DOUBLE_EQ(screenXyz(0, 200.0).Y, 0.0);
+}
+
 TEST(LightTest, BadTextNamesWhatWasExpected) {
     struct Case {
         const char* text;
@@ -126,6 +156,8 @@ TEST(LightTest, BadTextNamesWhatWasExpected) {
         {"D65@-5lx", "@500lx"},
         {"D65@lotslx", "@500lx"},
         {"@500lx", "expected a light"},
+        {"screens", "expected a light"},
+        {"screen@bright", "@500lx"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -85,7 +85,7 @@ class FakeHost : public WhitePointHost {
         return r;
     }
 
-    double getMeas(int slot) override {
+    double getMeas(int slot) const override {
         if (slot >= 0 && slot < 3)
             return channels()[static_cast<std::size_t>(slot)];
         if (slot >= 11 && slot < 14)

@@ -1,0 +1,94 @@
+#pragma once
+// The whole program's stack on the simulated card, offscreen: the card's HID
+// form behind the real transports, driver control and driver object, and the
+// main window on top. The card's clock moves only when the window waits or
+// a test runs a tick; a wait of the white point window runs the read ticks
+// it spans, as the program's event loop would. With the light "screen" the
+// white point window's patch lights the sensor.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QTimer>
+#include <memory>
+#include <string>
+
+#include "SimCard.h"
+#include "frmAlsDrv.h"
+#include "frmPrismo.h"
+
+namespace chroma::test {
+
+inline QApplication& application() {
+    static int argc = 1;
+    static char arg0[] = "chroma-test";
+    static char* argv[] = {arg0, nullptr};
+    static QApplication* a = new QApplication(argc, argv);
+    return *a;
+}
+
+struct ProgramBench {
+    explicit ProgramBench(std::int16_t osClass = 64, sim::SimCardConfig config = {},
+                          const std::string& lightText = "D65@500lx") {
+        application();
+        card = sim::SimCard::create(config);
+        const sim::LightParse light = sim::parseLight(lightText);
+        EXPECT_TRUE(light.light) << light.error;
+        if (light.light)
+            card->setLight(sim::lightXyz(*light.light));
+        hidLink = card->makeHidLink();
+        usbLink = card->makeUsbLink();  // no bulk form on this card
+        transport::AdbSettings adb;
+        adb.program = QStringLiteral("/nonexistent/debug-bridge");
+        platform =
+            std::make_unique<DriverPlatform>(DriverPlatform{*hidLink, *usbLink, messages, adb});
+        host = std::make_unique<frmAlsDrv>(*platform);
+        PrismoEnvironment env;
+        env.host = host.get();
+        env.messages = &messages;
+        env.sleepMs = [this](int ms) { card->advanceMs(ms); };
+        env.waitMs = [this](int ms) {
+            waitedMs += ms;
+            for (; waitedMs >= kTickMs; waitedMs -= kTickMs) {
+                if (window->tmrRead()->isActive())
+                    tick();
+                else
+                    card->advanceMs(kTickMs);
+            }
+        };
+        if (light.light && light.light->kind == sim::LightSource::Kind::Screen) {
+            const double whiteLux = light.light->lux;
+            env.patchColourChanged = [this, whiteLux](std::int32_t packed) {
+                card->setLight(sim::screenXyz(packed, whiteLux));
+            };
+        }
+        env.osVersionClass = osClass;
+        window = std::make_unique<frmPrismo>(env);
+        EXPECT_TRUE(window->load());
+    }
+
+    // One read-timer tick, 100 ms after the last.
+    void tick(int n = 1) {
+        for (int i = 0; i < n; ++i) {
+            card->advanceMs(kTickMs);
+            window->tmrRead_Timer();
+        }
+    }
+    QString label(int slot) const { return window->lblValue(slot)->text(); }
+    template <typename T>
+    T* control(const char* name) const {
+        return window->findChild<T*>(QString::fromLatin1(name));
+    }
+
+    static constexpr int kTickMs = 100;
+    std::shared_ptr<sim::SimCard> card;
+    std::unique_ptr<link::HidLink> hidLink;
+    std::unique_ptr<link::UsbLink> usbLink;
+    ScriptedMessageBoxes messages;
+    std::unique_ptr<DriverPlatform> platform;
+    std::unique_ptr<frmAlsDrv> host;
+    std::unique_ptr<frmPrismo> window;
+    int waitedMs = 0;
+};
+
+}  // namespace chroma::test

@@ -1,0 +1,136 @@
+// The white point window inside the whole program on the simulated card: the
+// "sRGB" menu, the chromaticity that every shown value offers, diagram clicks,
+// and the grey reference and the calibration with the screen as the light.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <cmath>
+
+#include "DisplayColour.h"
+#include "MeterGraphs.h"
+#include "ProgramBench.h"
+#include "frmWhitePoint.h"
+
+using namespace chroma;
+
+namespace {
+
+using Bench = test::ProgramBench;
+
+std::int32_t packed(const Vector3f& rgb) {
+    const auto c = [&](int i) {
+        return static_cast<std::int32_t>(std::lround(rgb[static_cast<std::size_t>(i)]));
+    };
+    return c(0) + 256 * c(1) + 65536 * c(2);
+}
+
+void press(QWidget& w, QPoint at) {
+    QMouseEvent e(QEvent::MouseButtonPress, at, w.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                  Qt::NoModifier);
+    QCoreApplication::sendEvent(&w, &e);
+}
+
+}  // namespace
+
+TEST(WhitePointInProgram, MenuShowsTheWindowWithTheMeasuredChromaticity) {
+    Bench b;
+    // before any measurement the menu sends 0, 0
+    b.control<QAction>("mnu_WP")->trigger();
+    frmWhitePoint* w = b.window->whitePoint();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->windowTitle(), "sRGB:Source");
+    const std::int32_t first = w->patchColour();
+    EXPECT_EQ(first, packed(*chromaToPatch(0.0f, 0.0f, false)));
+
+    b.tick(3);
+    // every shown value offers the chromaticity; the window ignores it (not
+    // following the measurement) but keeps it for its scale slider
+    EXPECT_EQ(w->patchColour(), first);
+    const auto expected = chromaToPatch(static_cast<float>(b.window->slotValues()[4]),
+                                        static_cast<float>(b.window->slotValues()[5]), false);
+    ASSERT_TRUE(expected);
+    w->findChild<QScrollBar*>(QStringLiteral("hscRGB_3"))->setValue(500);
+    EXPECT_EQ(w->patchColour(), packed(*expected));
+
+    w->cmdSetColor_Click(0);
+    b.control<QAction>("mnu_WP")->trigger();
+    EXPECT_EQ(w->patchColour(), packed(*expected));
+}
+
+TEST(WhitePointInProgram, DiagramClickPaintsThePatchOfTheClickedPoint) {
+    Bench b;
+    b.tick(3);
+    EXPECT_FALSE(b.window->whitePoint()->isVisible());
+    // x 0.3 at column 46 + 0.3 × 469 / 0.8, y 0.6 at row 548 − 0.6 × 529 / 0.9
+    b.window->selectDisplay(1);
+    press(*b.window->graphs().picChroma(), QPoint(222, 195));
+    const auto green = chromaToPatch(0.3f, 0.6f, false);
+    ASSERT_TRUE(green);
+    const std::int32_t patch = b.window->whitePoint()->patchColour();
+    EXPECT_NEAR(patch & 0xFF, (*green)[0], 3);
+    EXPECT_NEAR((patch >> 8) & 0xFF, (*green)[1], 1);
+    EXPECT_FALSE(b.window->whitePoint()->isVisible());  // created, not shown
+}
+
+TEST(WhitePointInProgram, GreyReferenceOnTheScreen) {
+    Bench b(64, {}, "screen");
+    frmWhitePoint* w = b.window->whitePoint();
+    b.window->setFilter(true);
+    w->cmdSetColor_Click(6);
+    b.tick(40);
+    EXPECT_NEAR(b.window->slotValues()[10], 200.0, 4.0);  // lux of the display's white
+
+    w->cmdSetGrey_Click();  // waits 3.2 s of measuring ticks
+    EXPECT_EQ(w->patchColour(), 122 * 0x010101);
+    b.tick(2);
+    EXPECT_EQ(b.control<QLabel>("lblSrgbVal_1")->text(), "117");
+}
+
+TEST(WhitePointInProgram, CalibrationOnTheScreenEndToEnd) {
+    Bench b(64, {}, "screen");
+    // The sRGB matrix works on the channels as read, without the card's range
+    // factors, so it holds for the range it was fitted in; the display's
+    // white lies in the band where automatic ranging keeps either range.
+    b.control<QCheckBox>("cbAutoRng_0")->click();  // "Fixed", high range
+    ASSERT_EQ(b.window->rangeIndex(), 1);
+    frmWhitePoint* w = b.window->whitePoint();
+    w->cmdCalibrate_Click();
+    w->cmdCalibrate_Click();  // a second one while it runs is ignored
+    EXPECT_TRUE(b.control<QCheckBox>("cbCCMselect")->isChecked());
+    EXPECT_TRUE(b.control<QCheckBox>("cbFilter")->isChecked());
+    for (int patch = 0; patch < 7; ++patch) {
+        EXPECT_EQ(w->patchIndex(), patch);
+        b.tick(50);  // the calibration timer's 5 s
+        w->tmrCalRGB_Timer();
+    }
+    EXPECT_FALSE(w->calibrating());
+
+    const auto& rows = w->worksheetRows();
+    ASSERT_EQ(rows.size(), 7u);
+    EXPECT_NEAR(rows[6].target[0], 0.9505, 5e-4);
+    EXPECT_DOUBLE_EQ(rows[6].target[1], 1.0);
+    EXPECT_NEAR(rows[6].target[2], 1.0891, 5e-4);
+    EXPECT_NEAR(rows[0].target[1], 0.2126, 1e-12);
+    ASSERT_TRUE(w->worksheetFit());
+    for (const auto& row : w->worksheetFit()->matrix)
+        EXPECT_EQ(row[3], 0.0);
+    EXPECT_EQ(b.window->srgbMatrix().values(), w->worksheetFit()->matrix);
+    // afterwards: grey reference taken, hue loop on from red, the xy diagram
+    EXPECT_EQ(b.control<QComboBox>("cmbDisplay")->currentText(), "xy");
+    EXPECT_EQ(w->patchColour(), 0x0000FF);
+    EXPECT_TRUE(b.messages.shown().empty());
+
+    // the white patch now reads Y 1000 at the white point of sRGB
+    w->findChild<QCheckBox*>(QStringLiteral("cbLoopBorder"))->click();
+    w->cmdSetColor_Click(6);
+    b.tick(50);
+    const auto& v = b.window->slotValues();
+    EXPECT_NEAR(v[12], 1000.0, 10.0);
+    EXPECT_NEAR(v[4], 0.3127, 0.003);
+    EXPECT_NEAR(v[5], 0.3290, 0.003);
+}
