@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # Takes a screenshot of the main window running on the simulated card under a
-# virtual X server, for the README: docs/main-window.png.
+# virtual X server, for the README.
+#   tools/screenshot.sh [OUT.png] [VIEW] [LIGHT]
+# VIEW is bars (default), xy or uv; LIGHT a simulated light (D65@500lx).
 # Needs Debian's xvfb, imagemagick and x11-utils (installed here if missing).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${CHROMA_BUILD_DIR:-$root/build}"
 out="${1:-$root/docs/main-window.png}"
+view="${2:-bars}"
+light="${3:-D65@500lx}"
 for p in xvfb imagemagick x11-utils; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed"; then
     SUDO=""; if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
@@ -15,11 +19,11 @@ for p in xvfb imagemagick x11-utils; do
 done
 cmake --build "$build" --target chroma-meter >/dev/null
 display=":$((90 + RANDOM % 9))"
-Xvfb "$display" -screen 0 1280x900x24 >/dev/null 2>&1 &
+Xvfb "$display" -screen 0 1600x1000x24 >/dev/null 2>&1 &
 xvfb=$!
 trap 'kill $program $xvfb 2>/dev/null || true' EXIT
 sleep 1
-DISPLAY="$display" QT_QPA_PLATFORM=xcb "$build/src/app/chroma-meter" --simulate=D65@500lx &
+DISPLAY="$display" QT_QPA_PLATFORM=xcb "$build/src/app/chroma-meter" --simulate="$light" --display="$view" &
 program=$!
 sleep "${CHROMA_SCREENSHOT_WAIT:-4}"
 # No window manager: the main window sits on the bare root window; take the

@@ -150,6 +150,8 @@ int runChromaMeter(int argc, char** argv) {
     }
     if (!window.load())
         return 1;
+    if (options.display)
+        window.selectDisplay(*options.display);
     return QApplication::exec();
 }
 

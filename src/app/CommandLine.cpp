@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <iterator>
 
 namespace chroma {
 
@@ -53,6 +54,15 @@ StartOptions parseCommandLine(const std::vector<std::string>& args, MessageBoxes
         } else if (word.rfind("--simulate=", 0) == 0) {
             o.simulate = arg.substr(11);
             ++i;
+        } else if (word.rfind("--display=", 0) == 0) {
+            const std::string name = word.substr(10);
+            const char* names[] = {"uv", "xy", "bars"};
+            const auto found = std::find(std::begin(names), std::end(names), name);
+            if (found == std::end(names))
+                invalid(arg);
+            else
+                o.display = static_cast<int>(found - std::begin(names));
+            ++i;
         } else if (word == "--headless") {
             o.headless = true;
             ++i;
@@ -101,6 +111,8 @@ std::string commandLineHelp() {
            "                       or screen (an sRGB display showing the \"sRGB\"\n"
            "                       window's patch, its white 200 lx), each\n"
            "                       optionally followed by @LUXlx (default D65@500lx)\n"
+           "  --display=VIEW       start with VIEW shown: uv, xy (the chromaticity\n"
+           "                       diagrams) or bars (the default)\n"
            "  --headless           measure without showing the window and print one\n"
            "                       CSV line per measuring tick on standard output\n"
            "  --count N            with --headless: stop after N measuring ticks\n"

@@ -73,6 +73,7 @@ TEST(CommandLine, OptionsAndMessages) {
         {{"bogus", ""}, "", false, {"Invalid argument: bogus", "Invalid argument: "}},
         {{"--count", "abc"}, "", false, {"Invalid argument: --count abc"}},
         {{"--count"}, "", false, {"Invalid argument: --count"}},
+        {{"--display=bar"}, "", false, {"Invalid argument: --display=bar"}},
     };
     for (const auto& c : cases) {
         ScriptedMessageBoxes boxes;
@@ -90,6 +91,10 @@ TEST(CommandLine, OptionsAndMessages) {
     EXPECT_EQ(o.count, 20);
     EXPECT_EQ(o.csvFile, "log.csv");
     EXPECT_EQ(parseCommandLine({"--simulate"}, boxes).simulate, "");
+    EXPECT_EQ(parseCommandLine({"--display=XY"}, boxes).display, 1);
+    EXPECT_EQ(parseCommandLine({"--display=uv"}, boxes).display, 0);
+    EXPECT_EQ(parseCommandLine({"--display=bars"}, boxes).display, 2);
+    EXPECT_TRUE(boxes.shown().empty());
 }
 
 TEST(Platform, OsVersionClass) {
