@@ -26,7 +26,7 @@ struct StartOptions {
     std::string coeffFileTag;
     bool enableInvert = false;
     std::optional<std::string> simulate;  // the light text; "" for the default
-    std::optional<int> display;  // cmbDisplay's index: 0 uv, 1 xy, 2 bars
+    std::optional<int> display;           // cmbDisplay's index: 0 uv, 1 xy, 2 bars
     bool headless = false;
     std::optional<long> count;
     std::optional<std::string> csvFile;
