@@ -16,8 +16,4 @@ std::int16_t probeOsVersion();
 // does not start with a number).
 std::int16_t osVersionClass(const std::string& release);
 
-// The last-modified date (OLE Automation) of a file in the program folder,
-// else in ../../output/Debug/bin below it; 0 when in neither.
-double programFileDate(const std::filesystem::path& programFolder, const std::string& name);
-
 }  // namespace chroma

@@ -134,4 +134,20 @@ std::optional<double> fileOleDate(const std::filesystem::path& path) {
     return oleFromTimeT(st.st_mtime);
 }
 
+double programFileDate(const std::filesystem::path& programFolder, const std::string& name) {
+    if (name.empty())
+        return 0.0;
+    const std::filesystem::path candidates[] = {
+        programFolder / name,
+        programFolder / ".." / ".." / "output" / "Debug" / "bin" / name,
+    };
+    for (const auto& path : candidates) {
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(path, ec))
+            if (auto date = fileOleDate(path))
+                return *date;
+    }
+    return 0.0;
+}
+
 }  // namespace chroma

@@ -33,5 +33,9 @@ std::optional<double> parseOleDate(const std::string& text);
 double nowOleDate();
 // A file's last-modified local date and time; no result when it has none.
 std::optional<double> fileOleDate(const std::filesystem::path& path);
+// The date of one of the program's own files: looked for in the program's
+// folder, then in the build output folder two levels up
+// (../../output/Debug/bin); 0 when neither holds it or name is empty.
+double programFileDate(const std::filesystem::path& programFolder, const std::string& name);
 
 }  // namespace chroma

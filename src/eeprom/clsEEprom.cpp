@@ -139,19 +139,7 @@ void clsEEprom::setEEprom() {
 }
 
 double clsEEprom::fileRevDate(const std::string& name) const {
-    if (name.empty())
-        return 0.0;
-    const std::filesystem::path candidates[] = {
-        files_.folder / name,
-        files_.folder / ".." / ".." / "output" / "Debug" / "bin" / name,
-    };
-    for (const auto& path : candidates) {
-        std::error_code ec;
-        if (std::filesystem::is_regular_file(path, ec))
-            if (auto date = fileOleDate(path))
-                return *date;
-    }
-    return 0.0;
+    return programFileDate(files_.folder, name);
 }
 
 void clsEEprom::stampDates() {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "CommandLine.h"
+#include "OleDate.h"
 #include "Platform.h"
 #include "Presentation.h"
 
