@@ -130,6 +130,14 @@ QString cellText(double v) {
     return QString::number(v, 'g', 6);
 }
 
+// A worksheet cell, right-aligned: digits enough to read a patch at a glance
+// (the saved worksheet keeps every digit).
+QTableWidgetItem* worksheetCell(double v, char format, int precision) {
+    auto* item = new QTableWidgetItem(QString::number(v, format, precision));
+    item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return item;
+}
+
 QColor packedToColour(std::int32_t packed) {
     return QColor(packed & 255, (packed >> 8) & 255, (packed >> 16) & 255);
 }
@@ -268,7 +276,8 @@ frmWhitePoint::frmWhitePoint(WhitePointHost& host, MessageBoxes& messages, QWidg
         patchNames << QString::fromLatin1(kPatchPresets[static_cast<std::size_t>(k)].caption);
     tblWorksheet_->setVerticalHeaderLabels(patchNames);
     tblWorksheet_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    tblWorksheet_->horizontalHeader()->setDefaultSectionSize(64);
+    tblWorksheet_->horizontalHeader()->setDefaultSectionSize(72);
+    tblWorksheet_->verticalHeader()->setDefaultSectionSize(22);
     lblMatrix_ = new QLabel(fraWorksheet_);
     lblMatrix_->setObjectName(QStringLiteral("lblMatrix"));
     lblMatrix_->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -475,7 +484,7 @@ void frmWhitePoint::cmdCalibrate_Click() {
     showWorksheet();
     if (fraWorksheet_->isHidden()) {
         fraWorksheet_->setVisible(true);
-        resize(std::max(width(), 640), std::max(height(), 470));
+        resize(std::max(width(), 780), std::max(height(), 560));
     }
     // With the identity matrix XYZ is 1000 × the channel values while the
     // patches are measured.
@@ -545,11 +554,10 @@ void frmWhitePoint::showWorksheet() {
         const int r = static_cast<int>(k);
         for (std::size_t j = 0; j < 3; ++j) {
             const int c = static_cast<int>(j);
-            tblWorksheet_->setItem(r, c, new QTableWidgetItem(cellText(rows_[k].target[j])));
-            tblWorksheet_->setItem(r, 3 + c, new QTableWidgetItem(cellText(rows_[k].measured[j])));
+            tblWorksheet_->setItem(r, c, worksheetCell(rows_[k].target[j], 'f', 4));
+            tblWorksheet_->setItem(r, 3 + c, worksheetCell(rows_[k].measured[j], 'f', 2));
             if (fit_ && k < fit_->residual.size())
-                tblWorksheet_->setItem(r, 6 + c,
-                                       new QTableWidgetItem(cellText(fit_->residual[k][j])));
+                tblWorksheet_->setItem(r, 6 + c, worksheetCell(fit_->residual[k][j], 'g', 3));
         }
     }
     QString text;
