@@ -50,7 +50,9 @@ std::int16_t HeaderRecord::setEEprom(Image& image, std::int16_t start) {
 void HeaderRecord::getFile(CalFileReader& file) {
     if (hasDates()) {
         // Each date line: the empty item ending the previous line, the label
-        // (not checked), the date. A failure keeps the dates read so far.
+        // (not checked), the date. A failure keeps the dates read so far and
+        // ends the whole file: the records after the header would be read
+        // from the wrong items.
         try {
             double* dates[3] = {&exeRevDate_, &dllRevDate_, &eepromDate_};
             for (double* d : dates) {
@@ -59,6 +61,8 @@ void HeaderRecord::getFile(CalFileReader& file) {
                 *d = file.readDate();
             }
         } catch (const EepromError&) {
+            setTB();
+            throw;
         }
     }
     setTB();

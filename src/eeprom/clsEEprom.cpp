@@ -1,5 +1,6 @@
 #include "clsEEprom.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <system_error>
@@ -106,6 +107,7 @@ void clsEEprom::writePage() {
 }
 
 void clsEEprom::getEEprom(EepromCallbackForm* callbackForm) {
+    cardRead_ = false;
     try {
         if (address_ > 0) {
             image_.assign(2, 0);
@@ -113,12 +115,24 @@ void clsEEprom::getEEprom(EepromCallbackForm* callbackForm) {
             if (image_[0] >= 0x80)
                 throw EepromError(EepromError::Kind::Overflow, "Overflow");
             version_ = static_cast<std::int16_t>(image_[0] * 256 + image_[1]);
+            // A known version's whole image is read before its layout replaces
+            // the current one, so a read that fails keeps the working copy.
+            const std::unique_ptr<EepromLayout> fresh = makeLayout(version_);
+            if (fresh) {
+                image_.assign(static_cast<std::size_t>(std::max<int>(fresh->getSize(), 0)), 0);
+                driver_->setLegacyPageStep(version_ <= 4);
+                readPage();
+            }
             newEEprom(version_);
             size_ = need(layout_).getSize();
-            image_.assign(static_cast<std::size_t>(size_ > 0 ? size_ : 0), 0);
-            driver_->setLegacyPageStep(version_ <= 4);
-            readPage();
+            if (!fresh) {
+                // Version 0 or unknown: the image is decoded with the current layout.
+                image_.assign(static_cast<std::size_t>(size_ > 0 ? size_ : 0), 0);
+                driver_->setLegacyPageStep(version_ <= 4);
+                readPage();
+            }
             need(layout_).getEEprom(image_, 0);
+            cardRead_ = true;
         }
         if (callbackForm)
             callbackForm->setEEpromObjs();
@@ -204,7 +218,21 @@ bool clsEEprom::getFileText(const std::string& content, EepromCallbackForm* call
     try {
         CalFileReader reader(content);
         reader.readString();  // "EEpromVersion"
-        version_ = reader.readInt16();
+        const std::int16_t version = reader.readInt16();
+        // A known version's file is read whole into a layout of its own that
+        // replaces the current one only when every record was read: a file
+        // that stops or holds an unreadable item changes nothing.
+        if (std::unique_ptr<EepromLayout> fresh = makeLayout(version)) {
+            fresh->setEEpromVersion(version);
+            fresh->getFile(reader);
+            version_ = version;
+            layout_ = std::move(fresh);
+            if (callbackForm)
+                callbackForm->setEEpromObjs();
+            need(layout_).setTB();
+            return true;
+        }
+        version_ = version;
         newEEprom(version_);
         if (callbackForm)
             callbackForm->setEEpromObjs();

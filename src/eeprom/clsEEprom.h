@@ -91,6 +91,9 @@ class clsEEprom {
 
     // The version and size last obtained; the current layout (may be none).
     std::int16_t version() const { return version_; }
+    // Whether the last getEEprom read the card's whole image (false after a
+    // failed transfer: the working copy was kept, the card counts as absent).
+    bool cardRead() const { return cardRead_; }
     std::int16_t size() const { return size_; }
     EepromLayout* layout() const { return layout_.get(); }
 
@@ -112,6 +115,7 @@ class clsEEprom {
     std::unique_ptr<EepromLayout> layout_;
     Image image_;
     std::int16_t version_ = 0;
+    bool cardRead_ = false;
     std::int16_t size_ = 0;
     bool byteAddressing_ = false;
 };

@@ -428,7 +428,11 @@ void frmEEprom::init(clsEEprom* eeprom) {
     guarded([&] { eeprom_->setTBobj(boxHolders_[0].get(), 0); });
     guarded([&] { eeprom_->setTBobj(boxHolders_[1].get(), 1); });
 
-    const auto found = [&] { return eeprom_ && eeprom_->getEEpromVersion() >= 1; };
+    // A card memory counts when its image was read and gives a version; a
+    // read that failed keeps the blank copy above, which must not pass.
+    const auto found = [&] {
+        return eeprom_ && eeprom_->cardRead() && eeprom_->getEEpromVersion() >= 1;
+    };
     if (eeprom_->getI2c() >= 1) {
         // 2. a card memory was chosen before: read it again
         {

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +14,7 @@
 #include <QSignalBlocker>
 #include <QTableWidget>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -263,10 +265,13 @@ frmWhitePoint::frmWhitePoint(WhitePointHost& host, MessageBoxes& messages, QWidg
     tmrCalRGB_->setObjectName(QStringLiteral("tmrCalRGB"));
     connect(tmrCalRGB_, &QTimer::timeout, this, [this] { tmrCalRGB_Timer(); });
 
-    // The worksheet of the last calibration: shown from its start on.
-    fraWorksheet_ = new QGroupBox(QStringLiteral("Worksheet"), this);
+    // The worksheet of the last calibration, in a window of its own so that
+    // nothing covers the patch; shown when the fit is done.
+    fraWorksheet_ = new QWidget(this, Qt::Window);
     fraWorksheet_->setObjectName(QStringLiteral("fraWorksheet"));
-    fraWorksheet_->setVisible(false);
+    fraWorksheet_->setWindowTitle(QStringLiteral("sRGB:Worksheet"));
+    fraWorksheet_->resize(780, 330);
+    auto* sheet = new QVBoxLayout(fraWorksheet_);
     tblWorksheet_ = new QTableWidget(kPatchCount, 9, fraWorksheet_);
     tblWorksheet_->setObjectName(QStringLiteral("tblWorksheet"));
     tblWorksheet_->setHorizontalHeaderLabels(
@@ -278,12 +283,17 @@ frmWhitePoint::frmWhitePoint(WhitePointHost& host, MessageBoxes& messages, QWidg
     tblWorksheet_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tblWorksheet_->horizontalHeader()->setDefaultSectionSize(72);
     tblWorksheet_->verticalHeader()->setDefaultSectionSize(22);
+    sheet->addWidget(tblWorksheet_, 1);
+    auto* bottom = new QHBoxLayout;
     lblMatrix_ = new QLabel(fraWorksheet_);
     lblMatrix_->setObjectName(QStringLiteral("lblMatrix"));
     lblMatrix_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    bottom->addWidget(lblMatrix_, 1);
     cmdSaveWorksheet_ = new QPushButton(QStringLiteral("Save..."), fraWorksheet_);
     cmdSaveWorksheet_->setObjectName(QStringLiteral("cmdSaveWorksheet"));
     connect(cmdSaveWorksheet_, &QPushButton::clicked, this, [this] { cmdSaveWorksheet_Click(); });
+    bottom->addWidget(cmdSaveWorksheet_, 0, Qt::AlignBottom);
+    sheet->addLayout(bottom);
 
     load();
 }
@@ -307,13 +317,6 @@ void frmWhitePoint::resizeEvent(QResizeEvent* event) {
         return;
     for (QScrollBar* s : hscRGB_)
         s->resize(std::max(0, width() - margin_), s->height());
-    const int top = hscRGB_[kScaleSlider]->geometry().bottom() + 8;
-    fraWorksheet_->setGeometry(8, top, std::max(0, width() - 16), std::max(0, height() - top - 8));
-    const int w = fraWorksheet_->width();
-    const int h = fraWorksheet_->height();
-    tblWorksheet_->setGeometry(8, 20, std::max(0, w - 16), std::max(0, h - 108));
-    lblMatrix_->setGeometry(8, h - 84, std::max(0, w - 120), 76);
-    cmdSaveWorksheet_->setGeometry(std::max(0, w - 104), h - 36, 96, 26);
 }
 
 // ---------------------------------------------------------------------------
@@ -482,10 +485,7 @@ void frmWhitePoint::cmdCalibrate_Click() {
     rows_.clear();
     fit_.reset();
     showWorksheet();
-    if (fraWorksheet_->isHidden()) {
-        fraWorksheet_->setVisible(true);
-        resize(std::max(width(), 780), std::max(height(), 560));
-    }
+    fraWorksheet_->hide();
     // With the identity matrix XYZ is 1000 × the channel values while the
     // patches are measured.
     step([&] { host_.clrSrgbMtrx2(); });
@@ -534,6 +534,7 @@ void frmWhitePoint::finishCalibration() {
             fit_.reset();
     }
     showWorksheet();
+    fraWorksheet_->show();
     if (fit_)
         step([&] { host_.setSrgbMtrx2(fit_->matrix); });
     else

@@ -97,6 +97,8 @@ class frmWhitePoint : public QWidget {
     // The calibration worksheet: the rows recorded so far and the fit.
     const std::vector<FitRow>& worksheetRows() const { return rows_; }
     const std::optional<SrgbFit>& worksheetFit() const { return fit_; }
+    // The worksheet's own window ("sRGB:Worksheet"), shown when a fit is done.
+    QWidget* worksheetWindow() const { return fraWorksheet_; }
     // Writes worksheetCsv to path; false (and a message) when it cannot.
     bool saveWorksheet(const std::string& path);
 
@@ -125,7 +127,7 @@ class frmWhitePoint : public QWidget {
     QCheckBox* cbFromDut_ = nullptr;
     QTimer* tmrLoopSrgb_ = nullptr;
     QTimer* tmrCalRGB_ = nullptr;
-    QGroupBox* fraWorksheet_ = nullptr;
+    QWidget* fraWorksheet_ = nullptr;
     QTableWidget* tblWorksheet_ = nullptr;
     QLabel* lblMatrix_ = nullptr;
     QPushButton* cmdSaveWorksheet_ = nullptr;

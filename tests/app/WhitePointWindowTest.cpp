@@ -105,10 +105,12 @@ TEST(WhitePointInProgram, CalibrationOnTheScreenEndToEnd) {
     EXPECT_TRUE(b.control<QCheckBox>("cbFilter")->isChecked());
     for (int patch = 0; patch < 7; ++patch) {
         EXPECT_EQ(w->patchIndex(), patch);
-        b.tick(50);  // the calibration timer's 5 s
+        EXPECT_FALSE(w->worksheetWindow()->isVisible());  // nothing covers the patch
+        b.tick(50);                                       // the calibration timer's 5 s
         w->tmrCalRGB_Timer();
     }
     EXPECT_FALSE(w->calibrating());
+    EXPECT_TRUE(w->worksheetWindow()->isVisible());  // after the fit, beside the patch
 
     const auto& rows = w->worksheetRows();
     ASSERT_EQ(rows.size(), 7u);

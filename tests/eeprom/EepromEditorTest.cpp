@@ -53,6 +53,8 @@ class RecordingPageBus final : public PageBus {
     int readI2cPage(int start, std::vector<std::uint8_t>& image, bool oneByte, int count) override {
         if (image.size() == 2)
             probes.push_back({address_, oneByte});
+        else if (failWholeReads > 0 && failWholeReads-- > 0)
+            return transport::kPageFailed;
         return hid_.usb().pageRead(static_cast<std::uint32_t>(start), image, oneByte, count);
     }
     int writeI2cPage(int start, const std::vector<std::uint8_t>& image, bool oneByte,
@@ -62,6 +64,7 @@ class RecordingPageBus final : public PageBus {
     void setLegacyPageStep(bool on) override { hid_.usb().setLegacyPageStep(on); }
 
     std::vector<Probe> probes;
+    int failWholeReads = 0;  // so many reads of a whole image fail
 
   private:
     transport::ucHIDUsb& hid_;
@@ -347,6 +350,47 @@ TEST(EepromEditor, CardReadAndWriteRoundTripWithAnEditedRecordBox) {
         EXPECT_EQ(b.box(0)->toPlainText(), kept0);
         EXPECT_EQ(b.box(1)->toPlainText(), kept1);
     }
+}
+
+TEST(EepromEditor, ACardThatStopsAnsweringIsNotTakenForItsBlankCopy) {
+    // a version-4 card, so that the shipped default file (version 5) shows
+    sim::SimCardConfig config;
+    config.imageVersion = 4;
+    for (const bool unplugged : {true, false}) {
+        SCOPED_TRACE(unplugged ? "unplugged" : "the whole image fails");
+        Bench b(config);
+        b.editor->init(&b.eeprom);
+        ASSERT_EQ(b.eeprom.getEEpromVersion(), 4);
+        // opened again ("CCM"): the memory chosen before is read again
+        if (unplugged)
+            b.card->unplug();
+        else
+            b.bus.failWholeReads = 1;
+        b.reload.pages.clear();
+        b.editor->init(&b.eeprom);
+        EXPECT_FALSE(b.eeprom.cardRead());
+        EXPECT_EQ(b.text("frmHdw"), "Hardware:None");
+        EXPECT_EQ(b.text("cmbAddr"), "0x00");
+        // the shipped calibration is in force, not the blank copy
+        EXPECT_EQ(b.eeprom.getEEpromVersion(), 5);
+        EXPECT_EQ(b.eeprom.getCardGain(0), sim::plausibleCalibration().cardGain[0]);
+        ASSERT_GE(b.reload.pages.size(), 5u);
+    }
+}
+
+TEST(EepromEditor, AFailedWholeImageReadKeepsTheWorkingCopy) {
+    Bench b;  // version 5
+    b.editor->init(&b.eeprom);
+    sim::placeImage(b.card->eeprom().memory(), sim::encodeImage(sim::plausibleCalibration(), 4));
+    const QString kept = b.box(1)->toPlainText();
+    b.bus.failWholeReads = 1;  // the version (4) is read, the image is not
+    b.button(3)->click();
+    EXPECT_FALSE(b.eeprom.cardRead());
+    EXPECT_EQ(b.eeprom.getEEpromVersion(), 5);
+    EXPECT_EQ(b.box(1)->toPlainText(), kept);
+    b.button(3)->click();
+    EXPECT_TRUE(b.eeprom.cardRead());
+    EXPECT_EQ(b.eeprom.getEEpromVersion(), 4);
 }
 
 TEST(EepromEditor, FolderLabelAlignsRightFrom51Characters) {

@@ -285,6 +285,27 @@ TEST_F(EepromTest, MalformedFilesNeverCrash) {
     SUCCEED();
 }
 
+TEST_F(EepromTest, AHeaderThatCannotBeReadChangesNothing) {
+    ASSERT_TRUE(eeprom->getFile(fs::path(CHROMA_DATA_DIR) / "CCMfiles" / "default.txt", &form));
+    bind();
+    const std::string good = eeprom->fileText().value_or("");
+    ASSERT_FALSE(good.empty());
+    const float gain = eeprom->getCardGain(0);
+    ASSERT_NE(gain, 0.0f);
+    // An unreadable date, or no dates at all: the records after the header
+    // would be read from the wrong items.
+    std::string badDate = good;
+    const auto date = badDate.find('#', badDate.find("ExeRevDate"));
+    badDate.replace(date + 1, 10, "not a date");
+    const std::string versionOnly = "\"EEpromVersion\",5,\r\n";
+    for (const std::string& text : {badDate, versionOnly}) {
+        SCOPED_TRACE(text.substr(0, 80));
+        EXPECT_FALSE(eeprom->getFileText(text, &form));
+        EXPECT_EQ(eeprom->getCardGain(0), gain);
+        EXPECT_EQ(eeprom->fileText(), good);
+    }
+}
+
 TEST_F(EepromTest, FileRevDate) {
     EXPECT_EQ(eeprom->fileRevDate("no-such-file"), 0.0);
     { std::ofstream(dir / "prog") << "x"; }
