@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <charconv>
 #include <exception>
+#include <string_view>
 
 #include "NumberConversion.h"
 #include "alscore.h"
@@ -59,22 +60,27 @@ const std::string& num(const std::string& text) {
 }
 
 // An 8-bit value written in hexadecimal, as the address options are captioned.
-std::optional<std::int32_t> parseHex(const std::string& text) {
+// A whole number in the given base; blanks and line ends around it (a script
+// line read from a file) do not count.
+std::optional<std::int32_t> parseNumber(std::string_view text, int base) {
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos)
+        return std::nullopt;
+    text = text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
     std::int32_t value = 0;
     const char* end = text.data() + text.size();
-    const auto result = std::from_chars(text.data(), end, value, 16);
-    if (text.empty() || result.ec != std::errc() || result.ptr != end)
+    const auto result = std::from_chars(text.data(), end, value, base);
+    if (result.ec != std::errc() || result.ptr != end)
         return std::nullopt;
     return value;
 }
 
-std::optional<std::int32_t> parseInt(const std::string& text) {
-    std::int32_t value = 0;
-    const char* end = text.data() + text.size();
-    const auto result = std::from_chars(text.data(), end, value);
-    if (text.empty() || result.ec != std::errc() || result.ptr != end)
-        return std::nullopt;
-    return value;
+std::optional<std::int32_t> parseHex(std::string_view text) {
+    return parseNumber(text, 16);
+}
+
+std::optional<std::int32_t> parseInt(std::string_view text) {
+    return parseNumber(text, 10);
 }
 
 constexpr std::uint8_t kClockCommand = 5;

@@ -169,7 +169,7 @@ TEST(ucALSusbScript, LinesRunTheirSetters) {
     EXPECT_EQ(rig.reg(chip::kRegConfig) & chip::kRangeBit, chip::kRangeBit);
     EXPECT_EQ(c.findChild<QComboBox*>(QStringLiteral("cmbRange"))->currentText(), "10250");
 
-    c.script("Address 44");
+    c.script("Address 44\r\n");  // a line read from a file
     EXPECT_EQ(c.getI2cAddr(), 0x44);
     EXPECT_EQ(c.hidTransport().usb().deviceAddress(), 0x44);
     c.script("Address 88");
