@@ -114,9 +114,11 @@ std::optional<std::string> formatPattern(double value, std::string_view pattern)
     while (static_cast<int>(fracText.size()) > requiredDecimals && fracText.back() == '0')
         fracText.pop_back();
 
-    const bool isZero = d.digits.find_first_not_of('0') == std::string::npos;
+    // A negative number keeps its sign even when its digits round to zero
+    // (a Duv just below the locus shows "-.0000"); a text with no digit at
+    // all stays empty.
     std::string out;
-    if (value < 0 && !isZero)
+    if (value < 0 && !(intText.empty() && sep == std::string_view::npos))
         out.push_back('-');
     out += intText;
     if (sep != std::string_view::npos) {

@@ -13,7 +13,8 @@
 // judged on its 15-significant-digit decimal form, so 2.675 with "0.00"
 // gives 2.68 as a person reading the number expects.
 //   0.31272 "###.0000" -> ".3127"     0 "####" -> ""     0.04 "##0.0" -> "0.0"
-// A negative number gets a leading minus sign unless it rounds to zero.
+// A negative number gets a leading minus sign, also when it rounds to zero
+// ("-.0000"), unless its text has no digit at all (-0.3 "####" -> "").
 // An infinite or undefined value has no text: the result is empty.
 
 #include <optional>
