@@ -83,6 +83,8 @@ int runChromaMeter(int argc, char** argv) {
 
     const QFileInfo exe(QCoreApplication::applicationFilePath());
     DriverPlatform platform{*hidLink, usbLink, messages};
+    // The register-driver library is built into the program, so the file whose
+    // date a saved calibration carries as the library's is the program itself.
     platform.files = ProgramFiles{exe.absolutePath().toStdString(), exe.fileName().toStdString(),
                                   exe.fileName().toStdString()};
     frmAlsDrv host(platform);
