@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+#include "CardSettings.h"
 #include "CommandLine.h"
 #include "HidapiLink.h"
 #include "LibusbLink.h"
@@ -73,7 +74,11 @@ int runChromaMeter(int argc, char** argv) {
             return 2;
         }
         light = parsed.light;
-        card = sim::SimCard::create({}, std::make_shared<sim::SteadyClock>());
+        // The simulated card answers under the vendor identifier the program
+        // is told to look for.
+        sim::SimCardConfig config;
+        config.vendorId = transport::cardVendorId();
+        card = sim::SimCard::create(config, std::make_shared<sim::SteadyClock>());
         card->setLight(sim::lightXyz(*light));
         hidLink = card->makeHidLink();
     } else {

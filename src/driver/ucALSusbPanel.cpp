@@ -144,6 +144,8 @@ void ucALSusb::buildPanel() {
     fmProxOffset_ = frame(frmX07_, "fmProxOffset", "Prox Offset", 0, 38);
     hscrProxOffset_ = make<QScrollBar>(fmProxOffset_, "hscrProxOffset", {}, 4, 18, 80, 16);
     hscrProxOffset_->setOrientation(Qt::Horizontal);
+    // A scroll bar's design range, so that the chip's value is never clamped.
+    hscrProxOffset_->setMaximum(32767);
     lblProxOffset_ =
         make<QLabel>(fmProxOffset_, "lblProxOffset", QStringLiteral("0"), 88, 18, 30, 16);
     fmIRcomp_ = frame(frmX07_, "fmIRcomp", "IR Comp", 40, 38);

@@ -1,5 +1,6 @@
 #include "frmEEprom.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -108,6 +109,18 @@ frmEEprom::frmEEprom(EditorEnvironment env, QWidget* parent)
     : QWidget(parent, Qt::Window), env_(std::move(env)) {
     buildControls();
     Form_Load();
+    // The focus moving between the program's windows activates the window;
+    // the focus coming back from elsewhere does not.
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* now) {
+        const QPointer<QWindow> before = lastFocusWindow_;
+        lastFocusWindow_ = now;
+        if (!now || now != windowHandle())
+            return;
+        const bool first = !activatedOnce_;
+        activatedOnce_ = true;
+        if (activates(before.data(), first))
+            Form_Activate();
+    });
 }
 
 frmEEprom::~frmEEprom() {
@@ -366,12 +379,13 @@ void frmEEprom::Form_Activate() {
 void frmEEprom::Form_Unload() {
     eeprom_ = nullptr;
     loaded_ = false;
+    activatedOnce_ = false;
 }
 
-void frmEEprom::changeEvent(QEvent* event) {
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        Form_Activate();
+bool frmEEprom::activates(const QWindow* before, bool firstTime) {
+    if (firstTime)
+        return true;
+    return before && before->type() != Qt::Dialog;
 }
 
 void frmEEprom::closeEvent(QCloseEvent* event) {

@@ -12,9 +12,11 @@
 // Controls carry their names as object names; control arrays are name_index
 // (txtEEprom_0 .. txtEEprom_6, cmdEEpromIO_0 .. cmdEEpromIO_5).
 
+#include <QPointer>
 #include <QRect>
 #include <QSize>
 #include <QWidget>
+#include <QWindow>
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -84,6 +86,11 @@ class frmEEprom final : public QWidget, public EepromCallbackForm {
     // Runs at construction; again when the window is shown after an unload.
     void Form_Load();
     void Form_Activate();
+    // Whether the window taking the focus runs Form_Activate: the first time,
+    // or when the focus comes from another of the program's windows; not when
+    // it comes back from another program (before is none) or from a dialog
+    // shown over the window (a message box closing).
+    static bool activates(const QWindow* before, bool firstTime);
     // Closing the window unloads it: it lets go of the EEPROM object.
     void Form_Unload();
     bool isLoaded() const { return loaded_; }
@@ -119,7 +126,6 @@ class frmEEprom final : public QWidget, public EepromCallbackForm {
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
-    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
   private:
@@ -148,6 +154,8 @@ class frmEEprom final : public QWidget, public EepromCallbackForm {
     clsEEprom* eeprom_ = nullptr;
     CalibrationReloadForm* callBackForm_ = nullptr;
     bool loaded_ = false;
+    QPointer<QWindow> lastFocusWindow_;
+    bool activatedOnce_ = false;
     bool everLoaded_ = false;
     bool inLayout_ = false;
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "CardIdentity.h"
+#include "CardSettings.h"
 #include "HidLink.h"
 #include "MessageBoxes.h"
 
@@ -26,8 +27,7 @@ class modHID {
     using Report = std::array<std::uint8_t, link::kHidReportSize>;
     enum class Reply { Success, Failure, Timeout };
 
-    modHID(link::HidLink& link, MessageBoxes& messages,
-           std::uint16_t vendorId = link::kDefaultCardVendorId);
+    modHID(link::HidLink& link, MessageBoxes& messages, std::uint16_t vendorId = cardVendorId());
 
     // The card's USB vendor identifier (a setting; product 0x2019 goes with it).
     void setVendorId(std::uint16_t vendorId) { vendorId_ = vendorId; }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "CardIdentity.h"
+#include "CardSettings.h"
 #include "MessageBoxes.h"
 #include "Transfer.h"
 #include "UsbLink.h"
@@ -30,12 +31,13 @@ inline constexpr int kSettleMs = 2;
 class usJungoUsb {
   public:
     usJungoUsb(SharedTransportState& shared, link::UsbLink& link, MessageBoxes& messages,
-               std::uint16_t vendorId = link::kDefaultCardVendorId);
+               std::uint16_t vendorId = cardVendorId());
     ~usJungoUsb();
     usJungoUsb(const usJungoUsb&) = delete;
     usJungoUsb& operator=(const usJungoUsb&) = delete;
 
     void setVendorId(std::uint16_t vendorId) { vendorId_ = vendorId; }
+    std::uint16_t vendorId() const { return vendorId_; }
     // Waits of the open step and after transfers; tests set them to 0.
     void setAttachPolls(int polls) { attachPolls_ = polls; }
     void setSettleMs(int ms) { settleMs_ = ms; }

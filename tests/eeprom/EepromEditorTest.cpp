@@ -3,6 +3,8 @@
 // default file, card and file transfers, and the file section's folder rules.
 #include <gtest/gtest.h>
 
+#include <QWindow>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -391,6 +393,17 @@ TEST(EepromEditor, AFailedWholeImageReadKeepsTheWorkingCopy) {
     b.button(3)->click();
     EXPECT_TRUE(b.eeprom.cardRead());
     EXPECT_EQ(b.eeprom.getEEpromVersion(), 4);
+}
+
+TEST(EepromEditor, ActivationComesFromTheProgramsOwnWindows) {
+    app();
+    QWindow window;
+    QWindow dialog;
+    dialog.setFlags(Qt::Dialog);
+    EXPECT_TRUE(frmEEprom::activates(nullptr, true));    // shown the first time
+    EXPECT_FALSE(frmEEprom::activates(nullptr, false));  // back from another program
+    EXPECT_TRUE(frmEEprom::activates(&window, false));   // from the main window
+    EXPECT_FALSE(frmEEprom::activates(&dialog, false));  // a message box closed over it
 }
 
 TEST(EepromEditor, FolderLabelAlignsRightFrom51Characters) {

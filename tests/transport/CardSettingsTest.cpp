@@ -5,6 +5,10 @@
 #include <cstdlib>
 
 #include "CardIdentity.h"
+#include "MessageBoxes.h"
+#include "SimCard.h"
+#include "ucHIDUsb.h"
+#include "usJungoUsb.h"
 
 namespace chroma::transport {
 namespace {
@@ -24,6 +28,27 @@ TEST(CardSettings, EnvironmentOverridesTheDefault) {
     EXPECT_EQ(cardVendorId(), 0x04D8);
     ::setenv(kVendorIdVariable, "nonsense", 1);
     EXPECT_EQ(cardVendorId(), link::kDefaultCardVendorId);
+    ::unsetenv(kVendorIdVariable);
+}
+
+TEST(CardSettings, TheTransportsLookForTheSetIdentifier) {
+    sim::SimCardConfig config;
+    config.vendorId = 0x04D8;
+    const auto card = sim::SimCard::create(config);
+    const auto hidLink = card->makeHidLink();
+    const auto usbLink = card->makeUsbLink();
+    ScriptedMessageBoxes messages;
+    SharedTransportState shared;
+    for (const bool set : {false, true}) {
+        SCOPED_TRACE(set);
+        if (set)
+            ::setenv(kVendorIdVariable, "0x04d8", 1);
+        ucHIDUsb hid(shared, *hidLink, messages);
+        hid.usb().setDeviceAddress(0x88);
+        EXPECT_EQ(hid.usb().readByte(0x00).has_value(), set);
+        usJungoUsb bulk(shared, *usbLink, messages);
+        EXPECT_EQ(bulk.vendorId(), set ? 0x04D8 : link::kDefaultCardVendorId);
+    }
     ::unsetenv(kVendorIdVariable);
 }
 
