@@ -85,8 +85,9 @@ bool usJungoUsb::receive(std::span<std::uint8_t> input) {
     const WdStatus status = checkStatus(
         wd_.transfer(device_, link::kBulkInEndpoint, input, moved, link::kBulkTimeoutMs));
     settle();
-    // An answer that is short or carries a failure status holds no value.
-    return status == WdStatus::Success && moved == input.size() && input[0] == 0;
+    // An answer that is short or that the transfer failed on holds no value.
+    // Byte 0 is not looked at: the card gives no meaning to it.
+    return status == WdStatus::Success && moved == input.size();
 }
 
 std::int32_t usJungoUsb::transfer(std::int32_t kind, std::int32_t reg,
