@@ -279,6 +279,12 @@ std::int32_t ADBUsb::DllCallBack(std::int32_t kind, std::int32_t reg,
         default:
             break;
     }
+    // A shell that died or fell silent during the transfer: nothing moved, and
+    // the phone counts as absent until the next transfer connects again.
+    if (!connected_) {
+        noDevice_ = true;
+        return kNoDevice;
+    }
     return kTransferAck;
 }
 

@@ -150,16 +150,19 @@ TEST_F(PhoneTransportTest, BridgeThatCannotStartIsAMissWithoutAMessage) {
     EXPECT_TRUE(messages.shown().empty());
 }
 
-TEST_F(PhoneTransportTest, ShellLostDuringATransferLeavesTheDataAndReconnectsNextTime) {
+TEST_F(PhoneTransportTest, ShellLostDuringATransferIsAMissAndReconnectsNextTime) {
     for (const char* mode : {"dies-on-command", "mute-on-command"}) {
         SCOPED_TRACE(mode);
         ADBUsb adb(messages, settings(mode, 50));
         std::int32_t v = 21;
-        EXPECT_EQ(transfer(adb, kReadWord, 0x09, v), kTransferAck);
+        EXPECT_EQ(transfer(adb, kReadWord, 0x09, v), kNoDevice);
         EXPECT_EQ(v, 21);
+        EXPECT_TRUE(adb.noUsb());
         EXPECT_FALSE(adb.connected());
-        // The next transfer starts a new shell, which gets through its set-up.
-        transfer(adb, kWriteByte, 0x01, v);
+        // The next transfer starts a new shell, which gets through its set-up
+        // (setting the address sends no command that would lose it again).
+        EXPECT_EQ(transfer(adb, kSetAddress, 0x88, v), kTransferAck);
+        EXPECT_TRUE(adb.connected());
         EXPECT_FALSE(adb.noUsb());
     }
     EXPECT_TRUE(messages.shown().empty());
