@@ -360,6 +360,7 @@ void frmPrismo::loadFromStep6() {
         cbGraphAutoLock_->setChecked(true);
     graphs_->setSrgbCaption(QStringLiteral("sRGB"));
     loadDefaultSrgb();
+    cardOpenings_ = cardOpenings();
 }
 
 void frmPrismo::setWindowTitleText() {
@@ -399,7 +400,24 @@ void frmPrismo::resizeEvent(QResizeEvent* event) {
 // ---------------------------------------------------------------------------
 // Measuring cycle
 
+std::uint32_t frmPrismo::cardOpenings() const {
+    return env_.host ? env_.host->ucALSusb1().cardOpenings() : 0;
+}
+
+void frmPrismo::cardFoundAgain() {
+    // What the window set on the sensor only when it changed is set anew.
+    currentRange_ = -1;
+    step([&] { selectChannels(false); });
+    step([&] { applySpeed(); });
+    step([&] { reapplySettings(); });
+    measuring_ = false;
+}
+
 void frmPrismo::tmrRead_Timer() {
+    if (const std::uint32_t openings = cardOpenings(); openings != cardOpenings_) {
+        cardOpenings_ = openings;
+        cardFoundAgain();
+    }
     if (!measuring_) {
         bool ok = false;
         step([&] { ok = startMeasurement(); });

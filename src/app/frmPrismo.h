@@ -110,6 +110,9 @@ class frmPrismo final : public QMainWindow,
     void setTxtCompText(const std::string& text);
     void hscrGainAdjust_Change();
     void reapplySettings();
+    // The card was found again after it had gone: its sensor starts from its
+    // power-on state, so the window sets it up again and starts measuring anew.
+    void cardFoundAgain();
 
     // ---- colour -------------------------------------------------------------
     void cbCCMselect_Click();
@@ -194,6 +197,7 @@ class frmPrismo final : public QMainWindow,
 
   private:
     void buildControls();
+    std::uint32_t cardOpenings() const;
     // The graphs rescale while the countdown runs, or on every tick while the
     // scale is not locked.
     bool graphAutoRange() const;
@@ -257,6 +261,7 @@ class frmPrismo final : public QMainWindow,
     std::string txtCompText_ = "888";
 
     // start-up
+    std::uint32_t cardOpenings_ = 0;  // the card's openings as last seen
     clsEEprom* eeprom_ = nullptr;
     std::string eepromVersionText_;
     std::unique_ptr<SensorRegisters> sensorRegisters_;

@@ -124,6 +124,9 @@ class ucALSusb final : public QWidget, public AlsDriver, public PageBus {
 
     // The transports, for the in-program driver and for tests.
     transport::ucHIDUsb& hidTransport() { return *hid_; }
+    // How often the card's HID form has been opened (0 before the control is
+    // initialised): it grows when a card that went away is found again.
+    std::uint32_t cardOpenings() const { return hid_ ? hid_->hid().openings() : 0; }
     transport::ADBUsb& phoneTransport() { return *adb_; }
     transport::ucJungoUsb& bulkTransport() { return *jungo_; }
     transport::ucEmuUsb& emulationTransport() { return *emu_; }

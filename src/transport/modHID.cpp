@@ -35,8 +35,10 @@ bool modHID::discover() {
         if (lastAnswer_ != MessageAnswer::Retry)
             break;
     }
-    if (deviceOpen_)
+    if (deviceOpen_) {
         retryBudget_ = 5;
+        ++openings_;
+    }
     return deviceOpen_;
 }
 

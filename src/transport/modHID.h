@@ -44,6 +44,9 @@ class modHID {
     void closeAll();
     bool deviceOpen() const { return deviceOpen_; }
     int retryBudget() const { return retryBudget_; }
+    // How many times discovery has opened a card: it grows when a card that
+    // went away is found again (its sensor then starts from power-on).
+    std::uint32_t openings() const { return openings_; }
 
     // The report buffer, used for both directions.
     Report& report() { return report_; }
@@ -86,6 +89,7 @@ class modHID {
     int replyTimeoutMs_ = kHidReplyTimeoutMs;
     bool deviceOpen_ = false;
     int retryBudget_ = 0;
+    std::uint32_t openings_ = 0;
     Report report_{};
     MessageAnswer lastAnswer_ = MessageAnswer::Cancel;
 };

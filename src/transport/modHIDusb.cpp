@@ -22,6 +22,14 @@ bool modHIDusb::ensureCard() {
     return true;
 }
 
+void modHIDusb::cardLost() {
+    // A report that cannot be written means the card went away (unplugged):
+    // its handles are closed, so that the next transfer looks for it again and
+    // finds it once it is back, and until then there is no device.
+    hid_.closeAll();
+    shared_.noDevice = true;
+}
+
 bool modHIDusb::i2cWrite(std::uint8_t device, std::span<const std::uint8_t> memoryAddress,
                          std::span<const std::uint8_t> data) {
     if (device == 0)
@@ -38,8 +46,10 @@ bool modHIDusb::i2cWrite(std::uint8_t device, std::span<const std::uint8_t> memo
         r[4] = static_cast<std::uint8_t>(m);
         std::copy(memoryAddress.begin(), memoryAddress.end(), r.begin() + kI2cHeader);
         std::copy_n(data.begin(), n, r.begin() + static_cast<std::ptrdiff_t>(kI2cHeader + m));
-        if (!hid_.writeReport())
+        if (!hid_.writeReport()) {
+            cardLost();
             return false;
+        }
         const modHID::Reply reply = hid_.awaitReply();
         if (reply == modHID::Reply::Success)
             return true;
@@ -64,8 +74,10 @@ bool modHIDusb::i2cRead(std::uint8_t device, std::span<const std::uint8_t> memor
         r[3] = static_cast<std::uint8_t>(n);
         r[4] = static_cast<std::uint8_t>(m);
         std::copy(memoryAddress.begin(), memoryAddress.end(), r.begin() + kI2cHeader);
-        if (!hid_.writeReport())
+        if (!hid_.writeReport()) {
+            cardLost();
             return false;
+        }
         // A reply that stops before the data it should carry is no answer.
         const modHID::Reply reply = hid_.awaitReply(static_cast<int>(2 + n));
         if (reply == modHID::Reply::Success) {

@@ -77,6 +77,7 @@ class modHIDusb {
                  std::span<std::uint8_t> data);
 
   private:
+    void cardLost();
     template <typename Move>
     bool stepPages(std::uint32_t address, int size, bool oneByteAddress, Move move);
 

@@ -27,6 +27,19 @@ WdStatus usJungoUsb::checkStatus(WdStatus status) {
     return status;
 }
 
+WdStatus usJungoUsb::checkOpenStatus(WdStatus status) {
+    if (status == WdStatus::Success)
+        return status;
+    const std::string text = wdStatusText(status);
+    if (text == lastOpenFailure_) {
+        if (text == "Device not found" || text == "Timeout expired")
+            shared_.noDevice = true;
+        return status;
+    }
+    lastOpenFailure_ = text;
+    return checkStatus(status);
+}
+
 void usJungoUsb::settle() const {
     if (settleMs_ > 0)
         QThread::msleep(static_cast<unsigned long>(settleMs_));
@@ -51,7 +64,7 @@ bool usJungoUsb::open() {
     };
     // No matching device fails here at once; waiting for its attach would only
     // stall the program.
-    if (checkStatus(wd_.init(driver_, match, events, kInitOptions, shared_.hwnd)) !=
+    if (checkOpenStatus(wd_.init(driver_, match, events, kInitOptions, shared_.hwnd)) !=
         WdStatus::Success)
         return false;
     for (int i = 0; i < attachPolls_ && !attached_; ++i) {
@@ -59,8 +72,10 @@ bool usJungoUsb::open() {
         QThread::msleep(1);
     }
     WdInterfaceInfo info;
-    if (checkStatus(wd_.getDeviceInfo(device_, info)) == WdStatus::Success)
+    if (checkOpenStatus(wd_.getDeviceInfo(device_, info)) == WdStatus::Success) {
         open_ = true;
+        lastOpenFailure_.clear();
+    }
     return open_;
 }
 

@@ -62,6 +62,11 @@ class usJungoUsb {
     WdStatus checkStatus(WdStatus status);
 
   private:
+    // The same for the open step, which runs again at every transport
+    // selection: a failure is told once, and again only when it changes or
+    // after an open succeeded.
+    WdStatus checkOpenStatus(WdStatus status);
+
     void send(std::span<std::uint8_t> output);
     bool receive(std::span<std::uint8_t> input);
     void settle() const;
@@ -73,6 +78,7 @@ class usJungoUsb {
     int attachPolls_ = kAttachPolls;
     int settleMs_ = kSettleMs;
     bool open_ = false;
+    std::string lastOpenFailure_;
     bool attached_ = false;
     WdDriverHandle driver_ = 0;
     WdDeviceHandle device_ = 0;

@@ -195,3 +195,23 @@ TEST(MainWindow, HeadlessRunPrintsTheCsv) {
     EXPECT_NE(pclose(bad), 0);
     EXPECT_NE(err.find("Invalid argument: --simulate=Z9"), std::string::npos) << err;
 }
+
+TEST(MainWindow, AnUnpluggedCardIsFoundAgainWhenPluggedBack) {
+    for (std::int16_t osClass : {64, 32}) {
+        SCOPED_TRACE(osClass);
+        Bench b(osClass);
+        b.tick(5);
+        const double green = b.window->slotValues()[1];
+        ASSERT_GT(green, 100.0);
+        b.card->unplug();
+        b.tick(10);
+        // The driver control, which selects a transport before every reading,
+        // ends on the emulation and says once that the bulk form is missing;
+        // the in-program driver reads nothing. Neither asks on every tick.
+        EXPECT_LE(b.messages.shown().size(), 1u);
+        b.card->replug();
+        b.tick(10);
+        EXPECT_TRUE(b.window->measuring());
+        EXPECT_NEAR(b.window->slotValues()[1], green, 0.02 * green);
+    }
+}

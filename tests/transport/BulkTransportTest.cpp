@@ -151,6 +151,27 @@ TEST_F(BulkTransportTest, ShortRepliesLeaveTheDataWholeOnesAreTaken) {
     EXPECT_EQ(last, 0x21);
 }
 
+TEST_F(BulkTransportTest, AMissingCardIsToldOnceOverRepeatedSelections) {
+    card->unplug();
+    // Every transport selection clears the flag and tries the card again.
+    for (int selection = 0; selection < 5; ++selection) {
+        shared.noDevice = false;
+        EXPECT_EQ(transfer(kReadByte, 0x00), kNoDevice);
+        EXPECT_TRUE(jungo.noUsb());
+    }
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"Device not found"});
+    // Found once, it is told again when it goes missing again.
+    card->replug();
+    shared.noDevice = false;
+    transfer(kSetAddress, 0x88);
+    EXPECT_EQ(transfer(kReadByte, 0x00), kTransferAck);
+    bulk.close();
+    card->unplug();
+    shared.noDevice = false;
+    EXPECT_EQ(transfer(kReadByte, 0x00), kNoDevice);
+    EXPECT_EQ(messages.texts(), (std::vector<std::string>{"Device not found", "Device not found"}));
+}
+
 TEST_F(BulkTransportTest, UnpluggedCardIsReportedOnceThenNoDevice) {
     transfer(kSetAddress, 0x88);
     transfer(kReadByte, 0x02);
