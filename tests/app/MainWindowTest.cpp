@@ -194,6 +194,19 @@ TEST(MainWindow, HeadlessRunPrintsTheCsv) {
         err += buf;
     EXPECT_NE(pclose(bad), 0);
     EXPECT_NE(err.find("Invalid argument: --simulate=Z9"), std::string::npos) << err;
+
+    // The screen as the light: the white point window's patch reaches the
+    // sensor once the window exists (the first shown value creates it).
+    FILE* screen = popen((std::string(CHROMA_METER_EXE) +
+                          " --simulate=screen --display=xy --headless --count 4 2>/dev/null")
+                             .c_str(),
+                         "r");
+    std::string lines;
+    while (std::fgets(buf, sizeof buf, screen))
+        lines += buf;
+    EXPECT_EQ(pclose(screen), 0);
+    const std::string last = lines.substr(lines.rfind('\n', lines.size() - 2) + 1);
+    EXPECT_GT(std::stod(last.substr(last.rfind(',') + 1)), 50.0) << lines;
 }
 
 TEST(MainWindow, AnUnpluggedCardIsFoundAgainWhenPluggedBack) {
