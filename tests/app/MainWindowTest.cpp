@@ -198,7 +198,7 @@ TEST(MainWindow, HeadlessRunPrintsTheCsv) {
     // The screen as the light: the white point window's patch reaches the
     // sensor once the window exists (the first shown value creates it).
     FILE* screen = popen((std::string(CHROMA_METER_EXE) +
-                          " --simulate=screen --display=xy --headless --count 4 2>/dev/null")
+                          " --simulate=screen --display=xy --headless --count 6 2>/dev/null")
                              .c_str(),
                          "r");
     std::string lines;
