@@ -613,17 +613,19 @@ void frmEEprom::cmdEEpromIO_Click(int index) {
             }
         });
     }
-    updateButtons();
+    // A card read that failed counts as a card with no version: the working
+    // copy it kept enables nothing more.
+    updateButtons(index == 3 && eeprom_ && !eeprom_->cardRead());
     reloadMainCalibration();
 }
 
-void frmEEprom::updateButtons() {
+void frmEEprom::updateButtons(bool noVersion) {
     if (!eeprom_)
         return;
     guarded([&] {
         if (eeprom_->getI2c() != 0)
             cmdEEpromIO_[3]->setEnabled(true);
-        if (eeprom_->getEEpromVersion() == 0)
+        if (noVersion || eeprom_->getEEpromVersion() == 0)
             return;
         cmdEEpromIO_[2]->setEnabled(true);
         if (eeprom_->getI2c() != 0)

@@ -132,7 +132,7 @@ class frmEEprom final : public QWidget, public EepromCallbackForm {
     void buildControls();
     void restoreDesign();
     void showDirectory();
-    void updateButtons();
+    void updateButtons(bool noVersion = false);
     void reloadMainCalibration();
     void enterTestMode();
     void exitTestMode();

@@ -262,6 +262,9 @@ TEST(EepromEditor, WithoutACardFourProbesThenTheDefaultFileThenReadFile) {
               (std::vector<Probe>{{0xA4, true}, {0xA4, false}, {0xA2, false}, {0xA0, false}}));
     EXPECT_EQ(b.text("cmbAddr"), "0x00");
     EXPECT_EQ(b.text("frmHdw"), "Hardware:None");
+    // no card was read: neither "Write" is enabled (the last probe left 0xA0)
+    EXPECT_FALSE(b.button(2)->isEnabled());
+    EXPECT_FALSE(b.button(4)->isEnabled());
     // the program folder's default file, then the five pages
     EXPECT_EQ(b.eeprom.getEEpromVersion(), 5);
     EXPECT_FLOAT_EQ(b.eeprom.getCardGain(0), 1.012f);
