@@ -32,6 +32,7 @@
 #include "Presentation.h"
 #include "QtMessageBoxes.h"
 #include "Srgb.h"
+#include "Steps.h"
 #include "TextEntry.h"
 #include "als.h"
 #include "clsEEprom.h"
@@ -79,15 +80,6 @@ class AlsSensorRegisters final : public SensorRegisters {
 };
 
 }  // namespace
-
-// Runs one step of a routine that skips a step that fails.
-template <typename F>
-void frmPrismo::step(F&& f) {
-    try {
-        f();
-    } catch (const std::exception&) {
-    }
-}
 
 frmPrismo::frmPrismo(PrismoEnvironment env, QWidget* parent)
     : QMainWindow(parent), env_(std::move(env)) {
@@ -896,10 +888,6 @@ void frmPrismo::waitMs(int ms) {
     QCoreApplication::processEvents();
 }
 
-std::string frmPrismo::guessColor(double x, double y) const {
-    return chroma::guessColor(x, y).value_or("");
-}
-
 void frmPrismo::loadCalibration(std::int16_t page) {
     if (!eeprom_)
         return;
@@ -908,8 +896,6 @@ void frmPrismo::loadCalibration(std::int16_t page) {
 
 void frmPrismo::cmdFuse2Reg_Enable(std::int16_t enable) {
     eepromEditor()->cmdFuse2Reg_Enable(enable);
-    if (onFuse2RegEnable)
-        onFuse2RegEnable(enable);
 }
 
 void frmPrismo::cbGraphAutoLock_Click() {

@@ -121,7 +121,6 @@ class frmPrismo final : public QMainWindow,
     void loadDefaultSrgb() { srgbMatrix_.loadDefaultSrgb(); }
     void setSrgbMtrx2(const Matrix34& m) override { srgbMatrix_.setSrgbMtrx2(m); }
     const SrgbMatrix& srgbMatrix() const { return srgbMatrix_; }
-    std::string guessColor(double x, double y) const;
     // Copies one page of the EEPROM object's calibration into the calibration
     // in force.
     void loadCalibration(std::int16_t page) override;
@@ -164,8 +163,7 @@ class frmPrismo final : public QMainWindow,
     }
     void setCompensationText(const std::string& text) override { setTxtCompText(text); }
 
-    // ---- hooks for the windows that come with the graphs and editor --------
-    std::function<void(std::int16_t)> onFuse2RegEnable;
+    // ---- hooks -----------------------------------------------------------------
     // One line per measuring tick, in the order of csvHeader().
     std::function<void(const std::string&)> onMeasurement;
     static std::string csvHeader();
@@ -205,8 +203,6 @@ class frmPrismo final : public QMainWindow,
     void measureTick();
     void lightChangeCheck();
     void logMeasurement();
-    template <typename F>
-    void step(F&& f);
 
     PrismoEnvironment env_;
     std::unique_ptr<MessageBoxes> ownMessages_;  // when the environment brings none

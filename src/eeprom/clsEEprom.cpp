@@ -1,6 +1,5 @@
 #include "clsEEprom.h"
 
-#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <system_error>
@@ -117,19 +116,17 @@ void clsEEprom::getEEprom(EepromCallbackForm* callbackForm) {
             version_ = static_cast<std::int16_t>(image_[0] * 256 + image_[1]);
             // A known version's whole image is read before its layout replaces
             // the current one, so a read that fails keeps the working copy.
-            const std::unique_ptr<EepromLayout> fresh = makeLayout(version_);
+            // Version 0 or an unknown one is decoded with the current layout.
+            std::unique_ptr<EepromLayout> fresh = makeLayout(version_);
+            if (!fresh)
+                newEEprom(version_);
+            size_ = fresh ? fresh->getSize() : need(layout_).getSize();
+            image_.assign(static_cast<std::size_t>(size_ > 0 ? size_ : 0), 0);
+            driver_->setLegacyPageStep(version_ <= 4);
+            readPage();
             if (fresh) {
-                image_.assign(static_cast<std::size_t>(std::max<int>(fresh->getSize(), 0)), 0);
-                driver_->setLegacyPageStep(version_ <= 4);
-                readPage();
-            }
-            newEEprom(version_);
-            size_ = need(layout_).getSize();
-            if (!fresh) {
-                // Version 0 or unknown: the image is decoded with the current layout.
-                image_.assign(static_cast<std::size_t>(size_ > 0 ? size_ : 0), 0);
-                driver_->setLegacyPageStep(version_ <= 4);
-                readPage();
+                fresh->setEEpromVersion(version_);
+                layout_ = std::move(fresh);
             }
             need(layout_).getEEprom(image_, 0);
             cardRead_ = true;

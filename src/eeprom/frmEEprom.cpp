@@ -22,6 +22,7 @@
 #include <system_error>
 
 #include "SensorChip.h"
+#include "Steps.h"
 #include "TextEntry.h"
 #include "TextHolder.h"
 #include "clsEEprom.h"
@@ -86,14 +87,6 @@ QFont courierNew() {
 // frame; 15 twips make a pixel.
 int recordBoxHeight(int lines) {
     return static_cast<int>(std::lround((lines * 275.0 + 70.0) / 15.0));
-}
-
-template <typename F>
-void guarded(F&& f) {
-    try {
-        f();
-    } catch (const std::exception&) {
-    }
 }
 
 QString nativeFolderText(const std::filesystem::path& folder) {
@@ -403,7 +396,7 @@ void frmEEprom::resizeLayout() {
     if (inLayout_ || (windowState() & Qt::WindowMinimized))
         return;
     inLayout_ = true;
-    guarded([&] {
+    step([&] {
         const int n = eeprom_ ? std::clamp<int>(eeprom_->getNrecords(), 0, kRecordBoxes) : 0;
         std::vector<std::int16_t> lines;
         if (n > 0)
@@ -438,9 +431,9 @@ void frmEEprom::init(clsEEprom* eeprom) {
     eeprom_ = eeprom;
     if (!eeprom_)
         return;
-    guarded([&] { eeprom_->newEEprom(2); });
-    guarded([&] { eeprom_->setTBobj(boxHolders_[0].get(), 0); });
-    guarded([&] { eeprom_->setTBobj(boxHolders_[1].get(), 1); });
+    step([&] { eeprom_->newEEprom(2); });
+    step([&] { eeprom_->setTBobj(boxHolders_[0].get(), 0); });
+    step([&] { eeprom_->setTBobj(boxHolders_[1].get(), 1); });
 
     // A card memory counts when its image was read and gives a version; a
     // read that failed keeps the blank copy above, which must not pass.
@@ -465,7 +458,7 @@ void frmEEprom::init(clsEEprom* eeprom) {
         for (int i = 0; i <= items; ++i) {
             selectAddrItem(i == 0 ? 0 : i - 1);
             setByteAddrChecked(i == 0);
-            guarded([&] { eeprom_->setI2c(addressFromText()); });
+            step([&] { eeprom_->setI2c(addressFromText()); });
             cmdEEpromIO_Click(3);
             if (!eeprom_)
                 return;
@@ -477,7 +470,7 @@ void frmEEprom::init(clsEEprom* eeprom) {
     }
 
     // 4. no card memory: the shipped default calibration
-    guarded([&] { eeprom_->getFile({}, this); });
+    step([&] { eeprom_->getFile({}, this); });
     reloadMainCalibration();
     {
         const QSignalBlocker block(cmbAddr_);
@@ -542,7 +535,7 @@ void frmEEprom::cmbAddr_Click() {
     const std::int32_t address = addressFromText();
     frmHdw_->setTitle(QString::fromStdString(hardwareCaptionPrefix() + ":" + cardName(address)));
     if (eeprom_)
-        guarded([&] { eeprom_->setI2c(address); });
+        step([&] { eeprom_->setI2c(address); });
     updateButtons();
 }
 
@@ -570,7 +563,7 @@ void frmEEprom::refreshFiles() {
 
 void frmEEprom::cmdEEpromIO_Click(int index) {
     if (eeprom_) {
-        guarded([&] {
+        step([&] {
             switch (index) {
                 case 0:
                     eeprom_->newEEprom(4);
@@ -622,7 +615,7 @@ void frmEEprom::cmdEEpromIO_Click(int index) {
 void frmEEprom::updateButtons(bool noVersion) {
     if (!eeprom_)
         return;
-    guarded([&] {
+    step([&] {
         if (eeprom_->getI2c() != 0)
             cmdEEpromIO_[3]->setEnabled(true);
         if (noVersion || eeprom_->getEEpromVersion() == 0)
@@ -639,7 +632,7 @@ void frmEEprom::reloadMainCalibration() {
     if (!callBackForm_)
         return;
     for (std::int16_t page = 0; page < kPages; ++page)
-        guarded([&] { callBackForm_->loadCalibration(page); });
+        step([&] { callBackForm_->loadCalibration(page); });
 }
 
 // ---------------------------------------------------------------------------

@@ -17,11 +17,12 @@ usJungoUsb::~usJungoUsb() {
     close();
 }
 
-WdStatus usJungoUsb::checkStatus(WdStatus status) {
+WdStatus usJungoUsb::checkStatus(WdStatus status, bool show) {
     if (status == WdStatus::Success)
         return status;
     const std::string text = wdStatusText(status);
-    messages_.show(text, MessageButtons::Ok);
+    if (show)
+        messages_.show(text, MessageButtons::Ok);
     if (text == "Device not found" || text == "Timeout expired")
         shared_.noDevice = true;
     return status;
@@ -30,14 +31,9 @@ WdStatus usJungoUsb::checkStatus(WdStatus status) {
 WdStatus usJungoUsb::checkOpenStatus(WdStatus status) {
     if (status == WdStatus::Success)
         return status;
-    const std::string text = wdStatusText(status);
-    if (text == lastOpenFailure_) {
-        if (text == "Device not found" || text == "Timeout expired")
-            shared_.noDevice = true;
-        return status;
-    }
-    lastOpenFailure_ = text;
-    return checkStatus(status);
+    const bool repeated = lastOpenFailure_ == status;
+    lastOpenFailure_ = status;
+    return checkStatus(status, !repeated);
 }
 
 void usJungoUsb::settle() const {
@@ -74,7 +70,7 @@ bool usJungoUsb::open() {
     WdInterfaceInfo info;
     if (checkOpenStatus(wd_.getDeviceInfo(device_, info)) == WdStatus::Success) {
         open_ = true;
-        lastOpenFailure_.clear();
+        lastOpenFailure_.reset();
     }
     return open_;
 }

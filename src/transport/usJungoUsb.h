@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,9 +58,10 @@ class usJungoUsb {
     bool attached() const { return attached_; }
     std::uint8_t deviceAddress() const { return deviceAddress_; }
 
-    // A non-zero status shows the layer's text for it; "Device not found" and
-    // "Timeout expired" set the shared no-device flag. Returns the status.
-    WdStatus checkStatus(WdStatus status);
+    // A non-zero status shows the layer's text for it (unless show is false);
+    // "Device not found" and "Timeout expired" set the shared no-device flag.
+    // Returns the status.
+    WdStatus checkStatus(WdStatus status, bool show = true);
 
   private:
     // The same for the open step, which runs again at every transport
@@ -78,7 +80,7 @@ class usJungoUsb {
     int attachPolls_ = kAttachPolls;
     int settleMs_ = kSettleMs;
     bool open_ = false;
-    std::string lastOpenFailure_;
+    std::optional<WdStatus> lastOpenFailure_;
     bool attached_ = false;
     WdDriverHandle driver_ = 0;
     WdDeviceHandle device_ = 0;

@@ -27,6 +27,7 @@
 #include "NumberConversion.h"
 #include "NumberFormat.h"
 #include "Srgb.h"
+#include "Steps.h"
 #include "TextEntry.h"
 
 namespace chroma {
@@ -71,15 +72,6 @@ constexpr int kCalInterval = 5000;
 // that the averagers settle on it before the reference is taken.
 constexpr int kGreyWaits = 32;
 constexpr int kGreyWaitMs = 100;
-
-// A step of a handler that may fail is skipped and the handler goes on.
-template <typename F>
-void step(F&& f) {
-    try {
-        f();
-    } catch (const std::exception&) {
-    }
-}
 
 // The decimal number at the start of a text, as a person typing into the
 // box means it: leading blanks, an optional sign, digits with an optional
