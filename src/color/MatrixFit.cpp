@@ -20,9 +20,13 @@ std::optional<SrgbFit> fitSrgbMatrix(const std::vector<FitRow>& rows) {
             b(i, j) = row.target[j];
         }
     }
-    // Column-pivoting complete orthogonal decomposition: the least-squares
-    // solution, minimum-norm when the measured columns are dependent.
-    const Eigen::MatrixXd coeff = a.completeOrthogonalDecomposition().solve(b);  // 3 x 3
+    // Measurements that do not tell the three channels apart (no light, a
+    // covered sensor) would give a singular matrix that turns every reading
+    // into one point: no fit.
+    const Eigen::CompleteOrthogonalDecomposition<Eigen::MatrixXd> cod(a);
+    if (cod.rank() < 3)
+        return std::nullopt;
+    const Eigen::MatrixXd coeff = cod.solve(b);  // 3 x 3
     if (!coeff.allFinite())
         return std::nullopt;
 

@@ -24,9 +24,9 @@ struct SrgbFit {
 // For each of X, Y, Z the ordinary least-squares fit through the origin
 // (no intercept) of the target column against the three measured columns:
 // the m1, m2, m3 that minimise the sum over the rows of
-// (target - (m1 red + m2 green + m3 blue))². Rows that leave a column
-// undetermined (collinear measurements) give the minimum-norm solution.
-// No result with fewer than three rows or any value that is not finite.
+// (target - (m1 red + m2 green + m3 blue))². No result with fewer than
+// three rows, any value that is not finite, or measured columns that depend
+// on one another (the matrix would be singular).
 std::optional<SrgbFit> fitSrgbMatrix(const std::vector<FitRow>& rows);
 
 }  // namespace chroma

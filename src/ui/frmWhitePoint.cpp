@@ -513,18 +513,7 @@ void frmWhitePoint::finishCalibration() {
     tmrCalRGB_->stop();
     patchIndex_ = 0;
 
-    fit_ = fitSrgbMatrix(rows_);
-    // Measurements that do not tell the three channels apart (no light, a
-    // covered sensor) give a singular matrix that would turn every reading
-    // into a point; such a fit is refused.
-    if (fit_) {
-        const Matrix34& m = fit_->matrix;
-        const double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
-                           m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
-                           m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
-        if (!std::isfinite(det) || det == 0.0)
-            fit_.reset();
-    }
+    fit_ = fitSrgbMatrix(rows_);  // none for measurements that give no matrix
     showWorksheet();
     fraWorksheet_->show();
     if (fit_)

@@ -94,4 +94,8 @@ TEST(MatrixFit, RefusesTooFewRowsAndUndefinedValues) {
         rows[i].measured = {1.0 + i, 2.0 * i, 3.0 - i};
     rows[3].measured[1] = std::nan("");
     EXPECT_FALSE(chroma::fitSrgbMatrix(rows));
+    // every patch measured alike (a covered sensor): the channels say nothing
+    for (auto& row : rows)
+        row.measured = {5.0, 5.0, 5.0};
+    EXPECT_FALSE(chroma::fitSrgbMatrix(rows));
 }
