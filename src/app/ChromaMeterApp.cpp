@@ -111,14 +111,9 @@ int runChromaMeter(int argc, char** argv) {
     const QByteArray release = qgetenv("CHROMA_OS_RELEASE");
     env.osVersionClass =
         release.isEmpty() ? probeOsVersion() : osVersionClass(release.toStdString());
-    if (light && light->kind == sim::LightSource::Kind::Screen) {
-        // The screen lights the simulated sensor with the white point
-        // window's patch.
-        const double whiteLux = light->lux;
-        env.patchColourChanged = [card, whiteLux](std::int32_t packed) {
-            card->setLight(sim::screenXyz(packed, whiteLux));
-        };
-    }
+    // With a screen light the white point window's patch lights the card.
+    if (light)
+        env.patchColourChanged = sim::screenPatchFeed(card, *light);
     env.programFolder = exe.absolutePath().toStdString();
     env.executableName = exe.fileName().toStdString();
 

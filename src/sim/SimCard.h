@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -133,5 +134,17 @@ class SimCard : public std::enable_shared_from_this<SimCard> {
     std::deque<std::vector<std::uint8_t>> hidReplies_;
     std::optional<std::vector<std::uint8_t>> bulkInput_;
 };
+
+// For a screen light: what lights the card's sensor each time the white point
+// window shows a new patch (red + 256 green + 65536 blue). Empty for any
+// other light, which stays as it was set.
+inline std::function<void(std::int32_t)> screenPatchFeed(std::shared_ptr<SimCard> card,
+                                                         const LightSource& light) {
+    if (light.kind != LightSource::Kind::Screen)
+        return {};
+    return [card = std::move(card), whiteLux = light.lux](std::int32_t packed) {
+        card->setLight(screenXyz(packed, whiteLux));
+    };
+}
 
 }  // namespace chroma::sim

@@ -56,12 +56,8 @@ struct ProgramBench {
                     card->advanceMs(kTickMs);
             }
         };
-        if (light.light && light.light->kind == sim::LightSource::Kind::Screen) {
-            const double whiteLux = light.light->lux;
-            env.patchColourChanged = [this, whiteLux](std::int32_t packed) {
-                card->setLight(sim::screenXyz(packed, whiteLux));
-            };
-        }
+        if (light.light)
+            env.patchColourChanged = sim::screenPatchFeed(card, *light.light);
         env.osVersionClass = osClass;
         window = std::make_unique<frmPrismo>(env);
         EXPECT_TRUE(window->load());
