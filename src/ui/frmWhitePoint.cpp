@@ -26,6 +26,7 @@
 #include "MessageBoxes.h"
 #include "NumberConversion.h"
 #include "NumberFormat.h"
+#include "PackedColour.h"
 #include "Srgb.h"
 #include "Steps.h"
 #include "TextEntry.h"
@@ -130,10 +131,6 @@ QTableWidgetItem* worksheetCell(double v, char format, int precision) {
     auto* item = new QTableWidgetItem(QString::number(v, format, precision));
     item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return item;
-}
-
-QColor packedToColour(std::int32_t packed) {
-    return QColor(packed & 255, (packed >> 8) & 255, (packed >> 16) & 255);
 }
 
 std::string csvNumber(double v) {
@@ -320,7 +317,7 @@ void frmWhitePoint::setPatch(std::int32_t packed) {
     if (changed && onPatchColour)
         onPatchColour(packed);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, packedToColour(packed));
+    pal.setColor(QPalette::Window, packedColour(packed));
     setPalette(pal);
 }
 

@@ -5,6 +5,8 @@
 #include <QPalette>
 #include <stdexcept>
 
+#include "PackedColour.h"
+
 namespace chroma {
 
 namespace {
@@ -137,12 +139,10 @@ QString ucBarGraph::caption() const {
 }
 
 void ucBarGraph::setBackColor(std::int32_t packed) {
-    paint(frmLabel_, QColor(packed & 0xFF, (packed >> 8) & 0xFF, (packed >> 16) & 0xFF));
+    paint(frmLabel_, packedColour(packed));
 }
 
 void ucBarGraph::updateBarGraphs(std::array<double, 3>& values, bool autoRangeOn) {
-    // A failing step is skipped and the update goes on: the logic itself
-    // cannot fail, and placing widgets does not throw.
     const auto u = logic_.update(values, autoRangeOn);
     applyBarGraphUpdate(controls_, logic_, u);
 }
