@@ -913,7 +913,8 @@ void frmPrismo::cmbGraphRangeOnce_Click() {
 frmEEprom* frmPrismo::eepromEditor() {
     if (!editor_) {
         sensorRegisters_ = std::make_unique<AlsSensorRegisters>();
-        editor_ = new frmEEprom(EditorEnvironment{sensorRegisters_.get(), env_.editorFolder}, this);
+        editor_ = new frmEEprom(
+            EditorEnvironment{sensorRegisters_.get(), env_.editorFolder, env_.messages}, this);
     }
     return editor_;
 }

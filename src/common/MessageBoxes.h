@@ -11,7 +11,10 @@
 
 namespace chroma {
 
-enum class MessageButtons { Ok, RetryCancel };
+// Ok: a message to take note of. RetryCancel: a failure the user may try
+// again. OkCancel: a question before something that cannot be undone; Cancel
+// is the safe answer.
+enum class MessageButtons { Ok, RetryCancel, OkCancel };
 enum class MessageAnswer { Ok, Retry, Cancel };
 
 class MessageBoxes {
@@ -21,9 +24,16 @@ class MessageBoxes {
     virtual MessageAnswer show(const std::string& text, MessageButtons buttons) = 0;
 };
 
+// The answer of a box nobody answers (a headless run, a script run dry): OK
+// where OK is the only button, else Cancel.
+constexpr MessageAnswer unansweredAnswer(MessageButtons buttons) {
+    return buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::Cancel;
+}
+
 // Records every message and answers from a queue of scripted answers. With the
-// queue empty an OK box answers Ok and a Retry/Cancel box answers Cancel, so a
-// headless run never loops on Retry.
+// queue empty an OK box answers Ok, and a Retry/Cancel or OK/Cancel box answers
+// Cancel, so a headless run never loops on Retry and never confirms a question
+// nobody asked to confirm.
 class ScriptedMessageBoxes final : public MessageBoxes {
   public:
     struct Shown {
@@ -38,7 +48,7 @@ class ScriptedMessageBoxes final : public MessageBoxes {
             answers_.pop_front();
             return answer;
         }
-        return buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::Cancel;
+        return unansweredAnswer(buttons);
     }
 
     // Queues the answers of the next boxes, in order.

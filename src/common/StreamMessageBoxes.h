@@ -1,7 +1,8 @@
 #pragma once
 // The message service of a headless run: every message goes to a stream
-// (standard error), one line each, and is answered OK or Cancel, so a run
-// without a screen never waits for a user.
+// (standard error), one line each, and is answered OK (a plain message) or
+// Cancel (a question), so a run without a screen never waits for a user and
+// never confirms anything.
 
 #include <ostream>
 #include <string>
@@ -19,7 +20,7 @@ class StreamMessageBoxes final : public MessageBoxes {
             if (c == '\r' || c == '\n')
                 c = ' ';
         out_ << "chroma-meter: " << line << std::endl;
-        return buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::Cancel;
+        return unansweredAnswer(buttons);
     }
 
   private:

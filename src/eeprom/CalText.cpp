@@ -3,34 +3,106 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include "EepromError.h"
-#include "NumberConversion.h"
 #include "OleDate.h"
 
 namespace chroma {
 
-std::string formatSingle(float value) {
-    if (!std::isfinite(value))
-        return "0";  // a single in a calibration is always finite
-    if (value == 0.0f)
-        return "0";
-    char buf[64];
-    // Shortest text that reads back as the same single; when that needs more
-    // than seven digits, seven digits rounded.
-    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
-    std::string sci(buf, res.ptr);
-    auto mantissaDigits = [](const std::string& s) {
-        std::size_t n = 0;
-        for (char c : s.substr(0, s.find('e')))
-            if (c >= '0' && c <= '9')
-                ++n;
-        return n;
-    };
-    if (mantissaDigits(sci) > 7) {
-        res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 6);
-        sci.assign(buf, res.ptr);
+namespace {
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && isBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+// An item as a message shows it: control characters as '?', cut after 40
+// characters.
+std::string shown(std::string_view text) {
+    constexpr std::size_t kShown = 40;
+    std::string out;
+    for (std::size_t i = 0; i < text.size() && i < kShown; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        out += (c < 0x20 || c == 0x7F) ? '?' : static_cast<char>(c);
     }
+    if (text.size() > kShown)
+        out += "...";
+    return out;
+}
+
+std::string quoted(std::string_view text) {
+    return "\"" + shown(text) + "\"";
+}
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// For a number text (no sign) that a single cannot hold: whether it is too
+// large rather than too small, i.e. whether its first significant digit
+// stands for a power of ten of 0 or more.
+bool tooLarge(std::string_view t) {
+    std::size_t i = 0;
+    long long power = 0;
+    bool found = false;
+    while (i < t.size() && isDigit(t[i])) {
+        if (!found && t[i] != '0') {
+            found = true;
+            power = -1;
+        }
+        if (found)
+            ++power;
+        ++i;
+    }
+    if (i < t.size() && t[i] == '.') {
+        ++i;
+        long long place = -1;
+        while (i < t.size() && isDigit(t[i])) {
+            if (!found && t[i] != '0') {
+                found = true;
+                power = place;
+            }
+            --place;
+            ++i;
+        }
+    }
+    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+        ++i;
+        const bool negative = i < t.size() && t[i] == '-';
+        if (i < t.size() && (t[i] == '-' || t[i] == '+'))
+            ++i;
+        long long exponent = 0;
+        while (i < t.size() && isDigit(t[i])) {
+            if (exponent < 1'000'000'000)
+                exponent = exponent * 10 + (t[i] - '0');
+            ++i;
+        }
+        power += negative ? -exponent : exponent;
+    }
+    return found && power >= 0;
+}
+
+}  // namespace
+
+std::string formatSingle(float value) {
+    if (std::isnan(value))
+        return "NaN";
+    if (std::isinf(value))
+        return value < 0 ? "-Inf" : "Inf";
+    if (value == 0.0f)
+        return std::signbit(value) ? "-0" : "0";
+    // The shortest digits that read back as the same single (nine at most).
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+    const std::string sci(buf, res.ptr);
     // sci: [-]d[.ddd]e[+-]XX
     const bool negative = sci[0] == '-';
     const std::size_t e = sci.find('e');
@@ -67,33 +139,35 @@ std::string formatSingle(float value) {
            digits.substr(static_cast<std::size_t>(point));
 }
 
-double parseNumber(std::string_view text) {
-    auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!text.empty() && isBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back()))
-        text.remove_suffix(1);
-    std::string t(text);
-    if (!t.empty() && t[0] == '+')
-        t.erase(0, 1);
-    // from_chars takes no leading '+' and needs a digit before the point
-    bool negative = false;
-    if (!t.empty() && t[0] == '-') {
-        negative = true;
-        t.erase(0, 1);
+float parseSingle(std::string_view text) {
+    text = trimmed(text);
+    auto refuse = [&](const char* what) {
+        throw EepromError(EepromError::Kind::Conversion, quoted(text) + what);
+    };
+    std::string_view t = text;
+    if (!t.empty() && t.front() == '+') {
+        // from_chars takes no '+'; a sign after it is no number
+        t.remove_prefix(1);
+        if (!t.empty() && (t.front() == '+' || t.front() == '-'))
+            refuse(" is not a number");
     }
-    if (!t.empty() && t[0] == '.')
-        t.insert(0, "0");
-    for (char& c : t)
-        if (c == 'E')
-            c = 'e';
-    double value = 0.0;
-    const char* first = t.data();
+    // Straight to the nearest single: rounding through a double first could
+    // land one step off.
+    float value = 0.0f;
     const char* last = t.data() + t.size();
-    auto res = std::from_chars(first, last, value);
-    if (t.empty() || res.ec != std::errc{} || res.ptr != last || !std::isfinite(value))
-        throw EepromError(EepromError::Kind::Conversion, "not a number: " + std::string(text));
-    return negative ? -value : value;
+    const auto res = std::from_chars(t.data(), last, value, std::chars_format::general);
+    if (t.empty() || res.ptr != last ||
+        (res.ec != std::errc{} && res.ec != std::errc::result_out_of_range))
+        refuse(" is not a number");
+    if (res.ec == std::errc::result_out_of_range) {
+        const bool negative = t.front() == '-';
+        if (tooLarge(negative ? t.substr(1) : t))
+            refuse(" is too large for a single");
+        value = negative ? -0.0f : 0.0f;  // too small for any single: zero
+    }
+    if (!std::isfinite(value))
+        refuse(" is not a finite number");
+    return value;
 }
 
 void CalFileWriter::label(std::string_view text) {
@@ -118,80 +192,128 @@ void CalFileWriter::endLine() {
     text_ += "\r\n";
 }
 
-bool CalFileReader::atEnd() const {
-    return pos_ >= content_.size();
+std::string CalFileReader::where(std::size_t item) const {
+    std::string text = "line " + std::to_string(lineNumber_);
+    if (!lineName_.empty())
+        text += " (\"" + lineName_ + "\")";
+    if (item > 0)
+        text += ", item " + std::to_string(item);
+    return text;
 }
 
-std::string CalFileReader::nextItem(ItemKind& kind) {
-    if (atEnd())
-        throw EepromError(EepromError::Kind::EndOfFile, "input past end of file");
-    auto peek = [&]() -> char { return pos_ < content_.size() ? content_[pos_] : '\0'; };
-    auto isLineEnd = [](char c) { return c == '\r' || c == '\n'; };
-    auto consumeLineEnd = [&]() {
-        if (peek() == '\r')
-            ++pos_;
-        if (peek() == '\n')
-            ++pos_;
-    };
+void CalFileReader::refuse(std::size_t item, const std::string& what) const {
+    throw EepromError(EepromError::Kind::Conversion, where(item) + ": " + what);
+}
 
-    while (peek() == ' ' || peek() == '\t')
-        ++pos_;
-    std::string item;
-    kind = ItemKind::Plain;
-    if (peek() == '"' || peek() == '#') {
-        const char close = peek();
-        kind = close == '"' ? ItemKind::Quoted : ItemKind::Date;
-        ++pos_;
-        while (!atEnd() && peek() != close && !(kind == ItemKind::Date && isLineEnd(peek())))
-            item.push_back(content_[pos_++]);
-        if (peek() == close)
-            ++pos_;
-        // anything between the closing mark and the separator is dropped
-        while (!atEnd() && peek() != ',' && !isLineEnd(peek()))
-            ++pos_;
-    } else {
-        while (!atEnd() && peek() != ',' && !isLineEnd(peek()))
-            item.push_back(content_[pos_++]);
+std::vector<CalFileReader::Item> CalFileReader::line(std::string_view label, bool labelled,
+                                                     std::size_t count) {
+    ++lineNumber_;
+    lineName_ = std::string(label);
+    valuesEnd_ = pos_;
+    if (pos_ >= content_.size())
+        refuse(0, "the line is missing");
+    const std::size_t start = pos_;
+    const std::size_t newline = content_.find('\n', pos_);
+    std::size_t end = newline == std::string::npos ? content_.size() : newline;
+    pos_ = newline == std::string::npos ? content_.size() : newline + 1;
+    if (end > start && content_[end - 1] == '\r')
+        --end;
+
+    std::vector<Item> items;
+    const std::string_view text(content_.data() + start, end - start);
+    std::size_t from = 0;
+    while (true) {
+        std::size_t comma = text.find(',', from);
+        if (comma == std::string_view::npos)
+            comma = text.size();
+        std::string_view item = text.substr(from, comma - from);
+        while (!item.empty() && (item.front() == ' ' || item.front() == '\t'))
+            item.remove_prefix(1);
         while (!item.empty() && (item.back() == ' ' || item.back() == '\t'))
-            item.pop_back();
+            item.remove_suffix(1);
+        items.push_back({item, start + comma});
+        if (comma == text.size())
+            break;
+        from = comma + 1;
     }
-    // The separator: a comma (a line end right after it is then the next,
-    // empty, item) or a line end.
-    if (peek() == ',')
-        ++pos_;
-    else
-        consumeLineEnd();
-    return item;
+    // The comma after the last item leaves an empty piece: no item.
+    if (items.size() > 1 && items.back().text.empty())
+        items.pop_back();
+    if (items.size() == 1 && items.front().text.empty() && (labelled || count > 0))
+        refuse(0, "the line is empty");
+    if (labelled) {
+        const std::string expected = "\"" + std::string(label) + "\"";
+        if (items.front().text != expected)
+            refuse(0, "the line begins with " + shown(items.front().text) +
+                          " instead of the label " + expected);
+        items.erase(items.begin());
+    }
+    return items;
 }
 
-std::string CalFileReader::readString() {
-    ItemKind kind;
-    return nextItem(kind);
+namespace {
+std::string holds(std::size_t count, const char* noun) {
+    if (count == 0)
+        return std::string("(the line holds no ") + noun + "s)";
+    return "(the line holds " + std::to_string(count) + " " + noun + (count == 1 ? ")" : "s)");
+}
+}  // namespace
+
+std::vector<float> CalFileReader::singles(std::string_view label, std::size_t count) {
+    return readSingles(label, true, count);
 }
 
-double CalFileReader::readNumber() {
-    ItemKind kind;
-    const std::string item = nextItem(kind);
-    if (kind != ItemKind::Plain)
-        throw EepromError(EepromError::Kind::Conversion, "not a number: " + item);
-    return parseNumber(item);
+std::vector<float> CalFileReader::unlabelledSingles(std::string_view section, std::size_t count) {
+    return readSingles(section, false, count);
 }
 
-std::int16_t CalFileReader::readInt16() {
-    const double v = readNumber();
-    const auto i = toInt16(v);
-    if (!i)
-        throw EepromError(EepromError::Kind::Conversion, "not a 16-bit integer");
-    return *i;
+std::vector<float> CalFileReader::readSingles(std::string_view label, bool labelled,
+                                              std::size_t count) {
+    const std::vector<Item> items = line(label, labelled, count);
+    std::vector<float> values;
+    for (std::size_t k = 0; k < count; ++k) {
+        if (k >= items.size() || items[k].text.empty())
+            refuse(k + 1, "the number is missing");
+        try {
+            values.push_back(parseSingle(items[k].text));
+        } catch (const EepromError& e) {
+            refuse(k + 1, e.what());
+        }
+        valuesEnd_ = items[k].end;
+    }
+    if (items.size() > count)
+        refuse(count + 1,
+               quoted(items[count].text) + " is one item too many " + holds(count, "number"));
+    return values;
 }
 
-double CalFileReader::readDate() {
-    ItemKind kind;
-    const std::string item = nextItem(kind);
-    const auto date = parseOleDate(item);
-    if (!date)
-        throw EepromError(EepromError::Kind::Conversion, "not a date: " + item);
-    return *date;
+double CalFileReader::date(std::string_view label) {
+    const std::vector<Item> items = line(label, true, 1);
+    if (items.empty() || items.front().text.empty())
+        refuse(1, "the date is missing");
+    const std::string_view text = items.front().text;
+    std::optional<double> value;
+    if (text.size() >= 2 && text.front() == '#' && text.back() == '#')
+        value = parseOleDate(std::string(text.substr(1, text.size() - 2)));
+    if (!value)
+        refuse(1, quoted(text) + " is not a date");
+    valuesEnd_ = items.front().end;
+    if (items.size() > 1)
+        refuse(2, quoted(items[1].text) + " is one item too many " + holds(1, "date"));
+    return *value;
+}
+
+void CalFileReader::expectEnd() {
+    while (pos_ < content_.size()) {
+        ++lineNumber_;
+        lineName_.clear();
+        const std::size_t newline = content_.find('\n', pos_);
+        const std::size_t end = newline == std::string::npos ? content_.size() : newline;
+        const std::string_view text = trimmed(std::string_view(content_).substr(pos_, end - pos_));
+        pos_ = newline == std::string::npos ? content_.size() : newline + 1;
+        if (!text.empty())
+            refuse(0, "unexpected text after the last line: " + quoted(text));
+    }
 }
 
 }  // namespace chroma

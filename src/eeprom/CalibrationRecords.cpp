@@ -1,5 +1,8 @@
 #include "CalibrationRecords.h"
 
+#include <algorithm>
+#include <cstddef>
+
 #include "EepromError.h"
 
 namespace chroma {
@@ -135,30 +138,46 @@ std::vector<std::string> splitAtCommas(const std::string& text) {
     }
 }
 
+CalibrationRecord::Values CalibrationRecord::readLines(CalFileReader& in) const {
+    Values v;
+    const auto pages = static_cast<std::size_t>(pages_);
+    v.compensation = in.singles("Compensation", 1)[0];
+    const std::vector<float> gains = in.singles("CardGain", pages);
+    std::copy(gains.begin(), gains.end(), v.cardGain.begin());
+    const std::vector<float> range = in.singles("Range", 3);
+    std::copy(range.begin(), range.end(), v.range.begin());
+    in.singles("CCM", 0);
+    for (std::size_t p = 0; p < pages; ++p)
+        for (auto& row : v.transform[p]) {
+            const std::vector<float> columns = in.unlabelledSingles("CCM", 3);
+            std::copy(columns.begin(), columns.end(), row.begin());
+        }
+    return v;
+}
+
+void CalibrationRecord::store(const Values& v) {
+    compensation_ = v.compensation;
+    for (int p = 0; p < pages_; ++p) {
+        cardGain_[static_cast<std::size_t>(p)] = v.cardGain[static_cast<std::size_t>(p)];
+        transform_[static_cast<std::size_t>(p)] = v.transform[static_cast<std::size_t>(p)];
+    }
+    range_ = v.range;
+}
+
 std::int16_t CalibrationRecord::getTB(const std::vector<std::string>& items) {
-    auto number = [&](std::size_t index) -> float {
-        if (index >= items.size())
-            throw EepromError(EepromError::Kind::Conversion, "missing calibration value");
-        return static_cast<float>(parseNumber(items[index]));
-    };
-    // Items: 0 label, 1 compensation, 2 label, gains, label, 3 ranges, label,
-    // then the transforms; the labels share their item with the line break
-    // before them.
-    std::size_t i = 1;
-    setCompensation(number(i));
-    i = 3;
-    for (int p = 0; p < pages_; ++p)
-        setCardGain(static_cast<std::int16_t>(p), number(i++));
-    ++i;  // "Range"
-    for (int k = 0; k < 3; ++k)
-        setRange(static_cast<std::int16_t>(k), number(i++));
-    ++i;  // "CCM"
-    for (int p = 0; p < pages_; ++p)
-        for (int r = 0; r < 3; ++r)
-            for (int c = 0; c < 3; ++c)
-                setTransform(static_cast<std::int16_t>(p), static_cast<std::int16_t>(r),
-                             static_cast<std::int16_t>(c), number(i++));
-    return static_cast<std::int16_t>(i);
+    std::string text;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i > 0)
+            text += ',';
+        text += items[i];
+    }
+    // Every value is read before any is stored.
+    CalFileReader box(text);
+    const Values values = readLines(box);
+    box.expectEnd();
+    store(values);
+    const auto used = text.begin() + static_cast<std::ptrdiff_t>(box.valuesEnd());
+    return static_cast<std::int16_t>(std::count(text.begin(), used, ',') + 1);
 }
 
 void CalibrationRecord::parseTextBox() {
@@ -173,41 +192,7 @@ void CalibrationRecord::setFile(CalFileWriter& file) {
 }
 
 void CalibrationRecord::getFile(CalFileReader& file) {
-    double last = 0.0;
-    auto skip = [&]() {
-        try {
-            file.readString();
-        } catch (const EepromError&) {
-        }
-    };
-    auto number = [&]() -> float {
-        try {
-            last = file.readNumber();
-        } catch (const EepromError&) {
-        }
-        return static_cast<float>(last);
-    };
-    skip();
-    skip();
-    setCompensation(number());
-    skip();
-    skip();
-    for (int p = 0; p < pages_; ++p)
-        setCardGain(static_cast<std::int16_t>(p), number());
-    skip();
-    skip();
-    for (int k = 0; k < 3; ++k)
-        setRange(static_cast<std::int16_t>(k), number());
-    skip();
-    skip();
-    for (int p = 0; p < pages_; ++p) {
-        for (int r = 0; r < 3; ++r) {
-            skip();
-            for (int c = 0; c < 3; ++c)
-                setTransform(static_cast<std::int16_t>(p), static_cast<std::int16_t>(r),
-                             static_cast<std::int16_t>(c), number());
-        }
-    }
+    store(readLines(file));
     setTB();
 }
 

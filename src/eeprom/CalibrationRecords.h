@@ -37,12 +37,17 @@ class CalibrationRecord {
 
     std::int16_t getEEprom(const Image& image, std::int16_t start);
     std::int16_t setEEprom(Image& image, std::int16_t start);
+    // Reads the record's lines whole or not at all: a missing, cut or
+    // unreadable line raises Conversion naming the line and item, and no
+    // value changes.
     void getFile(CalFileReader& file);
     void setFile(CalFileWriter& file);
     void setTB();
-    // Parses the text box content split at commas; returns the index after
-    // the last item used. A non-number raises Conversion at that item, the
-    // values before it having been stored.
+    // Parses the text box content split at commas, line by line as a file's
+    // lines (line numbers counted from the box's first line); returns the
+    // index after the last item used. A missing item, a non-number or a
+    // number that is not finite raises Conversion naming the line and item,
+    // and no value changes.
     std::int16_t getTB(const std::vector<std::string>& items);
 
     // Accessors; an index outside the record reads 0 and writes nothing.
@@ -56,7 +61,16 @@ class CalibrationRecord {
     void setTransform(std::int16_t page, std::int16_t row, std::int16_t column, float value);
 
   private:
+    struct Values {
+        float compensation = 0.0f;
+        std::array<float, 3> cardGain{};
+        std::array<float, 3> range{};
+        std::array<std::array<std::array<float, 3>, 3>, 3> transform{};
+    };
     void writeLines(CalFileWriter& out) const;
+    // Reads the record's lines; stores nothing.
+    Values readLines(CalFileReader& in) const;
+    void store(const Values& values);
     void parseTextBox();
 
     int pages_;

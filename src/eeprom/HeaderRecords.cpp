@@ -49,21 +49,13 @@ std::int16_t HeaderRecord::setEEprom(Image& image, std::int16_t start) {
 
 void HeaderRecord::getFile(CalFileReader& file) {
     if (hasDates()) {
-        // Each date line: the empty item ending the previous line, the label
-        // (not checked), the date. A failure keeps the dates read so far and
-        // ends the whole file: the records after the header would be read
-        // from the wrong items.
-        try {
-            double* dates[3] = {&exeRevDate_, &dllRevDate_, &eepromDate_};
-            for (double* d : dates) {
-                file.readString();
-                file.readString();
-                *d = file.readDate();
-            }
-        } catch (const EepromError&) {
-            setTB();
-            throw;
-        }
+        // All three dates are read before any is stored.
+        const double exe = file.date("ExeRevDate");
+        const double dll = file.date("DllRevDate");
+        const double eeprom = file.date("EEpromDate");
+        exeRevDate_ = exe;
+        dllRevDate_ = dll;
+        eepromDate_ = eeprom;
     }
     setTB();
 }

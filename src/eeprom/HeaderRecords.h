@@ -31,7 +31,9 @@ class HeaderRecord {
     // more is an Overflow error and nothing is decoded.
     std::int16_t getEEprom(const Image& image, std::int16_t start);
     std::int16_t setEEprom(Image& image, std::int16_t start);
-    // Reads the lines after the version line (which the EEPROM object reads).
+    // Reads the lines after the version line (which the EEPROM object reads)
+    // whole or not at all: a missing or unreadable date line raises
+    // Conversion naming the line and item, and no date changes.
     void getFile(CalFileReader& file);
     void setFile(CalFileWriter& file);
     void setTB();

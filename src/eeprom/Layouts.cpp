@@ -132,6 +132,7 @@ void EvalCardLayout::setEEprom(Image& image) {
 void EvalCardLayout::getFile(CalFileReader& file) {
     header_->getFile(file);
     calibration_->getFile(file);
+    file.expectEnd();
 }
 
 void EvalCardLayout::setFile(CalFileWriter& file) {

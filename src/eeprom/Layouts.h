@@ -91,6 +91,10 @@ class EvalCardLayout : public EepromLayout {
     std::int16_t getNlines() const override { return nLines_; }
     std::int16_t getEEprom(const Image& image, std::int16_t start) override;
     void setEEprom(Image& image) override;
+    // Reads the lines after the version line, then refuses anything but
+    // blank lines after the last record. A refusal may leave the records
+    // read before it changed: the EEPROM object reads a file into a fresh
+    // layout that replaces the current one only on success.
     void getFile(CalFileReader& file) override;
     void setFile(CalFileWriter& file) override;
     void setTB() override;

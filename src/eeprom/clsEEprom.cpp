@@ -1,5 +1,13 @@
 #include "clsEEprom.h"
 
+#include <QDateTime>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QString>
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <system_error>
@@ -10,6 +18,9 @@
 namespace chroma {
 
 namespace {
+
+// The card memory takes and gives an image in pages of 16 bytes.
+constexpr std::size_t kImagePage = 16;
 
 // Runs an accessor with its errors swallowed: a getter that cannot answer
 // gives 0, a setter that cannot store changes nothing.
@@ -39,7 +50,13 @@ EepromLayout& need(const std::unique_ptr<EepromLayout>& layout) {
 }  // namespace
 
 clsEEprom::clsEEprom(MessageBoxes& messages, ProgramFiles files)
-    : messages_(messages), files_(std::move(files)) {}
+    : messages_(messages), files_(std::move(files)) {
+    if (!files_.folder.empty())
+        backupFolders_.push_back(files_.folder / "CCMbackup");
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (!data.isEmpty())
+        backupFolders_.push_back(std::filesystem::path(data.toStdString()) / "CCMbackup");
+}
 
 void clsEEprom::setAlsDrv(PageBus* driver) {
     driver_ = driver;
@@ -96,15 +113,6 @@ void clsEEprom::readPage() {
         throw EepromError(EepromError::Kind::Bus, "readI2cPage failed");
 }
 
-void clsEEprom::writePage() {
-    if (!driver_)
-        throw EepromError(EepromError::Kind::Bus, "no driver");
-    if (driver_->setI2cAddr(address_ & 0xFF) < 0)
-        throw EepromError(EepromError::Kind::Bus, "setI2cAddr failed");
-    if (driver_->writeI2cPage(0, image_, byteAddressing_, -1) < 0)
-        throw EepromError(EepromError::Kind::Bus, "writeI2cPage failed");
-}
-
 void clsEEprom::getEEprom(EepromCallbackForm* callbackForm) {
     cardRead_ = false;
     try {
@@ -139,18 +147,250 @@ void clsEEprom::getEEprom(EepromCallbackForm* callbackForm) {
     }
 }
 
-void clsEEprom::setEEprom() {
+int clsEEprom::PagePlacement::memoryAddress(int imageOffset) const {
+    return legacy ? legacyEepromAddress(imageOffset) : imageOffset;
+}
+
+std::string clsEEprom::addressText() const {
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%02X", static_cast<unsigned>(address_ & 0xFF));
+    return text;
+}
+
+bool clsEEprom::readImage(Image& image, PagePlacement placement) {
+    if (!driver_ || driver_->setI2cAddr(address_ & 0xFF) < 0)
+        return false;
+    for (std::size_t at = 0; at < image.size(); at += kImagePage) {
+        Image page(std::min(kImagePage, image.size() - at), 0);
+        if (driver_->readI2cPage(placement.memoryAddress(static_cast<int>(at)), page,
+                                 byteAddressing_, -1) < 0)
+            return false;
+        std::copy(page.begin(), page.end(), image.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+    return true;
+}
+
+std::optional<int> clsEEprom::writeImagePages(const Image& image, PagePlacement placement,
+                                              bool versionLast) {
+    if (!driver_ || driver_->setI2cAddr(address_ & 0xFF) < 0)
+        return 0;
+    auto writeAt = [&](std::size_t at) {
+        const auto from = image.begin() + static_cast<std::ptrdiff_t>(at);
+        const Image page(
+            from, from + static_cast<std::ptrdiff_t>(std::min(kImagePage, image.size() - at)));
+        return driver_->writeI2cPage(placement.memoryAddress(static_cast<int>(at)), page,
+                                     byteAddressing_, -1) >= 0;
+    };
+    if (versionLast) {
+        // A version high byte of 0x80 or more is never decoded: until the
+        // first page goes in last, the card reads as holding no calibration.
+        if (driver_->writeI2cPage(0, Image{0xFF, 0xFF}, byteAddressing_, -1) < 0)
+            return 0;
+        for (std::size_t at = kImagePage; at < image.size(); at += kImagePage)
+            if (!writeAt(at))
+                return static_cast<int>(at);
+    }
+    for (std::size_t at = 0; at < image.size(); at += kImagePage) {
+        if (versionLast && at > 0)
+            break;
+        if (!writeAt(at))
+            return static_cast<int>(at);
+    }
+    return std::nullopt;
+}
+
+bool clsEEprom::backupCard(std::filesystem::path& saved, std::string& reason) {
+    saved.clear();
+    Image head(2, 0);
+    if (!readImage(head, {false})) {
+        reason = "the card memory at " + addressText() + " does not answer";
+        return false;
+    }
+    // Nothing to keep: a blank memory, or one whose last write was broken off.
+    if ((head[0] == 0xFF && head[1] == 0xFF) || (head[0] == 0 && head[1] == 0))
+        return true;
+
+    std::string text;
+    std::string extension = ".txt";
+    const auto version = static_cast<std::int16_t>(head[0] * 256 + head[1]);
+    std::unique_ptr<EepromLayout> present =
+        head[0] < 0x80 && version >= 2 ? makeLayout(version) : nullptr;
+    if (present) {
+        Image image(static_cast<std::size_t>(present->getSize()), 0);
+        if (!readImage(image, {version <= 4})) {
+            reason = "the card memory at " + addressText() + " could not be read";
+            return false;
+        }
+        try {
+            present->setEEpromVersion(version);
+            present->getEEprom(image, 0);
+            // the record writes what its text shows: bind a plain text
+            StringTextHolder header;
+            StringTextHolder record;
+            present->setTBobj(&header, 0);
+            present->setTBobj(&record, 1);
+            CalFileWriter writer;
+            present->setFile(writer);
+            text = writer.text();
+        } catch (const EepromError&) {
+            present.reset();  // values no file can hold (NaN, Inf): keep the bytes
+        }
+    }
+    if (!present) {
+        // Content no layout reads: the raw bytes, as far as any image reaches.
+        Image raw(byteAddressing_ ? 256 : 1024, 0);
+        if (!readImage(raw, {false})) {
+            reason = "the card memory at " + addressText() + " could not be read";
+            return false;
+        }
+        text.assign(raw.begin(), raw.end());
+        extension = ".bin";
+    }
+
+    const std::string stamp =
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_HHmmss")).toStdString() +
+        "_card-" + addressText();
+    std::string firstReason;
+    for (const auto& folder : backupFolders_) {
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
+        if (ec) {
+            if (firstReason.empty())
+                firstReason = folder.string() + ": " + ec.message();
+            continue;
+        }
+        // named by date and time, never over an earlier backup
+        std::filesystem::path path = folder / (stamp + extension);
+        for (int n = 2; std::filesystem::exists(path, ec) && n < 1000; ++n)
+            path = folder / (stamp + "_" + std::to_string(n) + extension);
+        if (const auto failed = saveTextFile(path, text)) {
+            if (firstReason.empty())
+                firstReason = path.string() + ": " + *failed;
+            continue;
+        }
+        saved = path;
+        return true;
+    }
+    reason = "its present calibration could not be backed up (" +
+             (firstReason.empty() ? std::string("no backup folder") : firstReason) + ")";
+    return false;
+}
+
+bool clsEEprom::setEEprom() {
+    lastBackup_.clear();
     if (address_ < 1)
-        return;
-    stampDates();
-    size_ = need(layout_).getSize();
-    image_.assign(static_cast<std::size_t>(size_ > 0 ? size_ : 0), 0);
-    need(layout_).setEEprom(image_);
-    writePage();
+        return false;
+    auto refuse = [&](const std::string& reason) {
+        messages_.show("Card not written: " + reason, MessageButtons::Ok);
+        return false;
+    };
+    if (!layout_ || !driver_)
+        return refuse("there is no image to write");
+
+    // The image as the record box shows it; nothing is touched when the box
+    // does not read.
+    const Dates dates = heldDates();
+    auto restoreDates = [&] { putBackDates(dates); };
+    Image image;
+    std::int16_t version = 0;
+    try {
+        version = layout_->getEEpromVersion();
+        image.assign(static_cast<std::size_t>(layout_->getSize()), 0);
+        layout_->setEEprom(image);  // reads the record box
+        stampDates();
+        image.assign(image.size(), 0);
+        layout_->setEEprom(image);
+    } catch (const EepromError& e) {
+        restoreDates();
+        if (e.kind() == EepromError::Kind::NotSupported)
+            return refuse("a version-" + std::to_string(version) + " image cannot be written");
+        return refuse(e.what());
+    }
+
+    // The placement of the image being written, whatever was read before.
+    const PagePlacement placement{version <= 4};
+    const int lastPage = static_cast<int>((image.size() - 1) / kImagePage * kImagePage);
+    if (byteAddressing_ && placement.memoryAddress(lastPage) + kImagePage > 256) {
+        restoreDates();
+        return refuse("a version-" + std::to_string(version) +
+                      " image does not fit a card memory with one address byte");
+    }
+
+    std::string reason;
+    if (!backupCard(lastBackup_, reason)) {
+        restoreDates();
+        return refuse(reason);
+    }
+    const std::string kept =
+        lastBackup_.empty() ? std::string("The card held no calibration before this write.")
+                            : "Its previous calibration is saved in " + lastBackup_.string() + ".";
+    const int pages = static_cast<int>((image.size() + kImagePage - 1) / kImagePage);
+
+    while (true) {
+        std::string failure;
+        if (const auto failed = writeImagePages(image, placement, true)) {
+            char where[160];
+            std::snprintf(
+                where, sizeof where,
+                "the card memory at %s did not take page %d of %d (image bytes %d-%d, "
+                "memory address %d)",
+                addressText().c_str(), *failed / static_cast<int>(kImagePage) + 1, pages, *failed,
+                std::min(*failed + static_cast<int>(kImagePage), static_cast<int>(image.size())) -
+                    1,
+                placement.memoryAddress(*failed));
+            failure = where;
+        } else {
+            Image back(image.size(), 0);
+            if (!readImage(back, placement)) {
+                failure = "the card memory at " + addressText() +
+                          " could not be read back to check the write";
+            } else if (back != image) {
+                const auto at = static_cast<std::size_t>(
+                    std::mismatch(image.begin(), image.end(), back.begin()).first - image.begin());
+                char where[160];
+                std::snprintf(where, sizeof where,
+                              "image byte %zu reads back as 0x%02X, 0x%02X was written", at,
+                              back[at], image[at]);
+                failure = where;
+                // a checked image only: make the version unreadable again
+                driver_->writeI2cPage(0, Image{0xFF, 0xFF}, byteAddressing_, -1);
+            }
+        }
+        if (failure.empty())
+            break;
+        const MessageAnswer answer =
+            messages_.show("Card write failed: " + failure +
+                               ".\r\nThe card holds no valid calibration until "
+                               "it is written again. " +
+                               kept + "\r\nRetry writes the whole image again.",
+                           MessageButtons::RetryCancel);
+        if (answer != MessageAnswer::Retry) {
+            restoreDates();
+            return false;
+        }
+    }
+    // the card's own placement, for the reads that follow
+    driver_->setLegacyPageStep(placement.legacy);
+    version_ = version;
+    size_ = static_cast<std::int16_t>(image.size());
+    image_ = image;
+    return true;
 }
 
 double clsEEprom::fileRevDate(const std::string& name) const {
     return programFileDate(files_.folder, name);
+}
+
+clsEEprom::Dates clsEEprom::heldDates() const {
+    return {getExeRevDate(), getDllRevDate(), getEEpromDate()};
+}
+
+void clsEEprom::putBackDates(const Dates& dates) {
+    setExeRevDate(dates[0]);
+    setDllRevDate(dates[1]);
+    setEEpromDate(dates[2]);
+    if (auto* eval = dynamic_cast<EvalCardLayout*>(layout_.get()))
+        eval->header().setTB();
 }
 
 void clsEEprom::stampDates() {
@@ -163,81 +403,136 @@ std::filesystem::path clsEEprom::defaultFile(const std::filesystem::path& progra
     return programFolder / "CCMfiles" / "default.txt";
 }
 
-bool clsEEprom::setFile(const std::filesystem::path& path) {
-    std::filesystem::path temp;
-    try {
-        CalFileWriter writer;
-        stampDates();
-        need(layout_).setFile(writer);
-
-        // Write beside the target and rename over it only when complete.
-        temp = path;
-        temp += ".saving";
-        {
-            std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-            if (!out)
-                throw EepromError(EepromError::Kind::File, "cannot create file");
-            out << writer.text();
-            out.flush();
-            if (!out)
-                throw EepromError(EepromError::Kind::File, "cannot write file");
-        }
-        std::error_code ec;
-        std::filesystem::rename(temp, path, ec);
-        if (ec)
-            throw EepromError(EepromError::Kind::File, "cannot replace file");
-        return true;
-    } catch (const EepromError&) {
-        if (!temp.empty()) {
-            std::error_code ec;
-            std::filesystem::remove(temp, ec);
-        }
-        return false;
+std::optional<std::string> saveTextFile(const std::filesystem::path& path,
+                                        const std::string& text) {
+    // The temporary file has no name of its own where the system allows it,
+    // so a long name that the folder takes saves too, and a save broken off
+    // leaves nothing behind.
+    QSaveFile file(QString::fromStdString(path.string()));
+    // Unbuffered, so that a write the disk takes only in part shows here: a
+    // buffered one that stops short (a full disk) would still be committed.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return file.errorString().toStdString();
+    errno = 0;
+    const qint64 written = file.write(text.data(), static_cast<qint64>(text.size()));
+    if (written != static_cast<qint64>(text.size())) {
+        const int error = errno;
+        std::string reason = "only " + std::to_string(std::max<qint64>(written, 0)) + " of " +
+                             std::to_string(text.size()) + " bytes could be written";
+        if (error != 0)
+            reason += " (" + std::string(std::strerror(error)) + ")";
+        file.cancelWriting();
+        return reason;
     }
+    if (!file.commit())
+        return file.errorString().toStdString();
+    return std::nullopt;
 }
+
+bool clsEEprom::setFile(const std::filesystem::path& path) {
+    auto fail = [&](const std::string& reason) {
+        messages_.show("Calibration file not saved: " + path.string() + "\r\n" + reason,
+                       MessageButtons::Ok);
+        return false;
+    };
+    if (!layout_)
+        return fail("there is no calibration to save");
+    const Dates dates = heldDates();
+    auto restoreDates = [&] { putBackDates(dates); };
+    std::string text;
+    try {
+        CalFileWriter check;
+        layout_->setFile(check);  // reads the record box first
+        stampDates();
+        CalFileWriter writer;
+        layout_->setFile(writer);
+        text = writer.text();
+    } catch (const EepromError& e) {
+        restoreDates();
+        if (e.kind() == EepromError::Kind::NotSupported)
+            return fail("a version-" + std::to_string(getEEpromVersion()) +
+                        " image cannot be saved");
+        return fail(e.what());
+    }
+    if (const auto failed = saveTextFile(path, text)) {
+        restoreDates();
+        return fail(*failed);
+    }
+    return true;
+}
+
+namespace {
+
+// Reads the version line of a calibration file: only the evaluation card
+// images, versions 2 to 5, have calibration files.
+std::int16_t readFileVersion(CalFileReader& reader) {
+    const float version = reader.singles("EEpromVersion", 1)[0];
+    if (version == 1.0f)
+        throw EepromError(
+            EepromError::Kind::Conversion,
+            reader.where(1) + ": version 1 (the system I/O card) has no calibration file");
+    if (!(version >= 2.0f && version <= 5.0f) ||
+        version != static_cast<float>(static_cast<int>(version)))
+        throw EepromError(EepromError::Kind::Conversion,
+                          reader.where(1) + ": " + formatSingle(version) +
+                              " is not a calibration file version (2 to 5)");
+    return static_cast<std::int16_t>(version);
+}
+
+// Tells that a calibration file was not loaded, and why; returns false.
+bool fileNotLoaded(MessageBoxes& messages, const std::string& name, const std::string& reason) {
+    std::string text = "Calibration file not loaded";
+    if (!name.empty())
+        text += ": " + name;
+    messages.show(text + "\r\n" + reason, MessageButtons::Ok);
+    return false;
+}
+
+}  // namespace
 
 bool clsEEprom::getFile(const std::filesystem::path& path, EepromCallbackForm* callbackForm) {
     std::filesystem::path actual = path;
     const std::string text = path.generic_string();
     if (text.empty() || text == "CCMfiles\\default.txt" || text == "CCMfiles/default.txt")
         actual = defaultFile(files_.folder);
+    const std::string name = actual.string();
+    std::error_code ec;
+    if (!std::filesystem::exists(actual, ec) && !ec)
+        return fileNotLoaded(messages_, name, "the file does not exist");
+    if (std::filesystem::is_directory(actual, ec))
+        return fileNotLoaded(messages_, name, "this is a folder, not a file");
     std::ifstream in(actual, std::ios::binary);
     if (!in)
-        return false;
+        return fileNotLoaded(messages_, name, "the file cannot be opened");
     std::ostringstream content;
     content << in.rdbuf();
-    if (!in.good() && !in.eof())
-        return false;
-    return getFileText(content.str(), callbackForm);
+    if (in.bad())
+        return fileNotLoaded(messages_, name, "the file cannot be read");
+    return getFileText(content.str(), callbackForm, name);
 }
 
-bool clsEEprom::getFileText(const std::string& content, EepromCallbackForm* callbackForm) {
+bool clsEEprom::getFileText(const std::string& content, EepromCallbackForm* callbackForm,
+                            const std::string& name) {
+    // The file is read whole into a layout of its own that replaces the
+    // current one only when every line was read: a refused file changes
+    // nothing (layout, version, text boxes).
+    std::unique_ptr<EepromLayout> fresh;
+    std::int16_t version = 0;
     try {
         CalFileReader reader(content);
-        reader.readString();  // "EEpromVersion"
-        const std::int16_t version = reader.readInt16();
-        // A known version's file is read whole into a layout of its own that
-        // replaces the current one only when every record was read: a file
-        // that stops or holds an unreadable item changes nothing.
-        if (std::unique_ptr<EepromLayout> fresh = makeLayout(version)) {
-            fresh->setEEpromVersion(version);
-            fresh->getFile(reader);
-            version_ = version;
-            layout_ = std::move(fresh);
-            if (callbackForm)
-                callbackForm->setEEpromObjs();
-            need(layout_).setTB();
-            return true;
-        }
-        version_ = version;
-        newEEprom(version_);
-        if (callbackForm)
-            callbackForm->setEEpromObjs();
-        need(layout_).getFile(reader);
-        return true;
-    } catch (const EepromError&) {
-        return false;
+        version = readFileVersion(reader);
+        fresh = makeLayout(version);
+        fresh->setEEpromVersion(version);
+        fresh->getFile(reader);
+    } catch (const EepromError& e) {
+        return fileNotLoaded(messages_, name, e.what());
     }
+    version_ = version;
+    layout_ = std::move(fresh);
+    if (callbackForm)
+        callbackForm->setEEpromObjs();
+    swallowVoid([&] { need(layout_).setTB(); });
+    return true;
 }
 
 std::optional<std::string> clsEEprom::fileText() {

@@ -10,6 +10,7 @@
 // little-endian OLE Automation doubles; records follow one another, the
 // header first.
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -48,20 +49,41 @@ class clsEEprom {
     // Reads the image from the card into the layout. Any error ends it
     // silently; otherwise the form re-binds its boxes and the layout shows.
     void getEEprom(EepromCallbackForm* callbackForm);
-    // Stamps the dates and writes the layout's image to the card. Errors reach
-    // the caller as EepromError.
-    void setEEprom();
-    // Saves to a calibration file. The whole text goes to a temporary file in
-    // the same folder that replaces the target only when complete, so a
-    // failed save leaves the old file as it was. Errors end it silently;
-    // returns whether it saved.
+    // Stamps the dates and writes the layout's image to the card, with the
+    // page placement of the image's own version, and reads it back to check
+    // it. Before the card is overwritten its present calibration is saved in
+    // a backup folder. The version bytes are made unreadable first and
+    // written last, so a write broken off anywhere leaves a card that reads
+    // as holding no calibration, never a mixed image taken for a whole one.
+    // Every failure is told once; a failed transfer or check offers Retry
+    // (the whole image again) and Cancel. Returns whether the card now holds
+    // the image, checked.
+    bool setEEprom();
+    // Saves to a calibration file through a temporary file that replaces the
+    // target only when complete and synced, so a failed save leaves the old
+    // file as it was. A failure is told once with its reason; returns whether
+    // it saved.
     bool setFile(const std::filesystem::path& path);
+
+    // Where card backups go: the first of these folders that takes the file
+    // (made when missing). At first: CCMbackup beside CCMfiles in the program
+    // folder, then CCMbackup in the user's data folder.
+    void setBackupFolders(std::vector<std::filesystem::path> folders) {
+        backupFolders_ = std::move(folders);
+    }
+    const std::vector<std::filesystem::path>& backupFolders() const { return backupFolders_; }
+    // The backup the last card write made (empty when it made none).
+    const std::filesystem::path& lastBackup() const { return lastBackup_; }
     // Loads a calibration file (empty path: CCMfiles/default.txt in the
-    // program folder). Errors end it silently; returns whether it read to
-    // the end.
+    // program folder) whole or not at all: a missing or unreadable file, a
+    // version other than 2 to 5, or any missing, cut or unreadable line or
+    // item refuses it with one message naming the file, the line and the
+    // item, and nothing changes. Returns whether it loaded.
     bool getFile(const std::filesystem::path& path, EepromCallbackForm* callbackForm);
-    // The same for a calibration file's content already in memory.
-    bool getFileText(const std::string& content, EepromCallbackForm* callbackForm);
+    // The same for a calibration file's content already in memory; `name`
+    // names it in the message.
+    bool getFileText(const std::string& content, EepromCallbackForm* callbackForm,
+                     const std::string& name = {});
     // The calibration file that setFile would write, without stamping dates;
     // no result when a record cannot be written.
     std::optional<std::string> fileText();
@@ -105,8 +127,28 @@ class clsEEprom {
 
   private:
     void readPage();
-    void writePage();
     void stampDates();
+    // The header's dates, kept before a save stamps them, to be put back when
+    // the save fails.
+    using Dates = std::array<double, 3>;
+    Dates heldDates() const;
+    void putBackDates(const Dates& dates);
+
+    // Card memory transfers of one image, page by page, each page at the
+    // memory address its placement gives; false when a transfer fails.
+    struct PagePlacement {
+        bool legacy;  // image page k at 8k(k+1), else at 16k
+        int memoryAddress(int imageOffset) const;
+    };
+    bool readImage(Image& image, PagePlacement placement);
+    // The page that failed (its image offset), or none when all were taken.
+    std::optional<int> writeImagePages(const Image& image, PagePlacement placement,
+                                       bool versionLast);
+    // Saves the card's present content before it is overwritten. Returns the
+    // file saved (empty when the memory holds nothing to keep), or the reason
+    // it could not be saved.
+    bool backupCard(std::filesystem::path& saved, std::string& reason);
+    std::string addressText() const;
 
     MessageBoxes& messages_;
     ProgramFiles files_;
@@ -118,6 +160,13 @@ class clsEEprom {
     bool cardRead_ = false;
     std::int16_t size_ = 0;
     bool byteAddressing_ = false;
+    std::vector<std::filesystem::path> backupFolders_;
+    std::filesystem::path lastBackup_;
 };
+
+// Writes text to path through a temporary file in the same folder that is
+// synced and then renamed over the target. Returns the reason on failure
+// (the target is then as it was and no temporary file is left).
+std::optional<std::string> saveTextFile(const std::filesystem::path& path, const std::string& text);
 
 }  // namespace chroma

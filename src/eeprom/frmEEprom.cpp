@@ -21,6 +21,7 @@
 #include <exception>
 #include <system_error>
 
+#include "MessageBoxes.h"
 #include "SensorChip.h"
 #include "Steps.h"
 #include "TextEntry.h"
@@ -37,6 +38,10 @@ constexpr std::uint8_t kRegSource = chip::kRegExtRangeA;           // bit 6: 1 r
 constexpr std::uint8_t kRegTrims = chip::kRegTrim;                 // ALL 7-4, Red/Blue 3-0
 constexpr std::uint8_t kRegTrimReadback = chip::kRegTrimReadback;  // the trims in force
 constexpr std::uint8_t kSourceShift = 6;
+static_assert((1u << kSourceShift) == chip::kTrimSourceBit);
+// The trim source bit is also the range-2 setting of its register: the chip
+// is in range 2 only while it is set (and register 0x1C holds its range-2 bit).
+static_assert((chip::kExtRangeAValue & chip::kTrimSourceBit) != 0);
 
 constexpr int kPages = 5;  // the main window's calibration pages
 
@@ -587,19 +592,7 @@ void frmEEprom::cmdEEpromIO_Click(int index) {
                     eeprom_->setEEprom();
                     break;
                 case 5:
-                    if (const auto file = namedFile()) {
-                        // only a file (or a link to one), never a folder
-                        std::error_code ec;
-                        const auto status = std::filesystem::symlink_status(*file, ec);
-                        if (ec || !(std::filesystem::is_regular_file(status) ||
-                                    std::filesystem::is_symlink(status)))
-                            break;
-                        if (!std::filesystem::remove(*file, ec) || ec)
-                            break;
-                        tbFile_->setText(QString());
-                        currentFile_.clear();
-                        refreshFiles();
-                    }
+                    deleteNamedFile();
                     break;
                 default:
                     break;
@@ -610,6 +603,44 @@ void frmEEprom::cmdEEpromIO_Click(int index) {
     // copy it kept enables nothing more.
     updateButtons(index == 3 && eeprom_ && !eeprom_->cardRead());
     reloadMainCalibration();
+}
+
+void frmEEprom::deleteNamedFile() {
+    namespace fs = std::filesystem;
+    const auto file = namedFile();
+    if (!file)
+        return;
+    // only a file (or a link to one), never a folder
+    const auto isFile = [&] {
+        std::error_code ec;
+        const auto status = fs::symlink_status(*file, ec);
+        return !ec && (fs::is_regular_file(status) || fs::is_symlink(status));
+    };
+    if (!isFile())
+        return;  // nothing to delete: nothing asked
+    // Nobody to ask (or no OK): the file stays.
+    const std::string path = file->string();
+    if (!env_.messages || env_.messages->show("Delete the calibration file \"" + path + "\"?",
+                                              MessageButtons::OkCancel) != MessageAnswer::Ok)
+        return;
+    std::error_code ec;
+    if (!isFile()) {
+        // gone, or made a folder, while the question was open
+        std::error_code statusEc;
+        ec = std::make_error_code(fs::is_directory(*file, statusEc)
+                                      ? std::errc::is_a_directory
+                                      : std::errc::no_such_file_or_directory);
+    } else if (!fs::remove(*file, ec) && !ec) {
+        ec = std::make_error_code(std::errc::no_such_file_or_directory);
+    }
+    if (ec) {
+        env_.messages->show("Calibration file not deleted: " + path + "\r\n" + ec.message(),
+                            MessageButtons::Ok);
+        return;
+    }
+    tbFile_->setText(QString());
+    currentFile_.clear();
+    refreshFiles();
 }
 
 void frmEEprom::updateButtons(bool noVersion) {
@@ -737,6 +768,23 @@ void frmEEprom::exitTestMode() {
     writeTrim(kRegKey, 0, 0xFF, 0);
 }
 
+void frmEEprom::writeTrimSource(std::uint8_t source) {
+    writeTrim(kRegSource, kSourceShift, 1, source);
+    keepRange2();
+}
+
+// Range 2 is the low range with both extended-range registers set, and the
+// trim source bit is its setting in the first of them: clearing the bit in
+// range 2 would leave the chip in range 0 while the main window scales its
+// counts for range 2. So while the second register holds its range-2 bit, the
+// first gets its range-2 setting back; the chip then takes its trims from the
+// trim register, whatever the check box shows. Test mode must be open.
+void frmEEprom::keepRange2() {
+    const auto extended = readTrim(chip::kRegExtRangeB, 0, 0xFF);
+    if (extended && (*extended & chip::kExtRangeBValue) != 0)
+        writeTrim(chip::kRegExtRangeA, 0, chip::kExtRangeAValue, chip::kExtRangeAValue);
+}
+
 void frmEEprom::showTrimsFromReadback() {
     if (const auto all = readTrim(kRegTrimReadback, 4, 0x0F))
         cmbAll_->setEditText(QString::number(trimCode(*all)));
@@ -749,7 +797,7 @@ void frmEEprom::showGainTrims() {
     const auto source = readTrim(kRegSource, kSourceShift, 1);
     writeTrim(kRegSource, kSourceShift, 1, 0);
     showTrimsFromReadback();
-    writeTrim(kRegSource, kSourceShift, 1, source.value_or(0));
+    writeTrimSource(source.value_or(0));
     exitTestMode();
 }
 
@@ -757,7 +805,7 @@ void frmEEprom::cbFuseReg_Click() {
     const bool reg = cbFuseReg_->isChecked();
     cbFuseReg_->setText(reg ? QStringLiteral("Reg") : QStringLiteral("Fuse"));
     enterTestMode();
-    writeTrim(kRegSource, kSourceShift, 1, reg ? 1 : 0);
+    writeTrimSource(reg ? 1 : 0);
     cmbAll_->setEnabled(reg);
     cmbRB_->setEnabled(reg);
     showTrimsFromReadback();
@@ -794,7 +842,7 @@ void frmEEprom::cmdFuse2Reg_Enable(std::int16_t enable) {
     setFuseRegChecked(false);  // fuse source: the fused trims shown
     enterTestMode();
     const auto fused = readTrim(kRegTrimReadback, 0, 0xFF);
-    writeTrim(kRegSource, kSourceShift, 1, 1);
+    writeTrimSource(1);
     // the fused trims, or 0 (which needs no reading)
     if (fused || factor == 0)
         writeTrim(kRegTrims, 0, 0xFF, static_cast<std::uint8_t>(fused.value_or(0) * factor));

@@ -40,6 +40,7 @@ class QPushButton;
 namespace chroma {
 
 class clsEEprom;
+class MessageBoxes;
 class TextHolder;
 
 // The one thing the editor asks of the main window: copy one page (range
@@ -56,6 +57,9 @@ struct EditorEnvironment {
     SensorRegisters* sensor = nullptr;
     // The folder list's first folder; empty: the current directory.
     std::filesystem::path startFolder;
+    // The program's message service: the questions and failures of the file
+    // section. None: nothing is asked, so "Delete" deletes nothing.
+    MessageBoxes* messages = nullptr;
 };
 
 class frmEEprom final : public QWidget, public EepromCallbackForm {
@@ -138,6 +142,10 @@ class frmEEprom final : public QWidget, public EepromCallbackForm {
     void exitTestMode();
     void showGainTrims();
     void showTrimsFromReadback();
+    // Writes the trim source (1 register, 0 fuses) and keeps the chip in range
+    // 2 when it is there.
+    void writeTrimSource(std::uint8_t source);
+    void keepRange2();
     bool writeTrim(std::uint8_t reg, std::uint8_t shift, std::uint8_t mask, std::uint8_t data);
     std::optional<std::uint8_t> readTrim(std::uint8_t reg, std::uint8_t shift, std::uint8_t mask);
     void setFuseRegChecked(bool checked);
@@ -149,6 +157,8 @@ class frmEEprom final : public QWidget, public EepromCallbackForm {
     // name that would leave the folder.
     std::optional<std::filesystem::path> namedFile() const;
     void refreshFiles();
+    // "Delete": asks first, deletes on OK only, and tells a failure once.
+    void deleteNamedFile();
 
     EditorEnvironment env_;
     clsEEprom* eeprom_ = nullptr;

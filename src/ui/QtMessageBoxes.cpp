@@ -15,6 +15,13 @@ MessageAnswer QtMessageBoxes::show(const std::string& text, MessageButtons butto
         box.exec();
         return MessageAnswer::Ok;
     }
+    if (buttons == MessageButtons::OkCancel) {
+        // a question before something that cannot be undone: Enter cancels
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        box.setDefaultButton(QMessageBox::Cancel);
+        box.setEscapeButton(QMessageBox::Cancel);
+        return box.exec() == QMessageBox::Ok ? MessageAnswer::Ok : MessageAnswer::Cancel;
+    }
     box.setStandardButtons(QMessageBox::Retry | QMessageBox::Cancel);
     box.setDefaultButton(QMessageBox::Retry);
     return box.exec() == QMessageBox::Retry ? MessageAnswer::Retry : MessageAnswer::Cancel;

@@ -4,6 +4,7 @@
 // figures of whole runs, in the window and as the headless program.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -11,8 +12,12 @@
 #include <QGroupBox>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
+#include <utility>
 
 #include "ProgramBench.h"
 #include "SensorChip.h"
@@ -50,6 +55,20 @@ const Light kLights[] = {
     {"D65@500lx", 0.3127, 0.3290, 6504, 500},
     {"A@100lx", 0.4476, 0.4074, 2856, 100},
     {"4000K@1000lx", 0.3805, 0.3768, 4000, 1000},
+};
+
+// A fresh folder under the system's temporary folder, removed at the end.
+struct TempDir {
+    explicit TempDir(const std::string& name)
+        : path(std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid()))) {
+        std::filesystem::remove_all(path);
+        std::filesystem::create_directories(path);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    std::filesystem::path path;
 };
 
 void expectFigures(const Light& light, double x, double y, double cct, double lux) {
@@ -212,4 +231,92 @@ TEST(EditorInProgram, HeadlessRunsEndOnTheLight) {
                         v[14], v[15], v[18], v[20]);
         }
     }
+}
+
+// Range 2 is the low range with the extended-range test registers set, and
+// its setting is the same bit as the editor's trim source. Every editor action
+// in any range must leave the chip in the range the main window scales for,
+// and the reading as it was. Noise-free, so that one reading equals the next.
+TEST(EditorInProgram, EditorActionsKeepTheRangeAndTheReading) {
+    TempDir files("chroma-range-files");
+    for (std::int16_t osClass : {64, 32}) {
+        for (int imageVersion : {5, 3}) {  // a version-3 card clears the trim register
+            for (int range : {0, 1, 2}) {
+                SCOPED_TRACE("class " + std::to_string(osClass) + " version " +
+                             std::to_string(imageVersion) + " range " + std::to_string(range));
+                sim::SimCardConfig config;
+                config.imageVersion = imageVersion;
+                config.noise = {0.0, 0.0};
+                Bench b(osClass, config, range == 1 ? "D65@500lx" : "D65@20lx");
+                // a fixed range: low or high, high sensitivity for range 2
+                b.window->findChild<QCheckBox*>("cbAutoRng_0")->setChecked(true);
+                b.window->findChild<QCheckBox*>("cbAutoRng_1")->setChecked(range != 1);
+                b.window->findChild<QCheckBox*>("cbSensitivity")->setChecked(range == 2);
+                b.tick(5);
+                ASSERT_EQ(b.window->rangeIndex(), range);
+                ASSERT_EQ(b.card->sensor().effectiveRange(), range);
+                const double green = b.window->slotValues()[1];
+                const double lux = b.window->slotValues()[10];
+                // the reading is the sensor's light in this range
+                const double lit = b.card->sensor().channelValues(range)[1];
+                ASSERT_NEAR(green, lit, 0.02 * lit);
+
+                auto* fuseReg = b.control<QCheckBox>("cbFuseReg");
+                auto* all = b.control<QComboBox>("cmbAll");
+                b.editor->setDir1Path(files.path);
+                b.editor->tbFile_Change("range.txt\r");
+                const std::pair<const char*, std::function<void()>> actions[] = {
+                    {"activation", [&] { b.editor->Form_Activate(); }},
+                    {"Reg", [&] { fuseReg->setChecked(true); }},
+                    // the entry of the ALL trim in the register: no trim change
+                    {"trim list",
+                     [&] {
+                         b.editor->cmbAll_Click(frmEEprom::trimCode(b.reg(chip::kRegTrim) >> 4));
+                     }},
+                    {"Fuse", [&] { fuseReg->setChecked(false); }},
+                    // each of these reloads the calibration, which runs the
+                    // fuse-to-register step
+                    {"file Write", [&] { b.editor->cmdEEpromIO_Click(2); }},
+                    {"file Read", [&] { b.editor->cmdEEpromIO_Click(1); }},
+                    {"card Read", [&] { b.editor->cmdEEpromIO_Click(3); }},
+                };
+                for (const auto& [what, action] : actions) {
+                    SCOPED_TRACE(what);
+                    action();
+                    EXPECT_FALSE(b.card->sensor().testModeOpen());
+                    EXPECT_EQ(b.card->sensor().effectiveRange(), range);
+                    b.tick(3);
+                    EXPECT_EQ(b.window->rangeIndex(), range);
+                    EXPECT_DOUBLE_EQ(b.window->slotValues()[1], green);
+                    EXPECT_NEAR(b.window->slotValues()[10], lux, 1e-6 * lux);
+                }
+                EXPECT_TRUE(std::filesystem::exists(files.path / "range.txt"));
+                EXPECT_EQ(fuseReg->text(), "Fuse");
+                EXPECT_FALSE(all->isEnabled());
+                EXPECT_EQ(b.reg(chip::kRegTrim),
+                          imageVersion == 3 ? 0 : b.card->sensor().fusedTrims());
+                // "Fuse" shown: the fuses in ranges 0 and 1; range 2 keeps its
+                // own setting and with it the trim register
+                EXPECT_EQ((b.reg(chip::kRegExtRangeA) & chip::kTrimSourceBit) != 0, range == 2);
+            }
+        }
+    }
+}
+
+TEST(EditorInProgram, DeleteAsksThroughTheProgramsMessageService) {
+    TempDir files("chroma-delete-files");
+    const std::filesystem::path file = files.path / "old.txt";
+    std::ofstream(file) << "x";
+    Bench b;
+    b.editor->setDir1Path(files.path);
+    b.editor->tbFile_Change("old.txt\r");
+    const std::string question = "Delete the calibration file \"" + file.string() + "\"?";
+    b.messages.clear();
+    b.editor->cmdEEpromIO_Click(5);  // nobody answers: Cancel
+    ASSERT_EQ(b.messages.texts(), std::vector<std::string>{question});
+    EXPECT_TRUE(std::filesystem::exists(file));
+    b.messages.answer(MessageAnswer::Ok);
+    b.editor->cmdEEpromIO_Click(5);
+    EXPECT_EQ(b.messages.texts().back(), question);
+    EXPECT_FALSE(std::filesystem::exists(file));
 }

@@ -15,10 +15,13 @@
 #include <QPushButton>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <sstream>
 
 #include "OleDate.h"
 #include "SimCard.h"
+#include "Unprivileged.h"
 #include "clsEEprom.h"
 #include "frmEEprom.h"
 #include "ucHIDUsb.h"
@@ -120,7 +123,7 @@ struct Bench {
         if (!plugged)
             card->unplug();
         eeprom.setAlsDrv(&bus);
-        editor = std::make_unique<frmEEprom>(EditorEnvironment{nullptr, startFolder});
+        editor = std::make_unique<frmEEprom>(EditorEnvironment{nullptr, startFolder, &messages});
         editor->setCallBackForm(&reload);
     }
     template <typename T>
@@ -324,15 +327,18 @@ TEST(EepromEditor, CardReadAndWriteRoundTripWithAnEditedRecordBox) {
     ASSERT_TRUE(stored);
     const sim::CardCalibration factory = sim::plausibleCalibration();
     EXPECT_EQ(stored->cardGain, (std::array<float, 3>{2.0f, 1.0f, 1.0f}));
-    // the box holds seven significant digits, so a value may move in its last one
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_NEAR(stored->range[i], factory.range[i], 1e-6);
-        for (int r = 0; r < 3; ++r)
-            for (int c = 0; c < 3; ++c)
-                EXPECT_NEAR(stored->transform[i][r][c], factory.transform[i][r][c], 1e-6);
-    }
+    // the box shows every value to the bit: the rest is the card's as it was
+    EXPECT_EQ(stored->range, factory.range);
+    EXPECT_EQ(stored->transform, factory.transform);
     EXPECT_EQ(stored->compensation, factory.compensation);
     EXPECT_GT(stored->eepromDate, factory.eepromDate);
+    // and what the card held before is backed up beside CCMfiles
+    const fs::path backups = b.program.path / "CCMbackup";
+    ASSERT_EQ(std::distance(fs::directory_iterator(backups), fs::directory_iterator{}), 1);
+    clsEEprom before(b.messages, ProgramFiles{});
+    ASSERT_TRUE(before.getFile(fs::directory_iterator(backups)->path(), nullptr));
+    EXPECT_EQ(before.getCardGain(0), factory.cardGain[0]);
+    EXPECT_EQ(before.getTransform(2, 1, 0), factory.transform[2][1][0]);
 
     // the card's memory changed behind the editor: Read shows it
     sim::placeImage(b.card->eeprom().memory(), sim::encodeImage(factory, 4));
@@ -474,11 +480,154 @@ TEST(EepromEditor, FileActionsStayInsideTheCurrentFolder) {
     EXPECT_TRUE(fs::is_directory(folder / "keep"));
     EXPECT_FALSE(fs::exists(base.path / "..txt"));
 
+    // none of those asked anything
+    for (const auto& shown : b.messages.shown())
+        EXPECT_NE(shown.buttons, MessageButtons::OkCancel) << shown.text;
+
     name->setText("gone.txt");
-    b.button(5)->click();  // no question asked
+    b.messages.answer(MessageAnswer::Ok);
+    b.button(5)->click();
+    EXPECT_EQ(b.messages.texts().back(),
+              "Delete the calibration file \"" + (folder / "gone.txt").string() + "\"?");
     EXPECT_FALSE(fs::exists(folder / "gone.txt"));
     EXPECT_EQ(name->text(), "");
     EXPECT_EQ(b.editor->currentFile(), "");
     b.button(5)->click();  // nothing named: nothing happens
     EXPECT_TRUE(fs::exists(base.path / "outside.txt"));
+}
+
+namespace {
+
+// A message service whose user, while the delete question is open, lets
+// something else happen to the file and then answers OK.
+struct AnswerOkAfter final : MessageBoxes {
+    MessageAnswer show(const std::string& text, MessageButtons buttons) override {
+        shown.push_back({text, buttons});
+        if (buttons == MessageButtons::OkCancel && meanwhile)
+            meanwhile();
+        return MessageAnswer::Ok;
+    }
+    std::function<void()> meanwhile;
+    std::vector<ScriptedMessageBoxes::Shown> shown;
+};
+
+}  // namespace
+
+TEST(EepromEditor, DeleteAsksFirstAndDeletesOnOkOnly) {
+    TempFolder folder("chroma-editor-ask");
+    const fs::path file = folder.path / "cal.txt";
+    const std::string question = "Delete the calibration file \"" + file.string() + "\"?";
+    Bench b({}, false, folder.path);
+    b.editor->init(&b.eeprom);
+    auto* name = b.control<QLineEdit>("tbFile");
+
+    // no answer (a headless run): Cancel, as the Cancel answer itself
+    const struct {
+        const char* what;
+        std::optional<MessageAnswer> answer;
+        bool deleted;
+    } cases[] = {{"unanswered", std::nullopt, false},
+                 {"Cancel", MessageAnswer::Cancel, false},
+                 {"OK", MessageAnswer::Ok, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeText(file, "kept?");
+        name->setText("cal.txt");
+        b.messages.clear();
+        if (c.answer)
+            b.messages.answer(*c.answer);
+        b.button(5)->click();
+        ASSERT_EQ(b.messages.shown().size(), 1u);
+        EXPECT_EQ(b.messages.shown()[0].text, question);
+        EXPECT_EQ(b.messages.shown()[0].buttons, MessageButtons::OkCancel);
+        EXPECT_EQ(fs::exists(file), !c.deleted);
+        EXPECT_EQ(name->text(), c.deleted ? "" : "cal.txt");
+    }
+
+    // a name with no file behind it: nothing to ask
+    b.messages.clear();
+    name->setText("missing.txt");
+    b.button(5)->click();
+    EXPECT_TRUE(b.messages.shown().empty());
+
+    // an editor with nobody to ask deletes nothing
+    writeText(file, "kept");
+    b.editor = std::make_unique<frmEEprom>(EditorEnvironment{nullptr, folder.path});
+    b.editor->init(&b.eeprom);
+    b.control<QLineEdit>("tbFile")->setText("cal.txt");
+    b.button(5)->click();
+    EXPECT_EQ(readText(file), "kept");
+}
+
+TEST(EepromEditor, DeleteThatFailsIsToldOnceWithTheReason) {
+    TempFolder folder("chroma-editor-fail");
+    const fs::path file = folder.path / "cal.txt";
+    const std::string failure = "Calibration file not deleted: " + file.string() + "\r\n";
+    Bench b({}, false, folder.path);
+    AnswerOkAfter user;
+    b.editor = std::make_unique<frmEEprom>(EditorEnvironment{nullptr, folder.path, &user});
+    b.editor->init(&b.eeprom);
+    auto* name = b.control<QLineEdit>("tbFile");
+
+    // What happens to the file while the question is open, and what must be
+    // there afterwards.
+    const struct {
+        const char* what;
+        std::function<void()> meanwhile;
+        bool folderLeft;
+    } cases[] = {
+        {"deleted elsewhere", [&] { fs::remove(file); }, false},
+        {"made a folder",
+         [&] {
+             fs::remove(file);
+             fs::create_directory(file);
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::error_code ec;
+        fs::remove_all(file, ec);
+        writeText(file, "x");
+        name->setText("cal.txt");
+        user.shown.clear();
+        user.meanwhile = c.meanwhile;
+        b.button(5)->click();
+        ASSERT_EQ(user.shown.size(), 2u);
+        EXPECT_EQ(user.shown[1].buttons, MessageButtons::Ok);
+        EXPECT_EQ(user.shown[1].text.rfind(failure, 0), 0u) << user.shown[1].text;
+        EXPECT_GT(user.shown[1].text.size(), failure.size());  // the reason
+        EXPECT_EQ(fs::is_directory(file), c.folderLeft);       // a folder is never deleted
+        EXPECT_EQ(name->text(), "cal.txt");
+    }
+}
+
+TEST(EepromEditor, DeleteInAReadOnlyFolderIsToldOnce) {
+    TempFolder folder("chroma-editor-readonly");
+    const fs::path file = folder.path / "cal.txt";
+    writeText(file, "kept");
+    fs::permissions(folder.path, fs::perms::owner_read | fs::perms::owner_exec |
+                                     fs::perms::group_read | fs::perms::group_exec |
+                                     fs::perms::others_read | fs::perms::others_exec);
+    struct Writable {  // the folder is writable again for the clean-up
+        fs::path path;
+        ~Writable() { fs::permissions(path, fs::perms::owner_all); }
+    } writable{folder.path};
+
+    Bench b({}, false, folder.path);
+    b.editor->init(&b.eeprom);
+    b.control<QLineEdit>("tbFile")->setText("cal.txt");
+    b.messages.clear();
+    b.messages.answer(MessageAnswer::Ok);
+    {
+        // Root writes anywhere: meanwhile this thread reaches files as nobody.
+        const AsUnprivilegedUser user;
+        ASSERT_FALSE(std::ofstream(folder.path / "probe.txt"));
+        b.button(5)->click();
+    }
+    const std::string failure = "Calibration file not deleted: " + file.string() + "\r\n";
+    ASSERT_EQ(b.messages.shown().size(), 2u);
+    EXPECT_EQ(b.messages.shown()[1].text.rfind(failure, 0), 0u) << b.messages.shown()[1].text;
+    EXPECT_GT(b.messages.shown()[1].text.size(), failure.size());
+    EXPECT_EQ(readText(file), "kept");
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cfloat>
 #include <cstring>
 
 #include "EepromError.h"
@@ -146,4 +148,32 @@ TEST(Layouts, LegacyPlacement) {
     EXPECT_EQ(legacyEepromAddress(48), 96);    // last page of a version-2 image
     EXPECT_EQ(legacyEepromAddress(128), 576);  // version 3
     EXPECT_EQ(legacyEepromAddress(160), 880);  // version 4
+}
+
+TEST(Layouts, AnUneditedImageIsWrittenBackByteForByte) {
+    // Every single a card may hold, subnormals and negative zero included,
+    // survives being shown in the record box and parsed back from it.
+    const float singles[] = {0.1f,     1.0f / 3.0f, 16777217.0f, 1e-40f,   -0.0f,
+                             FLT_MAX,  FLT_MIN,     -FLT_MIN,    1.0e-45f, -2.0f / 3.0f,
+                             0.98765f, 12345.678f,  -7.0e-39f};
+    for (std::int16_t version : {2, 3, 4, 5}) {
+        SCOPED_TRACE(version);
+        auto layout = makeLayout(version);
+        Image card(static_cast<std::size_t>(layout->getSize()), 0);
+        card[1] = static_cast<std::uint8_t>(version);
+        const std::size_t calibration = card.size() - (version == 2 ? 56 : 136);
+        for (std::size_t i = 2; i < calibration; ++i)  // dates: any bytes
+            card[i] = static_cast<std::uint8_t>(37 * i);
+        if (version == 5)
+            std::fill(card.begin() + 2, card.begin() + 8, 0);  // not written
+        for (std::size_t at = calibration, k = 0; at < card.size(); at += 4, ++k)
+            singleToBytes(card, static_cast<std::int16_t>(at), singles[k % 13]);
+        StringTextHolder boxes[2];
+        layout->setTBobj(&boxes[0], 0);
+        layout->setTBobj(&boxes[1], 1);
+        layout->getEEprom(card, 0);
+        Image written(card.size(), 0);
+        layout->setEEprom(written);
+        EXPECT_EQ(written, card);
+    }
 }

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <limits>
+#include <string>
 
 #include "CalibrationRecords.h"
 #include "EepromError.h"
@@ -118,16 +124,14 @@ TEST(CalibrationRecords, WhatTheBoxShowsIsWhatIsStored) {
     EXPECT_EQ(rec.getTransform(3, 0, 0), 0.0f);
 }
 
-TEST(CalibrationRecords, GetTbItemIndexesAndConversionError) {
-    // Item i holds the number i, so each value shows which item it came from.
-    auto items = [](int n) {
-        std::vector<std::string> v;
-        for (int i = 0; i < n; ++i)
-            v.push_back(" " + std::to_string(i) + "\r\n");
-        return v;
-    };
+TEST(CalibrationRecords, GetTbItemIndexes) {
+    // Every value holds the index of its item in the box split at commas, so
+    // each value shows which item it came from.
     clsRGBevalCal000 one;
-    EXPECT_EQ(one.getTB(items(19)), 18);
+    const std::string oneBox =
+        "\"Compensation\",1,\r\n\"CardGain\",3,\r\n\"Range\",5,6,7,\r\n\"CCM\",\r\n"
+        "9,10,11,\r\n12,13,14,\r\n15,16,17,\r\n";
+    EXPECT_EQ(one.getTB(splitAtCommas(oneBox)), 18);
     EXPECT_EQ(one.getCompensation(), 1);
     EXPECT_EQ(one.getCardGain(0), 3);
     EXPECT_EQ(one.getRange(0), 5);
@@ -136,38 +140,227 @@ TEST(CalibrationRecords, GetTbItemIndexesAndConversionError) {
     EXPECT_EQ(one.getTransform(0, 2, 2), 17);
 
     clsRGBevalCal001 three;
-    EXPECT_EQ(three.getTB(items(39)), 38);
+    std::string threeBox =
+        "\"Compensation\",1,\r\n\"CardGain\",3,4,5,\r\n\"Range\",7,8,9,\r\n\"CCM\",\r\n";
+    for (int row = 0; row < 9; ++row) {
+        for (int c = 0; c < 3; ++c)
+            threeBox += std::to_string(11 + 3 * row + c) + ",";
+        threeBox += "\r\n";
+    }
+    EXPECT_EQ(three.getTB(splitAtCommas(threeBox)), 38);
     EXPECT_EQ(three.getCardGain(2), 5);
     EXPECT_EQ(three.getRange(0), 7);
     EXPECT_EQ(three.getTransform(0, 0, 0), 11);
     EXPECT_EQ(three.getTransform(2, 2, 2), 37);
 
-    // "Compensation", with no value: the next label is read as a number
-    clsRGBevalCal001 bad;
-    bad.setDefault();
-    auto v = splitAtCommas("\"Compensation\",\r\n\"CardGain\",5,1,1,");
-    EXPECT_THROW(bad.getTB(v), EepromError);
-    // values before the bad item are stored
-    auto w = splitAtCommas("\"Compensation\",4,\r\n\"CardGain\",x,");
-    EXPECT_THROW(bad.getTB(w), EepromError);
-    EXPECT_EQ(bad.getCompensation(), 4);
+    // The box as a text edit hands it: LF line ends, blanks around items, a
+    // final comma missing (the first line's value then shares its item with
+    // the next label: one item fewer).
+    clsRGBevalCal000 edited;
+    EXPECT_EQ(edited.getTB(splitAtCommas("\"Compensation\", 2\n\"CardGain\",3,\n\"Range\",4,5,6,\n"
+                                         "\"CCM\",\n1,0,0,\n0,1,0,\n0,0,1\n\n")),
+              17);
+    EXPECT_EQ(edited.getCompensation(), 2);
+    EXPECT_EQ(edited.getTransform(0, 2, 2), 1);
+}
+
+TEST(CalibrationRecords, TheBoxIsRefusedWholeNamingTheLineAndItem) {
+    const struct {
+        const char* from;  // a piece of the default box ...
+        const char* to;    // ... edited to this
+        const char* what;
+    } cases[] = {
+        {"\"Range\",1,1,1,", "\"Range\",1,abc,1,",
+         "line 3 (\"Range\"), item 2: \"abc\" is not a number"},
+        {"\"Range\",1,1,1,", "\"Range\",1,NaN,1,",
+         "line 3 (\"Range\"), item 2: \"NaN\" is not a finite number"},
+        {"\"Range\",1,1,1,", "\"Range\",1,1,Inf,",
+         "line 3 (\"Range\"), item 3: \"Inf\" is not a finite number"},
+        {"\"Range\",1,1,1,", "\"Range\",1e39,1,1,",
+         "line 3 (\"Range\"), item 1: \"1e39\" is too large for a single"},
+        {"\"Compensation\",4,", "\"Compensation\",",
+         "line 1 (\"Compensation\"), item 1: the number is missing"},
+        {"\"CardGain\",1,1,1,", "\"CardGain\",1,1,",
+         "line 2 (\"CardGain\"), item 3: the number is missing"},
+        {"\"CardGain\",1,1,1,", "\"CardGain\",1,,1,",
+         "line 2 (\"CardGain\"), item 2: the number is missing"},
+        {"\"CCM\",\r\n1,0,0,\r\n0,1,0,", "\"CCM\",\r\n1,0,0,\r\n0,1,",
+         "line 6 (\"CCM\"), item 3: the number is missing"},
+        {"\"Range\",1,1,1,", "\"Range\",1,1,1,1,",
+         "line 3 (\"Range\"), item 4: \"1\" is one item too many (the line holds 3 numbers)"},
+        {"\"Range\",1,1,1,", "1,1,1,",
+         "line 3 (\"Range\"): the line begins with 1 instead of the label \"Range\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.to);
+        clsRGBevalCal001 rec;
+        StringTextHolder box;
+        rec.setDefault();
+        rec.setCompensation(7.0f);
+        rec.setTBobj(&box);
+        std::string text = box.text();
+        // the first line edited too: nothing before the bad item is stored
+        text.replace(text.find("\"Compensation\",7,"), 17, "\"Compensation\",4,");
+        const auto at = text.find(c.from);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, std::strlen(c.from), c.to);
+        box.setText(text);
+        Image image(136, 0xEE);
+        try {
+            rec.setEEprom(image, 0);
+            ADD_FAILURE() << "not refused";
+        } catch (const EepromError& e) {
+            EXPECT_EQ(e.kind(), EepromError::Kind::Conversion);
+            EXPECT_EQ(std::string(e.what()), c.what);
+        }
+        EXPECT_EQ(rec.getCompensation(), 7.0f);
+        EXPECT_EQ(rec.getCardGain(1), 1.0f);
+        EXPECT_EQ(rec.getRange(0), 1.0f);
+        EXPECT_EQ(image, Image(136, 0xEE));
+    }
+    // the last matrix row deleted
+    clsRGBevalCal000 one;
+    StringTextHolder box;
+    one.setDefault();
+    one.setTBobj(&box);
+    std::string text = box.text();
+    text.erase(text.rfind("0,0,1,"));
+    box.setText(text);
+    Image image(56, 0);
+    try {
+        one.setEEprom(image, 0);
+        ADD_FAILURE() << "not refused";
+    } catch (const EepromError& e) {
+        EXPECT_EQ(std::string(e.what()), "line 7 (\"CCM\"): the line is missing");
+    }
     // a record without a text box cannot be written
     clsRGBevalCal000 unbound;
-    Image image(56, 0);
     EXPECT_THROW(unbound.setEEprom(image, 0), EepromError);
 }
 
-TEST(CalibrationRecords, FileReaderKeepsTheLastNumberForABadOne) {
+namespace {
+// Singles that seven digits do not carry: every value of a record differs.
+float awkward(int i) {
+    const float values[] = {0.1f,         1.0f / 3.0f,
+                            16777217.0f,  1e-40f,
+                            -0.0f,        FLT_MAX,
+                            FLT_MIN,      std::numeric_limits<float>::denorm_min(),
+                            -2.0f / 3.0f, std::bit_cast<float>(0x4120004Cu),
+                            0.9876543f,   -FLT_MAX,
+                            1.0000001f};
+    return values[i % 13] * (i < 13 ? 1.0f : -1.0f);
+}
+std::uint32_t bits(float f) {
+    return std::bit_cast<std::uint32_t>(f);
+}
+}  // namespace
+
+TEST(CalibrationRecords, EveryValueSurvivesTheBoxAndTheFileBitForBit) {
+    clsRGBevalCal001 rec;
+    rec.setCompensation(awkward(0));
+    int i = 1;
+    for (std::int16_t p = 0; p < 3; ++p)
+        rec.setCardGain(p, awkward(i++));
+    for (std::int16_t k = 0; k < 3; ++k)
+        rec.setRange(k, awkward(i++));
+    for (std::int16_t p = 0; p < 3; ++p)
+        for (std::int16_t r = 0; r < 3; ++r)
+            for (std::int16_t c = 0; c < 3; ++c)
+                rec.setTransform(p, r, c, awkward(i++));
+    StringTextHolder box;
+    rec.setTBobj(&box);
+    EXPECT_NE(
+        box.text().find("\"Compensation\",0.1,\r\n\"CardGain\",0.33333334,1.6777216E+07,1E-40,"),
+        std::string::npos)
+        << box.text();
+
+    // the box, unedited, written to an image: the same bits
+    Image image(136, 0);
+    rec.setEEprom(image, 0);
+    clsRGBevalCal001 fromImage;
+    fromImage.getEEprom(image, 0);
+    // the same to a file and back
+    CalFileWriter file;
+    rec.setFile(file);
+    EXPECT_EQ(file.text(), box.text());
+    clsRGBevalCal001 fromFile;
+    CalFileReader reader(file.text());
+    fromFile.getFile(reader);
+    for (const CalibrationRecord* back : {static_cast<const CalibrationRecord*>(&fromImage),
+                                          static_cast<const CalibrationRecord*>(&fromFile)}) {
+        EXPECT_EQ(bits(back->getCompensation()), bits(rec.getCompensation()));
+        for (std::int16_t p = 0; p < 3; ++p) {
+            EXPECT_EQ(bits(back->getCardGain(p)), bits(rec.getCardGain(p)));
+            EXPECT_EQ(bits(back->getRange(p)), bits(rec.getRange(p)));
+            for (std::int16_t r = 0; r < 3; ++r)
+                for (std::int16_t c = 0; c < 3; ++c)
+                    EXPECT_EQ(bits(back->getTransform(p, r, c)), bits(rec.getTransform(p, r, c)));
+        }
+    }
+}
+
+TEST(CalibrationRecords, AnUneditedCardImageIsWrittenBackByteForByte) {
+    // Finite singles of every kind, as a card may hold them.
+    Image card(56);
+    for (std::size_t i = 0; i < card.size(); i += 4) {
+        const std::uint32_t pattern = 0x9E3779B9u * static_cast<std::uint32_t>(i + 1);
+        float f = std::bit_cast<float>(pattern);
+        if (!std::isfinite(f))
+            f = awkward(static_cast<int>(i / 4));
+        singleToBytes(card, static_cast<std::int16_t>(i), f);
+    }
     clsRGBevalCal000 rec;
-    CalFileReader file(
-        "\r\n\"Compensation\",3,\r\n\"CardGain\",oops,\r\n\"Range\",1.5,,2,\r\n\"CCM\",\r\n"
-        "1,0,0,\r\n");  // and then the file ends
-    rec.getFile(file);
-    EXPECT_EQ(rec.getCompensation(), 3);
-    EXPECT_EQ(rec.getCardGain(0), 3);  // "oops": the last number read
-    EXPECT_EQ(rec.getRange(0), 1.5f);
-    EXPECT_EQ(rec.getRange(1), 1.5f);  // empty item
-    EXPECT_EQ(rec.getRange(2), 2);
-    EXPECT_EQ(rec.getTransform(0, 0, 0), 1);
-    EXPECT_EQ(rec.getTransform(0, 2, 2), 0);  // past the end: the last number, 0
+    StringTextHolder box;
+    rec.setTBobj(&box);
+    rec.getEEprom(card, 0);
+    Image written(56, 0);
+    rec.setEEprom(written, 0);
+    EXPECT_EQ(written, card);
+}
+
+TEST(CalibrationRecords, NonFiniteValuesShowAsSuchAndAreNotWritten) {
+    clsRGBevalCal000 rec;
+    rec.setDefault();
+    rec.setCompensation(std::numeric_limits<float>::quiet_NaN());
+    rec.setCardGain(0, std::numeric_limits<float>::infinity());
+    rec.setRange(1, -std::numeric_limits<float>::infinity());
+    StringTextHolder box;
+    rec.setTBobj(&box);
+    EXPECT_EQ(box.text().substr(0, box.text().find("\"CCM\"")),
+              "\"Compensation\",NaN,\r\n\"CardGain\",Inf,\r\n\"Range\",1,-Inf,1,\r\n");
+    Image image(56, 0);
+    try {
+        rec.setEEprom(image, 0);
+        ADD_FAILURE() << "not refused";
+    } catch (const EepromError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "line 1 (\"Compensation\"), item 1: \"NaN\" is not a finite number");
+    }
+    EXPECT_EQ(image, Image(56, 0));
+    CalFileWriter file;
+    EXPECT_THROW(rec.setFile(file), EepromError);
+    EXPECT_EQ(file.text(), "");
+}
+
+TEST(CalibrationRecords, ARefusedFileChangesNothing) {
+    // A file that ends after "Range": no transform element may take the last
+    // range factor, and nothing read before the cut is kept.
+    clsRGBevalCal001 rec;
+    StringTextHolder box;
+    rec.setDefault();
+    rec.setTBobj(&box);
+    const std::string shown = box.text();
+    CalFileReader file("\"Compensation\",3,\r\n\"CardGain\",2,2,2,\r\n\"Range\",1.5,1.5,2.5,\r\n");
+    try {
+        rec.getFile(file);
+        ADD_FAILURE() << "not refused";
+    } catch (const EepromError& e) {
+        EXPECT_EQ(std::string(e.what()), "line 4 (\"CCM\"): the line is missing");
+    }
+    EXPECT_EQ(rec.getCompensation(), 0.0f);
+    EXPECT_EQ(rec.getCardGain(1), 1.0f);
+    EXPECT_EQ(rec.getRange(2), 1.0f);
+    EXPECT_EQ(rec.getTransform(2, 2, 2), 1.0f);
+    EXPECT_EQ(rec.getTransform(0, 0, 1), 0.0f);
+    EXPECT_EQ(box.text(), shown);
 }

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 
+#include "HidPageBus.h"
 #include "SimCard.h"
 #include "clsEEprom.h"
 #include "ucHIDUsb.h"
@@ -11,28 +13,6 @@
 using namespace chroma;
 
 namespace {
-
-// The driver control's page operations, reduced to what the EEPROM object
-// calls, straight onto the HID transport.
-class HidPageBus final : public PageBus {
-  public:
-    explicit HidPageBus(transport::ucHIDUsb& hid) : hid_(hid) {}
-    int setI2cAddr(int address) override {
-        hid_.usb().setDeviceAddress(static_cast<std::uint8_t>(address));
-        return 0;
-    }
-    int readI2cPage(int start, std::vector<std::uint8_t>& image, bool oneByte, int count) override {
-        return hid_.usb().pageRead(static_cast<std::uint32_t>(start), image, oneByte, count);
-    }
-    int writeI2cPage(int start, const std::vector<std::uint8_t>& image, bool oneByte,
-                     int count) override {
-        return hid_.usb().pageWrite(static_cast<std::uint32_t>(start), image, oneByte, count);
-    }
-    void setLegacyPageStep(bool on) override { hid_.usb().setLegacyPageStep(on); }
-
-  private:
-    transport::ucHIDUsb& hid_;
-};
 
 struct Bench {
     explicit Bench(sim::SimCardConfig config)
@@ -44,6 +24,8 @@ struct Bench {
         eeprom.setAlsDrv(&bus);
         eeprom.setI2c(config.eepromAddress);
         eeprom.setI2c2ByteAddr(config.eepromOneByteAddress);
+        // the card's calibration is backed up before a write: not among the user's files
+        eeprom.setBackupFolders({std::filesystem::temp_directory_path() / "sim-card-backups"});
     }
     std::shared_ptr<sim::SimCard> card;
     std::unique_ptr<link::HidLink> link;

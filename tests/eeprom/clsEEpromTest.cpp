@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <bit>
+#include <cfloat>
+#include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -7,6 +12,7 @@
 #include <sstream>
 
 #include "EepromError.h"
+#include "Unprivileged.h"
 #include "clsEEprom.h"
 
 using namespace chroma;
@@ -129,8 +135,8 @@ TEST_F(EepromTest, WritesAndReadsBackEveryVersionWithItsPageStepping) {
         eeprom->setTransform(1, 2, 0, -0.5f);
         eeprom->setRange(0, 1, 0.75f);
         eeprom->layout()->setTB();
-        bus.setLegacyPageStep(version <= 4);  // as the last read left it
-        eeprom->setEEprom();
+        bus.setLegacyPageStep(version > 4);  // whatever the last read left
+        EXPECT_TRUE(eeprom->setEEprom());
         if (version >= 4) {
             EXPECT_GT(eeprom->getEEpromDate(), 40000.0);  // stamped now
         }
@@ -184,7 +190,10 @@ TEST_F(EepromTest, BlankAndUnreadableCards) {
     bus.fail = true;
     eeprom->getEEprom(&form);
     EXPECT_EQ(form.calls, 1);
-    EXPECT_THROW(eeprom->setEEprom(), EepromError);  // reaches the caller
+    messages.clear();
+    EXPECT_FALSE(eeprom->setEEprom());  // told, nothing written
+    ASSERT_EQ(messages.texts().size(), 1u);
+    EXPECT_EQ(messages.texts()[0], "Card not written: the card memory at 0xA4 does not answer");
 
     // no card memory selected: no transfer, but the form still re-binds
     bus.fail = false;
@@ -212,7 +221,7 @@ TEST_F(EepromTest, FileRoundTripAndDefaultPath) {
     const std::string text = read(file);
     EXPECT_EQ(text.rfind("\"EEpromVersion\",5,\r\n\"ExeRevDate\",#", 0), 0u);
     EXPECT_NE(
-        text.find("\r\n\"Compensation\",-3,\r\n\"CardGain\",0.3333333,1.333333,2.333333,\r\n"),
+        text.find("\r\n\"Compensation\",-3,\r\n\"CardGain\",0.33333334,1.3333334,2.3333333,\r\n"),
         std::string::npos)
         << text;
 
@@ -235,8 +244,8 @@ TEST_F(EepromTest, FileRoundTripAndDefaultPath) {
     fs::current_path(here);
     EXPECT_EQ(other.version(), 5);
     for (std::int16_t p = 0; p < 3; ++p) {
-        EXPECT_NEAR(other.getCardGain(p), eeprom->getCardGain(p), 1e-6);
-        EXPECT_NEAR(other.getTransform(p, 2, 2), eeprom->getTransform(p, 2, 2), 1e-8);
+        EXPECT_EQ(other.getCardGain(p), eeprom->getCardGain(p));
+        EXPECT_EQ(other.getTransform(p, 2, 2), eeprom->getTransform(p, 2, 2));
     }
     EXPECT_EQ(c2.text(), cal.text());
     // and written again, the file is the same
@@ -259,9 +268,70 @@ TEST_F(EepromTest, AFailedSaveLeavesTheOldFile) {
             << entry.path();
     // a folder that does not exist: nothing is created
     EXPECT_FALSE(eeprom->setFile(dir / "missing" / "x.txt"));
-    // a missing file to load: silently nothing
+    // a missing file to load: told, nothing else
     EXPECT_FALSE(eeprom->getFile(dir / "nothing.txt", &form));
+    EXPECT_EQ(messages.texts().back(),
+              "Calibration file not loaded: " + (dir / "nothing.txt").string() +
+                  "\r\nthe file does not exist");
     EXPECT_EQ(form.calls, 0);
+}
+
+// Saves that the file system refuses: each is told once with the reason and
+// leaves the file as it was, and nothing beside it.
+TEST_F(EepromTest, SavesTheFileSystemRefusesAreToldAndLeaveTheOldFile) {
+    const fs::path folder = dir / "calibrations";
+    fs::create_directories(folder);
+    const fs::path file = folder / "keep.txt";
+    { std::ofstream(file, std::ios::binary) << "old content"; }
+    eeprom->newEEprom(5);
+    bind();
+    auto onlyTheOldFile = [&] {
+        EXPECT_EQ(read(file), "old content");
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator{}), 1);
+    };
+
+    // a full disk: no file may grow past 100 bytes
+    {
+        struct rlimit old {};
+        getrlimit(RLIMIT_FSIZE, &old);
+        struct rlimit small = old;
+        small.rlim_cur = 100;
+        auto* oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        setrlimit(RLIMIT_FSIZE, &small);
+        const bool saved = eeprom->setFile(file);
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+        EXPECT_FALSE(saved);
+        ASSERT_EQ(messages.texts().size(), 1u);
+        EXPECT_EQ(
+            messages.texts()[0].rfind("Calibration file not saved: " + file.string() + "\r\n", 0),
+            0u)
+            << messages.texts()[0];
+        onlyTheOldFile();
+    }
+
+    // a read-only folder
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                fs::perms::group_exec | fs::perms::others_read |
+                                fs::perms::others_exec);
+    {
+        const AsUnprivilegedUser user;
+        messages.clear();
+        EXPECT_FALSE(eeprom->setFile(file));
+    }
+    ASSERT_EQ(messages.texts().size(), 1u);
+    EXPECT_EQ(messages.texts()[0].rfind("Calibration file not saved: " + file.string() + "\r\n", 0),
+              0u);
+    onlyTheOldFile();
+    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add);
+
+    // a name as long as the folder takes (255 bytes with ".txt") saves normally
+    const fs::path longName = folder / (std::string(251, 'n') + ".txt");
+    messages.clear();
+    EXPECT_TRUE(eeprom->setFile(longName));
+    EXPECT_TRUE(messages.texts().empty());
+    EXPECT_EQ(read(longName).rfind("\"EEpromVersion\",5,\r\n", 0), 0u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator{}), 2);
 }
 
 TEST_F(EepromTest, MalformedFilesNeverCrash) {
@@ -279,7 +349,7 @@ TEST_F(EepromTest, MalformedFilesNeverCrash) {
     for (const auto& content : contents) {
         const fs::path file = dir / ("bad" + std::to_string(n++) + ".txt");
         std::ofstream(file, std::ios::binary) << content;
-        eeprom->getFile(file, &form);
+        EXPECT_FALSE(eeprom->getFile(file, &form));
         eeprom->getCardGain(0);  // the object stays usable
     }
     SUCCEED();
@@ -315,4 +385,198 @@ TEST_F(EepromTest, FileRevDate) {
     { std::ofstream(dir / "output" / "Debug" / "bin" / "lib") << "x"; }
     clsEEprom nested(messages, ProgramFiles{dir / "a" / "b", "", ""});
     EXPECT_GT(nested.fileRevDate("lib"), 40000.0);
+}
+
+namespace {
+
+std::string joinLines(const std::vector<std::string>& lines, std::size_t count,
+                      const char* end = "\r\n") {
+    std::string text;
+    for (std::size_t i = 0; i < count && i < lines.size(); ++i)
+        text += lines[i] + end;
+    return text;
+}
+
+// A three-page body: compensation, three gains, three range factors, the
+// "CCM" line and nine transform rows.
+std::vector<std::string> threePageBody() {
+    std::vector<std::string> lines = {"\"Compensation\",12,", "\"CardGain\",1.5,0.75,2,",
+                                      "\"Range\",1,0.985,1.042,", "\"CCM\","};
+    for (int row = 0; row < 9; ++row)
+        lines.push_back(std::to_string(row + 1) + ",0.5,-0.25,");
+    return lines;
+}
+
+std::vector<std::string> withVersion(std::int16_t version, std::vector<std::string> body) {
+    body.insert(body.begin(), "\"EEpromVersion\"," + std::to_string(version) + ",");
+    if (version >= 4)
+        body.insert(body.begin() + 1, {"\"ExeRevDate\",#2010-05-12 14:03:09#,",
+                                       "\"DllRevDate\",#2010-04-30 09:15:00#,",
+                                       "\"EEpromDate\",#2011-02-01 16:42:27#,"});
+    return body;
+}
+
+std::vector<std::string> replaced(std::vector<std::string> lines, std::size_t lineNumber,
+                                  const std::string& text) {
+    lines[lineNumber - 1] = text;
+    return lines;
+}
+
+}  // namespace
+
+TEST_F(EepromTest, DamagedFilesAreRefusedWholeWithOneMessage) {
+    const auto v3 = withVersion(3, threePageBody());
+    const auto v5 = withVersion(5, threePageBody());
+    const struct {
+        std::string content;
+        std::string what;
+    } cases[] = {
+        {joinLines(v3, 4), "line 5 (\"CCM\"): the line is missing"},  // cut after "Range"
+        {joinLines(v3, 8), "line 9 (\"CCM\"): the line is missing"},  // mid-CCM
+        {joinLines(v3, 9) + "10,0.5", "line 10 (\"CCM\"), item 3: the number is missing"},
+        {joinLines(replaced(v3, 4, "\"Range\",1,abc,1.042,"), 14),
+         "line 4 (\"Range\"), item 2: \"abc\" is not a number"},
+        {joinLines(replaced(v3, 3, "\"CardGain\",1.5,,2,"), 14),
+         "line 3 (\"CardGain\"), item 2: the number is missing"},
+        {joinLines(withVersion(2, threePageBody()), 14),  // a version-2 line over three pages
+         "line 3 (\"CardGain\"), item 2: \"0.75\" is one item too many (the line holds 1 number)"},
+        {joinLines(replaced(v3, 7, "2,0.5,NaN,"), 14),
+         "line 7 (\"CCM\"), item 3: \"NaN\" is not a finite number"},
+        {joinLines(v3, 14) + "1,0,0,\r\n",
+         "line 15: unexpected text after the last line: \"1,0,0,\""},
+        {joinLines(replaced(v3, 2, "\"Compensaton\",12,"), 14),
+         "line 2 (\"Compensation\"): the line begins with \"Compensaton\" instead of the label "
+         "\"Compensation\""},
+        {joinLines(withVersion(1, threePageBody()), 14),
+         "line 1 (\"EEpromVersion\"), item 1: version 1 (the system I/O card) has no calibration "
+         "file"},
+        {joinLines(withVersion(7, threePageBody()), 14),
+         "line 1 (\"EEpromVersion\"), item 1: 7 is not a calibration file version (2 to 5)"},
+        {joinLines(withVersion(0, threePageBody()), 14),
+         "line 1 (\"EEpromVersion\"), item 1: 0 is not a calibration file version (2 to 5)"},
+        {joinLines(replaced(v5, 3, "\"DllRevDate\",#2010-02-30#,"), 17),
+         "line 3 (\"DllRevDate\"), item 1: \"#2010-02-30#\" is not a date"},
+        {joinLines(replaced(v5, 5, "\"Compensation\",1e39,"), 17),
+         "line 5 (\"Compensation\"), item 1: \"1e39\" is too large for a single"},
+        {joinLines(withVersion(5, {}), 1) + joinLines(threePageBody(), 13),  // no dates
+         "line 2 (\"ExeRevDate\"): the line begins with \"Compensation\" instead of the label "
+         "\"ExeRevDate\""},
+        {"", "line 1 (\"EEpromVersion\"): the line is missing"},
+    };
+
+    // A loaded calibration, shown in the boxes.
+    const fs::path good = dir / "good.txt";
+    std::ofstream(good, std::ios::binary) << joinLines(v5, 17);
+    ASSERT_TRUE(eeprom->getFile(good, &form));
+    bind();
+    ASSERT_EQ(eeprom->getRange(0, 1), 0.985f);
+    auto state = [&] {
+        std::vector<double> values = {static_cast<double>(eeprom->version()),
+                                      eeprom->getEEpromDate(), eeprom->getCompensation(0)};
+        for (std::int16_t p = 0; p < 3; ++p) {
+            values.push_back(eeprom->getCardGain(p));
+            values.push_back(eeprom->getRange(0, p));
+            for (std::int16_t r = 0; r < 3; ++r)
+                for (std::int16_t c = 0; c < 3; ++c)
+                    values.push_back(eeprom->getTransform(p, r, c));
+        }
+        return values;
+    };
+    const auto before = state();
+    const EepromLayout* layout = eeprom->layout();
+    const std::string headerBox = header.text(), calBox = cal.text();
+    const int calls = form.calls;
+    messages.clear();
+
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path file = dir / ("damaged" + std::to_string(n++) + ".txt");
+        std::ofstream(file, std::ios::binary) << c.content;
+        EXPECT_FALSE(eeprom->getFile(file, &form));
+        ASSERT_EQ(messages.shown().size(), 1u);
+        EXPECT_EQ(messages.shown()[0].text,
+                  "Calibration file not loaded: " + file.string() + "\r\n" + c.what);
+        EXPECT_EQ(messages.shown()[0].buttons, MessageButtons::Ok);
+        messages.clear();
+        EXPECT_EQ(state(), before);
+        EXPECT_EQ(eeprom->layout(), layout);
+        EXPECT_EQ(header.text(), headerBox);
+        EXPECT_EQ(cal.text(), calBox);
+        EXPECT_EQ(form.calls, calls);
+    }
+
+    // The default file, cut at start-up, is refused the same way.
+    const fs::path defaultTxt = dir / "CCMfiles" / "default.txt";
+    std::ofstream(defaultTxt, std::ios::binary) << joinLines(v3, 4);
+    EXPECT_FALSE(eeprom->getFile("", &form));
+    EXPECT_EQ(messages.texts(),
+              std::vector<std::string>{"Calibration file not loaded: " + defaultTxt.string() +
+                                       "\r\nline 5 (\"CCM\"): the line is missing"});
+    messages.clear();
+    // and a file that is not there
+    EXPECT_FALSE(eeprom->getFile(dir / "nothing.txt", &form));
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"Calibration file not loaded: " +
+                                                         (dir / "nothing.txt").string() +
+                                                         "\r\nthe file does not exist"});
+    EXPECT_EQ(state(), before);
+    EXPECT_EQ(eeprom->layout(), layout);
+}
+
+TEST_F(EepromTest, FilesLoadWithLfEndsMissingFinalCommasAndTrailingBlankLines) {
+    std::vector<std::string> lines = withVersion(3, threePageBody());
+    for (auto& line : lines)
+        line.pop_back();  // no final comma
+    const std::string text = joinLines(lines, lines.size(), "\n") + "\n \r\n\n";
+    ASSERT_TRUE(eeprom->getFileText(text, &form));
+    EXPECT_TRUE(messages.texts().empty());
+    EXPECT_EQ(form.calls, 1);
+    EXPECT_EQ(eeprom->version(), 3);
+    EXPECT_EQ(eeprom->getCompensation(0), 12.0f);
+    EXPECT_EQ(eeprom->getCardGain(1), 0.75f);
+    EXPECT_EQ(eeprom->getRange(0, 2), 1.042f);
+    EXPECT_EQ(eeprom->getTransform(2, 2, 0), 9.0f);
+    EXPECT_EQ(eeprom->getTransform(2, 2, 2), -0.25f);
+}
+
+TEST_F(EepromTest, AnUneditedFileIsWrittenBackUnchanged) {
+    // Singles that seven digits do not carry, in every place of a record.
+    const float awkward[] = {0.1f,    1.0f / 3.0f, 16777217.0f,  1e-40f,      -0.0f,
+                             FLT_MAX, FLT_MIN,     -2.0f / 3.0f, 0.98765432f, 1.0000001f};
+    eeprom->newEEprom(5);
+    bind();
+    int i = 0;
+    eeprom->setCompensation(0, awkward[i++ % 10]);
+    for (std::int16_t p = 0; p < 3; ++p) {
+        eeprom->setCardGain(p, awkward[i++ % 10]);
+        eeprom->setRange(0, p, awkward[i++ % 10]);
+        for (std::int16_t r = 0; r < 3; ++r)
+            for (std::int16_t c = 0; c < 3; ++c)
+                eeprom->setTransform(p, r, c, awkward[i++ % 10]);
+    }
+    eeprom->layout()->setTB();
+    const std::string text = eeprom->fileText().value();
+
+    clsEEprom other(messages, ProgramFiles{dir, "", ""});
+    struct Rebind final : EepromCallbackForm {
+        clsEEprom* e = nullptr;
+        StringTextHolder h, c;
+        void setEEpromObjs() override {
+            e->setTBobj(&h, 0);
+            e->setTBobj(&c, 1);
+        }
+    } rebind;
+    rebind.e = &other;
+    ASSERT_TRUE(other.getFileText(text, &rebind));
+    auto bits = [](float f) { return std::bit_cast<std::uint32_t>(f); };
+    EXPECT_EQ(bits(other.getCompensation(0)), bits(eeprom->getCompensation(0)));
+    for (std::int16_t p = 0; p < 3; ++p) {
+        EXPECT_EQ(bits(other.getCardGain(p)), bits(eeprom->getCardGain(p)));
+        EXPECT_EQ(bits(other.getRange(0, p)), bits(eeprom->getRange(0, p)));
+        for (std::int16_t r = 0; r < 3; ++r)
+            for (std::int16_t c = 0; c < 3; ++c)
+                EXPECT_EQ(bits(other.getTransform(p, r, c)), bits(eeprom->getTransform(p, r, c)));
+    }
+    EXPECT_EQ(rebind.c.text(), cal.text());
+    EXPECT_EQ(other.fileText(), text);  // byte for byte
 }
