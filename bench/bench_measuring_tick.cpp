@@ -33,6 +33,7 @@ void BM_MeasuringTick(benchmark::State& state, std::int16_t osClass) {
     env.host = &host;
     env.messages = &messages;
     env.sleepMs = [&card](int ms) { card->advanceMs(ms); };
+    env.clockUs = [&card] { return card->clock().nowUs(); };
     env.osVersionClass = osClass;
     chroma::frmPrismo window(env);
     window.load();

@@ -6,7 +6,6 @@
 #include <QThread>
 #include <QTimer>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -25,39 +24,163 @@
 namespace chroma {
 
 namespace {
-bool hasArgument(int argc, char** argv, const char* name) {
-    for (int i = 1; i < argc; ++i)
-        if (QString::fromLocal8Bit(argv[i]).toLower() == QLatin1String(name))
-            return true;
-    return false;
+
+constexpr const char* kLogStops = ". The log stops here; the lines before it are kept.";
+
+// Whether the driver control reached a device: the card's HID form, a phone
+// or the card's bulk form. With none it ends on the emulation, which has no
+// device.
+bool cardReached(frmAlsDrv& host) {
+    const transport::UsbTransport* usb = host.ucALSusb1().pUsb();
+    return usb != nullptr && !usb->noUsb();
 }
+
 }  // namespace
 
+// ---------------------------------------------------------------------------
+// Measurement lines
+
+bool LineOutput::openAppend(const std::string& path) {
+    file_.setFileName(QString::fromLocal8Bit(path.c_str()));
+    // A device or a pipe has no end to append at (nor anything to cut).
+    const QFileInfo info(file_.fileName());
+    QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::Unbuffered;
+    if (!info.exists() || info.isFile())
+        mode |= QIODevice::Append;
+    if (!file_.open(mode)) {
+        error_ = file_.errorString().toStdString();
+        return false;
+    }
+    // A device such as /dev/full cannot be cut back.
+    cutBack_ = !file_.isSequential();
+    wholeSize_ = file_.size();
+    wasEmpty_ = wholeSize_ == 0;
+    return true;
+}
+
+bool LineOutput::openStandardOutput() {
+    if (!file_.open(fileno(stdout), QIODevice::WriteOnly | QIODevice::Unbuffered,
+                    QFileDevice::DontCloseHandle)) {
+        error_ = file_.errorString().toStdString();
+        return false;
+    }
+    return true;
+}
+
+bool LineOutput::write(const std::string& text) {
+    if (!file_.isOpen()) {
+        error_ = "not open";
+        return false;
+    }
+    const char* data = text.data();
+    qint64 left = static_cast<qint64>(text.size());
+    // The system may take part of a write; the rest is written again, and a
+    // refusal then says why (no space left, file too large).
+    while (left > 0) {
+        const qint64 written = file_.write(data, left);
+        if (written <= 0) {
+            error_ = file_.errorString().toStdString();
+            if (cutBack_)
+                file_.resize(wholeSize_);
+            return false;
+        }
+        data += written;
+        left -= written;
+    }
+    wholeSize_ += static_cast<std::int64_t>(text.size());
+    return true;
+}
+
+bool RunLog::open(const std::optional<std::string>& csvFile) {
+    if (csvFile) {
+        logPath_ = *csvFile;
+        if (!log_.openAppend(logPath_)) {
+            messages_.show("Cannot open the log file " + logPath_ + ": " + log_.error(),
+                           MessageButtons::Ok);
+            if (headless_)
+                return false;
+        } else {
+            logging_ = true;
+            if (log_.wasEmpty() && !log_.write(frmPrismo::csvHeader() + "\n") && !logFailed())
+                return false;
+        }
+    }
+    if (headless_ && (!out_.openStandardOutput() || !out_.write(frmPrismo::csvHeader() + "\n"))) {
+        messages_.show("Cannot write to standard output: " + out_.error(), MessageButtons::Ok);
+        return false;
+    }
+    return true;
+}
+
+bool RunLog::write(const std::string& line) {
+    if (logging_ && !log_.write(line + "\n") && !logFailed())
+        return false;
+    if (headless_ && !out_.write(line + "\n")) {
+        messages_.show("Cannot write to standard output: " + out_.error(), MessageButtons::Ok);
+        return false;
+    }
+    return true;
+}
+
+bool RunLog::logFailed() {
+    logging_ = false;
+    log_.close();
+    messages_.show("Cannot write the log file " + logPath_ + ": " + log_.error() +
+                       (headless_ ? "" : kLogStops),
+                   MessageButtons::Ok);
+    return !headless_;
+}
+
+// ---------------------------------------------------------------------------
+// The start routine
+
 int runChromaMeter(int argc, char** argv) {
-    // A headless run needs no screen.
-    const bool headless = hasArgument(argc, argv, "--headless");
-    if (headless && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Chroma Meter"));
-    QApplication::setApplicationVersion(QStringLiteral(CHROMA_VERSION_TEXT));
-
-    StreamMessageBoxes streamMessages(std::cerr);
-    QtMessageBoxes dialogMessages;
-    MessageBoxes& messages = headless ? static_cast<MessageBoxes&>(streamMessages) : dialogMessages;
-
+    // The command line is read before anything needs a screen: --help and
+    // --version print and end, and a headless run takes no screen at all.
+    // Its messages wait until the run knows where messages go.
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i)
         args.emplace_back(argv[i]);
-    const StartOptions options = parseCommandLine(args, messages);
-    if (options.help) {
-        std::cout << commandLineHelp();
+    ScriptedMessageBoxes parseMessages;
+    const StartOptions options = parseCommandLine(args, parseMessages);
+    if (options.help || options.version) {
+        LineOutput out;
+        const std::string text = options.help
+                                     ? commandLineHelp()
+                                     : std::string("chroma-meter ") + CHROMA_VERSION_TEXT + "\n";
+        if (!out.openStandardOutput() || !out.write(text)) {
+            std::cerr << "chroma-meter: Cannot write to standard output: " << out.error() << "\n";
+            return 1;
+        }
         return 0;
     }
-    if (options.version) {
-        std::cout << "chroma-meter " << CHROMA_VERSION_TEXT << "\n";
-        return 0;
+    const bool headless = options.headless;
+    StreamMessageBoxes streamMessages(std::cerr);
+    if (headless) {
+        // Nobody is there to read a message and carry on: a bad argument
+        // ends the run.
+        for (const auto& shown : parseMessages.shown())
+            streamMessages.show(shown.text, shown.buttons);
+        if (options.problems > 0)
+            return 2;
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+
+    // The toolkit sees only the program's name: every argument is ours.
+    static char programName[] = "chroma-meter";
+    int qtArgc = 1;
+    char* qtArgv[] = {argc > 0 && argv[0] ? argv[0] : programName, nullptr};
+    QApplication app(qtArgc, qtArgv);
+    QApplication::setApplicationName(QStringLiteral("Chroma Meter"));
+    QApplication::setApplicationVersion(QStringLiteral(CHROMA_VERSION_TEXT));
+
+    QtMessageBoxes dialogMessages;
+    MessageBoxes& messages = headless ? static_cast<MessageBoxes&>(streamMessages) : dialogMessages;
+    if (!headless) {
+        // The window tells each problem and starts all the same.
+        for (const auto& shown : parseMessages.shown())
+            dialogMessages.show(shown.text, shown.buttons);
     }
 
     // The links under the driver control: the simulated card in place of the
@@ -119,41 +242,33 @@ int runChromaMeter(int argc, char** argv) {
 
     frmPrismo window(env);
 
-    std::ofstream csv;
-    if (options.csvFile) {
-        const bool fresh = !QFileInfo::exists(QString::fromStdString(*options.csvFile));
-        csv.open(*options.csvFile, std::ios::app);
-        if (!csv) {
-            messages.show("Cannot open the log file " + *options.csvFile, MessageButtons::Ok);
-            return 2;
-        }
-        if (fresh)
-            csv << frmPrismo::csvHeader() << "\n" << std::flush;
-    }
-    long lines = 0;
-    if (headless)
-        std::cout << frmPrismo::csvHeader() << "\n" << std::flush;
-    window.onMeasurement = [&](const std::string& line) {
-        if (csv.is_open())
-            csv << line << "\n" << std::flush;
-        if (headless) {
-            std::cout << line << "\n" << std::flush;
-            ++lines;
-            if (options.count && lines >= *options.count) {
-                window.tmrRead()->stop();
-                QTimer::singleShot(0, &app, [] { QCoreApplication::quit(); });
-            }
-        }
-    };
-
     if (!headless) {
         dialogMessages.setParent(&window);
         window.show();
     }
     if (!window.load())
         return 1;
+    // A headless run on no card would print readings of nothing.
+    if (headless && !options.simulate && !cardReached(host)) {
+        messages.show("No evaluation card found: plug the card in, or use --simulate.",
+                      MessageButtons::Ok);
+        return 1;
+    }
     if (options.display)
         window.selectDisplay(*options.display);
+
+    RunLog log(headless, messages);
+    if (!log.open(options.csvFile))
+        return 1;
+    long lines = 0;
+    window.onMeasurement = [&](const std::string& line) {
+        const bool written = log.write(line);
+        if (headless && (!written || (options.count && ++lines >= *options.count))) {
+            window.tmrRead()->stop();
+            const int code = written ? 0 : 1;
+            QTimer::singleShot(0, &app, [code] { QCoreApplication::exit(code); });
+        }
+    };
     return QApplication::exec();
 }
 

@@ -2,13 +2,73 @@
 // The start routine: command line, driver host window, main window, and the
 // simulated card or the real links under the driver control.
 
+#include <QFile>
+#include <cstdint>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "MessageBoxes.h"
+
 namespace chroma {
 
-// Runs the program; returns its exit code. argv0 is the program's path.
+// Runs the program; returns its exit code: 0, 1 when a headless run has no
+// card or cannot write a line (or start-up fails), 2 for a bad argument in a
+// headless run or a light the simulated card does not know.
 int runChromaMeter(int argc, char** argv);
+
+// One place measurement lines go: a log file opened for appending, or
+// standard output. Writes go straight to the file, unbuffered, and a write
+// counts only when every byte was taken: on a full disk or at a file size
+// limit the system takes part of a write and refuses the rest, which a
+// buffered stream would only tell later or not at all.
+class LineOutput {
+  public:
+    bool openAppend(const std::string& path);
+    bool openStandardOutput();
+    // Writes text whole, or returns false with error() saying why. A log
+    // file is cut back to its last whole write, so it never ends in part of
+    // a line.
+    bool write(const std::string& text);
+    // The file was empty when opened (a new log takes the header).
+    bool wasEmpty() const { return wasEmpty_; }
+    const std::string& error() const { return error_; }
+    void close() { file_.close(); }
+
+  private:
+    QFile file_;
+    bool cutBack_ = false;
+    bool wasEmpty_ = false;
+    std::int64_t wholeSize_ = 0;
+    std::string error_;
+};
+
+// The measurement lines of a run: standard output in a headless run, and the
+// log file of --csv, each beginning with the CSV header (a log file only when
+// it is new). A line that cannot be written is an error: a headless run ends
+// with a message; in the window the log file stops with one message and
+// measuring goes on.
+class RunLog {
+  public:
+    RunLog(bool headless, MessageBoxes& messages) : headless_(headless), messages_(messages) {}
+    // Opens the outputs and writes the header. False: the headless run ends
+    // (the message has been shown).
+    bool open(const std::optional<std::string>& csvFile);
+    // Writes one line to every output still open. False: the headless run
+    // ends.
+    bool write(const std::string& line);
+    // The log file still takes lines.
+    bool logging() const { return logging_; }
+
+  private:
+    bool logFailed();
+    bool headless_;
+    MessageBoxes& messages_;
+    LineOutput log_;
+    LineOutput out_;
+    std::string logPath_;
+    bool logging_ = false;
+};
 
 }  // namespace chroma

@@ -1,17 +1,26 @@
 #include "CommandLine.h"
 
+#include <QCommandLineParser>
+#include <QStringList>
 #include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <iterator>
+#include <map>
+#include <utility>
 
 namespace chroma {
 
 namespace {
+
 std::string lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return s;
+}
+
+bool startsWith(const std::string& s, const char* prefix) {
+    return s.rfind(prefix, 0) == 0;
 }
 
 std::optional<long> positiveNumber(const std::string& text) {
@@ -21,81 +30,191 @@ std::optional<long> positiveNumber(const std::string& text) {
         return std::nullopt;
     return value;
 }
+
+bool isLegacyOption(const std::string& word) {
+    return word == "-d" || word == "/d" || word == "-wa" || word == "/wa";
+}
+
+// A word that is an option of its own, never the value of the one before: a
+// long option, or -d / -wa in any spelling.
+bool isOptionWord(const std::string& arg) {
+    return startsWith(arg, "--") || isLegacyOption(lower(arg));
+}
+
+// The long options that take a value, and those that take none.
+constexpr const char* kValueOptions[] = {"simulate", "display", "count", "csv"};
+constexpr const char* kFlagOptions[] = {"headless", "help", "version"};
+
+bool oneOf(const std::string& name, const auto& names) {
+    return std::find(std::begin(names), std::end(names), name) != std::end(names);
+}
+
+// Where an option's value came from: the argument's position, the text as
+// typed (one word, or the option and its value joined by a blank), and the
+// value's bytes as given (a file name need not be valid UTF-8).
+struct Origin {
+    std::size_t index;
+    std::string typed;
+    std::string value;
+};
+
 }  // namespace
 
 StartOptions parseCommandLine(const std::vector<std::string>& args, MessageBoxes& messages) {
-    StartOptions o;
-    auto invalid = [&](const std::string& arg) {
-        messages.show("Invalid argument: " + arg, MessageButtons::Ok);
+    // Messages carry the position of their argument and are shown in that
+    // order once the whole line is read.
+    std::vector<std::pair<std::size_t, std::string>> problems;
+    auto problem = [&](std::size_t index, const std::string& text) {
+        problems.emplace_back(index, text);
+    };
+
+    // First pass: the program's own syntax, which the parser cannot express:
+    // options in any case, the /d and /wa spellings, -d taking the next word
+    // even when it looks like an option (and refusing it as a name), and a
+    // value either after '=' or as the next word, which is never another
+    // option (--simulate's value may be left out altogether). Every option
+    // that passes becomes one word in the parser's spelling (-d=NAME,
+    // --count=N, ...); everything else is an invalid argument.
+    QStringList words{QStringLiteral("chroma-meter")};
+    std::map<std::string, std::vector<Origin>> origins;
+    auto add = [&](const std::string& name, const std::string& word, Origin origin) {
+        words << QString::fromStdString(word);
+        origins[name].push_back(std::move(origin));
     };
     std::size_t i = 0;
     while (i < args.size()) {
         const std::string& arg = args[i];
         const std::string word = lower(arg);
         if (word == "-d" || word == "/d") {
-            // The word after the option is the name; with none, the option
-            // word itself is looked at (and refused).
-            if (i + 1 >= args.size())
-                messages.show("Filename not specified.", MessageButtons::Ok);
-            else
-                ++i;
-            const std::string& name = args[i];
-            if (!name.empty() && (name[0] == '-' || name[0] == '/'))
-                messages.show("Invalid filename.", MessageButtons::Ok);
-            else
-                o.coeffFileTag = name;
-            ++i;
-        } else if (word == "-wa" || word == "/wa") {
-            o.enableInvert = true;
-            ++i;
-        } else if (word == "--simulate") {
-            o.simulate = "";
-            ++i;
-        } else if (word.rfind("--simulate=", 0) == 0) {
-            o.simulate = arg.substr(11);
-            ++i;
-        } else if (word.rfind("--display=", 0) == 0) {
-            const std::string name = word.substr(10);
-            const char* names[] = {"uv", "xy", "bars"};
-            const auto found = std::find(std::begin(names), std::end(names), name);
-            if (found == std::end(names))
-                invalid(arg);
-            else
-                o.display = static_cast<int>(found - std::begin(names));
-            ++i;
-        } else if (word == "--headless") {
-            o.headless = true;
-            ++i;
-        } else if (word == "--count" || word == "--csv") {
-            if (i + 1 >= args.size()) {
-                invalid(arg);
+            // With no word after it, the option word itself is looked at as
+            // the name (and refused). A long option after it is no name: it
+            // keeps its own meaning.
+            if (i + 1 >= args.size() || startsWith(args[i + 1], "--")) {
+                problem(i, "Filename not specified.");
+                problem(i, "Invalid filename.");
                 ++i;
                 continue;
             }
-            const std::string& value = args[i + 1];
-            if (word == "--count") {
-                if (auto n = positiveNumber(value))
-                    o.count = *n;
-                else
-                    invalid(arg + " " + value);
-            } else {
-                if (value.empty() || value[0] == '-')
-                    invalid(arg + " " + value);
-                else
-                    o.csvFile = value;
-            }
+            const std::string& name = args[i + 1];
+            if (!name.empty() && (name[0] == '-' || name[0] == '/'))
+                problem(i + 1, "Invalid filename.");
+            else
+                add("d", "-d=" + name, {i, arg + " " + name, name});
             i += 2;
-        } else if (word == "--help" || word == "-h") {
-            o.help = true;
+        } else if (word == "-wa" || word == "/wa") {
+            add("wa", "-wa", {i, arg, {}});
             ++i;
-        } else if (word == "--version") {
-            o.version = true;
+        } else if (word == "-h") {
+            add("help", "--help", {i, arg, {}});
             ++i;
+        } else if (startsWith(word, "--") && word.size() > 2) {
+            const std::size_t eq = arg.find('=');
+            const std::string name = lower(arg.substr(2, eq == std::string::npos ? eq : eq - 2));
+            if (oneOf(name, kFlagOptions) && eq == std::string::npos) {
+                add(name, "--" + name, {i, arg, {}});
+                ++i;
+            } else if (oneOf(name, kValueOptions) && eq != std::string::npos) {
+                add(name, "--" + name + "=" + arg.substr(eq + 1), {i, arg, arg.substr(eq + 1)});
+                ++i;
+            } else if (oneOf(name, kValueOptions)) {
+                // The light of --simulate never starts with '-' and may be
+                // left out; the other values are taken unless they are an
+                // option, and refused below when they do not fit.
+                const bool optional = name == "simulate";
+                const bool hasValue =
+                    i + 1 < args.size() && !isOptionWord(args[i + 1]) &&
+                    (!optional || (!args[i + 1].empty() && args[i + 1][0] != '-'));
+                if (hasValue) {
+                    add(name, "--" + name + "=" + args[i + 1],
+                        {i, arg + " " + args[i + 1], args[i + 1]});
+                    i += 2;
+                } else {
+                    if (optional)
+                        add(name, "--" + name + "=", {i, arg, {}});
+                    else
+                        problem(i, "Invalid argument: " + arg);
+                    ++i;
+                }
+            } else {
+                problem(i, "Invalid argument: " + arg);
+                ++i;
+            }
         } else {
-            invalid(arg);
+            problem(i, "Invalid argument: " + arg);
             ++i;
         }
     }
+
+    // Second pass: the parser reads the options in its own spelling.
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.addOptions({
+        {QStringLiteral("d"), QStringLiteral("calibration coefficient file tag"),
+         QStringLiteral("NAME")},
+        {QStringLiteral("wa"), QStringLiteral("enable inversion on the driver host window")},
+        {QStringLiteral("simulate"), QStringLiteral("use the simulated evaluation card"),
+         QStringLiteral("LIGHT")},
+        {QStringLiteral("display"), QStringLiteral("start with uv, xy or bars shown"),
+         QStringLiteral("VIEW")},
+        {QStringLiteral("headless"), QStringLiteral("measure without the window")},
+        {QStringLiteral("count"), QStringLiteral("stop after N measuring ticks"),
+         QStringLiteral("N")},
+        {QStringLiteral("csv"), QStringLiteral("append the CSV lines to FILE"),
+         QStringLiteral("FILE")},
+        {QStringLiteral("help"), QStringLiteral("this text")},
+        {QStringLiteral("version"), QStringLiteral("the program's version")},
+    });
+    StartOptions o;
+    if (!parser.parse(words)) {
+        // The first pass hands over nothing the parser refuses; should it
+        // still, the line is told as it was typed.
+        problem(0, "Invalid argument: " + parser.errorText().toStdString());
+    }
+
+    // Every occurrence of a value option the parser found is checked, in
+    // order; the last one counts. The value is taken with its bytes as given.
+    auto values = [&](const char* name) {
+        std::vector<std::pair<Origin, std::string>> result;
+        const qsizetype found = parser.values(QString::fromLatin1(name)).size();
+        const std::vector<Origin>& from = origins[name];
+        for (std::size_t k = 0; k < from.size() && static_cast<qsizetype>(k) < found; ++k)
+            result.emplace_back(from[k], from[k].value);
+        return result;
+    };
+    for (const auto& [origin, name] : values("d"))
+        o.coeffFileTag = name;
+    o.enableInvert = parser.isSet(QStringLiteral("wa"));
+    for (const auto& [origin, light] : values("simulate"))
+        o.simulate = light;
+    for (const auto& [origin, view] : values("display")) {
+        const char* names[] = {"uv", "xy", "bars"};
+        const auto found = std::find(std::begin(names), std::end(names), lower(view));
+        if (found == std::end(names))
+            problem(origin.index, "Invalid argument: " + origin.typed);
+        else
+            o.display = static_cast<int>(found - std::begin(names));
+    }
+    o.headless = parser.isSet(QStringLiteral("headless"));
+    for (const auto& [origin, text] : values("count")) {
+        if (auto n = positiveNumber(text))
+            o.count = *n;
+        else
+            problem(origin.index, "Invalid argument: " + origin.typed);
+    }
+    for (const auto& [origin, file] : values("csv")) {
+        if (file.empty() || file[0] == '-')
+            problem(origin.index, "Invalid argument: " + origin.typed);
+        else
+            o.csvFile = file;
+    }
+    o.help = parser.isSet(QStringLiteral("help"));
+    o.version = parser.isSet(QStringLiteral("version"));
+
+    std::stable_sort(problems.begin(), problems.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [index, text] : problems)
+        messages.show(text, MessageButtons::Ok);
+    o.problems = static_cast<int>(problems.size());
     return o;
 }
 
@@ -110,7 +229,8 @@ std::string commandLineHelp() {
            "                       F1 to F12), a chromaticity (xy:0.3127,0.3290)\n"
            "                       or screen (an sRGB display showing the \"sRGB\"\n"
            "                       window's patch, its white 200 lx), each\n"
-           "                       optionally followed by @LUXlx (default D65@500lx)\n"
+           "                       optionally followed by @LUXlx (default D65@500lx);\n"
+           "                       --simulate LIGHT works as well\n"
            "  --display=VIEW       start with VIEW shown: uv, xy (the chromaticity\n"
            "                       diagrams) or bars (the default)\n"
            "  --headless           measure without showing the window and print one\n"
@@ -118,7 +238,11 @@ std::string commandLineHelp() {
            "  --count N            with --headless: stop after N measuring ticks\n"
            "  --csv FILE           append one CSV line per measuring tick to FILE\n"
            "  --help               this text\n"
-           "  --version            the program's version\n";
+           "  --version            the program's version\n"
+           "\n"
+           "In the window a bad argument is told and start-up goes on. A headless\n"
+           "run exits with 2 on a bad argument, and with 1 when no evaluation card\n"
+           "answers or a line cannot be written.\n";
 }
 
 }  // namespace chroma

@@ -1,18 +1,22 @@
 #pragma once
-// The program's command line.
+// The program's command line, read with QCommandLineParser.
 //
 //   -d NAME, /d NAME      calibration coefficient file tag
 //   -wa, /wa              enable inversion on the driver host window
 //   --simulate[=LIGHT]    attach the simulated evaluation card (LIGHT such as
-//                         D65@500lx, 6500K, A, F11, xy:0.3127,0.3290)
+//   --simulate LIGHT      D65@500lx, 6500K, A, F11, xy:0.3127,0.3290)
 //   --display=VIEW        start with uv, xy or bars shown
 //   --headless            run without showing the window, print CSV lines
 //   --count N             with --headless: stop after N measuring ticks
 //   --csv FILE            append one CSV line per measuring tick to FILE
-//   --help, --version
-// Options are compared in lower case. Every problem is told in a message box
-// with an OK button and parsing goes on: "Filename not specified.",
-// "Invalid filename.", "Invalid argument: " and the argument as typed.
+//   --help, -h, --version
+// Options are compared in lower case; a value follows '=' or is the next
+// word, which is never taken when it is an option itself (--simulate's light
+// may be left out). -d takes the next word whatever it is, and refuses a name
+// that starts with '-' or '/', but never takes a long option. Every problem
+// is told with an OK button, in the order of the arguments, and parsing goes
+// on: "Filename not specified.", "Invalid filename.", "Invalid argument: "
+// and the argument as typed (an option with its value).
 
 #include <optional>
 #include <string>
@@ -32,10 +36,14 @@ struct StartOptions {
     std::optional<std::string> csvFile;
     bool help = false;
     bool version = false;
+    // How many messages parsing showed: the window starts all the same, a
+    // headless run does not.
+    int problems = 0;
 };
 
 StartOptions parseCommandLine(const std::vector<std::string>& args, MessageBoxes& messages);
 
+// The text of --help.
 std::string commandLineHelp();
 
 }  // namespace chroma

@@ -19,6 +19,7 @@
 #include <QSlider>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <chrono>
 #include <cmath>
 #include <exception>
 #include <stdexcept>
@@ -44,6 +45,10 @@ namespace chroma {
 namespace {
 
 constexpr int kSensorAddress = 0x88;
+
+// Conversion time of each speed position in microseconds: 16 bits 100 ms,
+// 12 bits 6 ms, 8 bits 400 us, and a quarter of that with 4x.
+constexpr std::array<std::int64_t, 6> kConversionUs{100000, 25000, 6000, 1500, 400, 100};
 
 // The value labels ask for Courier New by name; on Linux the metric-compatible
 // Liberation Mono answers.
@@ -91,6 +96,14 @@ frmPrismo::frmPrismo(PrismoEnvironment env, QWidget* parent)
         env_.sleepMs = [](int) {};
     if (!env_.secondsSinceStart)
         env_.secondsSinceStart = [] { return 0.0; };
+    if (!env_.clockUs) {
+        env_.clockUs = [] {
+            return static_cast<std::int64_t>(
+                std::chrono::duration_cast<std::chrono::microseconds>(
+                    std::chrono::steady_clock::now().time_since_epoch())
+                    .count());
+        };
+    }
     buildControls();
 }
 
@@ -393,7 +406,10 @@ void frmPrismo::resizeEvent(QResizeEvent* event) {
 // Measuring cycle
 
 std::uint32_t frmPrismo::cardOpenings() const {
-    return env_.host ? env_.host->ucALSusb1().cardOpenings() : 0;
+    // Not only the card's openings: every loss of what was set on the sensor
+    // (a write the card refused or never confirmed, its answers coming back
+    // after a silence) calls for the same new set-up.
+    return env_.host ? env_.host->ucALSusb1().setupLosses() : 0;
 }
 
 void frmPrismo::cardFoundAgain() {
@@ -420,14 +436,53 @@ void frmPrismo::tmrRead_Timer() {
             showValue(1, 0.0);
         return;
     }
-    measureTick();
-    logMeasurement();
+    // After a change of range, speed or input select the counts stay those of
+    // the old settings until the sensor has converted in the new ones. Such a
+    // tick reads nothing: nothing is shown, averaged or logged, and the labels
+    // keep the last reading.
+    if (!sensorHasConverted())
+        return;
+    if (measureTick())
+        logMeasurement();
 }
 
-void frmPrismo::measureTick() {
-    step([&] { readRGB(); });
-    std::int32_t range = 0;
-    step([&] { range = als::alsGetRange(); });
+void frmPrismo::writeSensorSettings(const std::function<void()>& write) {
+    const auto written = [this] {
+        settingsWrittenUs_ = env_.clockUs();
+        // A mean over readings of two settings would mix their scales.
+        for (auto& a : averagers_)
+            a.setSize(0);
+    };
+    try {
+        write();
+    } catch (...) {
+        written();
+        throw;
+    }
+    written();
+}
+
+bool frmPrismo::sensorHasConverted() {
+    if (!settingsWrittenUs_)
+        return true;
+    // The chip starts a new conversion when its settings are written; half a
+    // conversion more allows for its oscillator running slow.
+    const auto speed = static_cast<std::size_t>(std::clamp(sldrSpeedCtrl_->value(), 0, 5));
+    const std::int64_t wait = kConversionUs[speed] * 3 / 2;
+    if (env_.clockUs() - *settingsWrittenUs_ < wait)
+        return false;
+    settingsWrittenUs_.reset();
+    return true;
+}
+
+bool frmPrismo::measureTick() {
+    bool read = false;
+    step([&] { read = readRGB(); });
+    if (!read)
+        return false;
+    // The calibration of the range the channels were read in; the range
+    // control may have changed the range since.
+    const std::int32_t range = readingRange_;
 
     std::array<double, 3> xyz{};
     step([&] {
@@ -478,12 +533,16 @@ void frmPrismo::measureTick() {
         showValue(7, *u);
     if (auto v = xyToUv(slotValues_[4], slotValues_[5], 1))
         showValue(8, *v);
+    // The crosshair, once x, y, u and v of this reading are all stored.
+    if (x)
+        step([&] { graphs_->plot(slotValues_, cbCCMselect_->isChecked(), cbHold_->isChecked()); });
     if (auto cct = cctDuv(slotValues_[4], slotValues_[5], 0))
         showValue(6, *cct);
     if (auto duv = cctDuv(slotValues_[4], slotValues_[5], 1))
         showValue(9, *duv);
     step([&] { getLux(); });
     lightChangeCheck();
+    return true;
 }
 
 void frmPrismo::lightChangeCheck() {
@@ -495,23 +554,25 @@ void frmPrismo::lightChangeCheck() {
             c = c + 1;
         return;
     }
-    // A current CCT of 0 restarts measuring as a large change does.
+    // A change of the CCT by more than 15 % of the reference is a new light;
+    // a current CCT of 0 restarts measuring too.
     const double cct = slotValues_[6];
-    if (cct == 0 || std::fabs(c / cct - 1) > 15) {
+    if (cct == 0 || std::fabs(cct - c) > 0.15 * std::fabs(c)) {
         measuring_ = false;
         c = 0;
         step([&] { selectChannels(false); });
     }
 }
 
-void frmPrismo::readRGB() {
+bool frmPrismo::readRGB() {
     step([&] { als::alsSelectSensor(); });
     std::int32_t fullScale = 0;
     step([&] {
         const std::int32_t n = als::alsGetNrange();
         std::vector<std::int32_t> list(static_cast<std::size_t>(std::max(n, 0)));
         als::alsGetRangeList(list);
-        fullScale = list.at(static_cast<std::size_t>(als::alsGetRange()));
+        readingRange_ = als::alsGetRange();
+        fullScale = list.at(static_cast<std::size_t>(readingRange_));
     });
     step([&] {
         const std::int32_t m = als::alsGetNresolution();
@@ -520,17 +581,25 @@ void frmPrismo::readRGB() {
         maxCode_ = list.at(static_cast<std::size_t>(als::alsGetResolution()));
     });
 
+    // A channel the driver could not read (the card refused or did not
+    // answer, or a setting is not confirmed) is no reading: its 0 must not
+    // be averaged, shown, logged or ranged on.
+    std::array<double, 3> read{};
+    bool readAll = true;
+    for (int c = 0; c < 3; ++c) {
+        std::int32_t status = -1;
+        step([&] {
+            double& v = read[static_cast<std::size_t>(c)];
+            status = c == 0 ? als::alsGetRed(v) : c == 1 ? als::alsGetGreen(v) : als::alsGetBlue(v);
+        });
+        readAll = readAll && status == 0;
+    }
+    if (!readAll)
+        return false;
+
     std::array<std::int32_t, 3> codes{};
     for (int c = 0; c < 3; ++c) {
-        double v = 0.0;
-        step([&] {
-            if (c == 0)
-                als::alsGetRed(v);
-            if (c == 1)
-                als::alsGetGreen(v);
-            if (c == 2)
-                als::alsGetBlue(v);
-        });
+        double v = read[static_cast<std::size_t>(c)];
         double mean = 0.0;
         double noise = 0.0;
         averagers_[static_cast<std::size_t>(c)].setValue(static_cast<float>(v), mean, noise);
@@ -562,6 +631,7 @@ void frmPrismo::readRGB() {
     });
     step([&] { autoRange(); });
     step([&] { cbSensitivity_Click(); });
+    return true;
 }
 
 void frmPrismo::getLux() {
@@ -584,7 +654,7 @@ void frmPrismo::getLux() {
     if (haveTop && top != 0.0f)
         showValue(20, slotValues_[10] / static_cast<double>(top));
     step([&] {
-        const float gain = table_.cardGain.at(static_cast<std::size_t>(rangeIndex_));
+        const float gain = table_.cardGain.at(static_cast<std::size_t>(readingRange_));
         if (gain != 0.0f)
             showValue(21, slotValues_[20] / static_cast<double>(gain));
     });
@@ -610,8 +680,10 @@ bool frmPrismo::startMeasurement() {
 
 void frmPrismo::selectChannels(bool all) {
     if (all != allChannels_) {
-        als::alsSetInputSelect(0);
-        als::alsSetInputSelect(all ? 2 : 1);
+        writeSensorSettings([&] {
+            als::alsSetInputSelect(0);
+            als::alsSetInputSelect(all ? 2 : 1);
+        });
         allChannels_ = all;
         settleWait();
     }
@@ -636,8 +708,10 @@ void frmPrismo::applySpeed() {
     fmSpeedCtrl_->setToolTip(QString::fromLatin1(kSpeedTooltip));
     std::int32_t e = s.enable4x;
     std::int32_t r = s.resolution;
-    step([&] { als::alsEnable4x(e); });
-    step([&] { als::alsSetResolution(r); });
+    writeSensorSettings([&] {
+        step([&] { als::alsEnable4x(e); });
+        step([&] { als::alsSetResolution(r); });
+    });
 }
 
 void frmPrismo::cbHold_Click() {
@@ -656,6 +730,12 @@ void frmPrismo::showValue(int slot, double value) {
         return;
     slotValues_[static_cast<std::size_t>(slot)] = value;
     if (auto text = slotText(slot, value, gainAdjust_, displayScale_)) {
+        // A CCT at or beyond an end of the search, or of a reading without
+        // light, is no temperature, and its Duv no distance: the labels say so
+        // in place of a number. A CCT of 0 is none at all, and its pattern
+        // shows nothing.
+        if (((slot == 6 && value != 0.0) || slot == 9) && !cctHasMeaning(slotValues_))
+            text = outOfRangeText(slot);
         const QString t = QString::fromStdString(*text);
         lblValue_[static_cast<std::size_t>(slot)]->setText(t);
         if (slot == 6)
@@ -663,9 +743,6 @@ void frmPrismo::showValue(int slot, double value) {
         if (slot == 10)
             lblLux_->setText(t);
     }
-    // x is new, y, u and v still hold the previous tick's values
-    if (slot == 4)
-        step([&] { graphs_->plot(slotValues_, cbCCMselect_->isChecked(), cbHold_->isChecked()); });
     // The white point window takes the chromaticity only when told to follow
     // the measurement, but remembers it for its scale slider.
     step([&] {
@@ -685,7 +762,7 @@ void frmPrismo::selectRange(bool low) {
     lowRangeSelected_ = low;
     rangeIndex_ = low ? (cbSensitivity_->isChecked() ? 2 : 0) : 1;
     if (rangeIndex_ != currentRange_) {
-        als::alsSetRange(rangeIndex_);
+        writeSensorSettings([&] { als::alsSetRange(rangeIndex_); });
         currentRange_ = rangeIndex_;
     }
 }
@@ -724,9 +801,14 @@ void frmPrismo::cbAutoRng_Click(int index) {
 void frmPrismo::cbSensitivity_Click() {
     const bool high = cbSensitivity_->isChecked();
     cbSensitivity_->setText(high ? QStringLiteral("High") : QStringLiteral("Norm"));
+    // The high range goes down below 90 whatever the sensitivity, so the
+    // sensitive low range goes up only above 120: a light between the two
+    // stays in the range it is in. 120 is still well below that range's full
+    // scale of 155, and above 90 by more than the ranges' readings of one
+    // light differ.
     if (high && lowRangeSelected_) {
         rangeDownLevel_ = 40.0;
-        rangeUpLevel_ = 80.0;
+        rangeUpLevel_ = 120.0;
     } else {
         rangeDownLevel_ = 90.0;
         rangeUpLevel_ = 200.0;
@@ -937,13 +1019,25 @@ std::string frmPrismo::csvHeader() {
            "noise_blue,X,Y,Z,x,y,u,v,cct,duv,lux";
 }
 
+std::string frmPrismo::csvLine(double seconds, std::int32_t range,
+                               const std::array<double, kSlots>& reading) {
+    const bool chromaticity = reading[11] + reading[12] + reading[13] > 0.0;
+    const bool cct = cctHasMeaning(reading);
+    std::string line = csvNumber(seconds) + "," + std::to_string(range);
+    for (int slot : {0, 1, 2, 14, 15, 16, 17, 18, 19, 11, 12, 13, 4, 5, 7, 8, 6, 9, 10}) {
+        line += ",";
+        const bool chromaticitySlot = slot == 4 || slot == 5 || slot == 7 || slot == 8;
+        if ((chromaticitySlot && !chromaticity) || ((slot == 6 || slot == 9) && !cct))
+            continue;
+        line += csvNumber(reading[static_cast<std::size_t>(slot)]);
+    }
+    return line;
+}
+
 void frmPrismo::logMeasurement() {
     if (!onMeasurement)
         return;
-    std::string line = csvNumber(env_.secondsSinceStart()) + "," + std::to_string(rangeIndex_);
-    for (int slot : {0, 1, 2, 14, 15, 16, 17, 18, 19, 11, 12, 13, 4, 5, 7, 8, 6, 9, 10})
-        line += "," + csvNumber(slotValues_[static_cast<std::size_t>(slot)]);
-    onMeasurement(line);
+    onMeasurement(csvLine(env_.secondsSinceStart(), readingRange_, slotValues_));
 }
 
 }  // namespace chroma

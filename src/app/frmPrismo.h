@@ -54,6 +54,10 @@ struct PrismoEnvironment {
     std::function<void(int)> sleepMs;
     // Seconds since the program started, for the measurement log.
     std::function<double()> secondsSinceStart;
+    // Microseconds on a steady clock: the cycle times the sensor's conversions
+    // by it (tests give the simulated card's clock). Unset: the process's
+    // steady clock.
+    std::function<std::int64_t()> clockUs;
     // The operating system's class (probeOsVersion).
     std::int16_t osVersionClass = 64;
     // Where the program's files are (window title dates).
@@ -86,7 +90,9 @@ class frmPrismo final : public QMainWindow,
 
     // ---- measuring cycle -----------------------------------------------
     void tmrRead_Timer();
-    void readRGB();
+    // Reads, averages and shows the three channels; false when the driver
+    // could not read them all (then nothing was averaged, shown or ranged).
+    bool readRGB();
     void getLux();
     double getMeas(int slot) const override;  // std::out_of_range outside 0..22
     void selectChannels(bool all);
@@ -167,6 +173,13 @@ class frmPrismo final : public QMainWindow,
     // One line per measuring tick, in the order of csvHeader().
     std::function<void(const std::string&)> onMeasurement;
     static std::string csvHeader();
+    // The line of a reading: seconds since the start, the range it was read
+    // in, then the slots in the header's order, each number with the digits
+    // to read it back exactly. cct and duv are empty when they have no
+    // meaning (cctHasMeaning), x, y, u and v when X + Y + Z is not above 0
+    // (the slots then hold an earlier reading's chromaticity).
+    static std::string csvLine(double seconds, std::int32_t range,
+                               const std::array<double, kSlots>& reading);
 
     // ---- state, for the windows around it and for tests --------------------
     const std::array<double, kSlots>& slotValues() const { return slotValues_; }
@@ -200,8 +213,16 @@ class frmPrismo final : public QMainWindow,
     // scale is not locked.
     bool graphAutoRange() const;
     void loadFromStep6();
-    void measureTick();
+    // One reading, converted and shown; false when there was none.
+    bool measureTick();
     void lightChangeCheck();
+    // Runs a write of range, speed or input select. From then on the sensor's
+    // counts may be those of the old settings until it has converted in the
+    // new ones, also when the write failed half-way.
+    void writeSensorSettings(const std::function<void()>& write);
+    // True once a whole conversion in the settings last written can have
+    // completed.
+    bool sensorHasConverted();
     void logMeasurement();
 
     PrismoEnvironment env_;
@@ -240,6 +261,11 @@ class frmPrismo final : public QMainWindow,
     double cctReference_ = 0.0;
     std::int32_t maxCode_ = 0;
     int rangeIndex_ = 0;
+    // The range the channels of the last reading were read in.
+    std::int32_t readingRange_ = 0;
+    // When range, speed or input select were last written, until the sensor
+    // has converted since.
+    std::optional<std::int64_t> settingsWrittenUs_;
     bool allChannels_ = false;
     std::array<clsMPA, 3> averagers_;
     CalibrationTable table_ = CalibrationTable::defaults();

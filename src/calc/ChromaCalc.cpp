@@ -25,8 +25,10 @@ constexpr const char* kUsage =
     "  patch --uv U V  the same for CIE 1960 u, v\n"
     "  --help          this text\n"
     "\n"
-    "A value that has no result prints as 'none'; a patch with no result prints 'none'.\n"
-    "A CCT at or beyond the ends of the 1500 K to 15000 K search is negative.\n"
+    "A value that has no result prints as 'none'. CCT and Duv print 'none' when the\n"
+    "CCT lies at or beyond an end of the 1500 K to 15000 K search.\n"
+    "A point outside the chromaticity domain (x >= 0, y >= 0, x + y <= 1; in u, v:\n"
+    "u >= 0, v >= 0, u + 10 v <= 4; tristimulus values not negative) is refused.\n"
     "Exit codes: 0 success, 2 bad arguments.\n";
 
 std::optional<double> parseNumber(const std::string& text) {
@@ -78,8 +80,19 @@ std::optional<std::vector<double>> numbers(const std::vector<std::string>& args,
 }
 
 void printXyResults(std::ostream& out, double x, double y) {
+    const auto cct = cctDuvInRange(x, y);
     out << "u=" << text(xyToUv(x, y, 0)) << " v=" << text(xyToUv(x, y, 1))
-        << " cct=" << text(cctDuv(x, y, 0)) << " duv=" << text(cctDuv(x, y, 1));
+        << " cct=" << text(cct ? std::optional(cct->cct) : std::nullopt)
+        << " duv=" << text(cct ? std::optional(cct->duv) : std::nullopt);
+}
+
+int outsideDomain(std::ostream& err, const std::vector<std::string>& args, std::size_t from,
+                  const std::string& what) {
+    std::string point;
+    for (std::size_t i = from; i < args.size(); ++i)
+        point += (i > from ? " " : "") + args[i];
+    return usageError(
+        err, "the point " + point + " lies outside the chromaticity domain (" + what + ")");
 }
 
 }  // namespace
@@ -97,6 +110,8 @@ int runChromaCalc(const std::vector<std::string>& args, std::ostream& out, std::
         auto v = numbers(args, 1, 2, command, err);
         if (!v)
             return 2;
+        if (!inChromaticityDomain((*v)[0], (*v)[1]))
+            return outsideDomain(err, args, 1, "x >= 0, y >= 0, x + y <= 1");
         printXyResults(out, (*v)[0], (*v)[1]);
         out << "\n";
         return 0;
@@ -107,6 +122,8 @@ int runChromaCalc(const std::vector<std::string>& args, std::ostream& out, std::
         if (!v)
             return 2;
         const double X = (*v)[0], Y = (*v)[1], Z = (*v)[2];
+        if (X < 0 || Y < 0 || Z < 0)
+            return outsideDomain(err, args, 1, "no tristimulus value may be negative");
         const auto x = chromaX(X, Y, Z);
         const auto y = chromaY(X, Y, Z);
         out << "x=" << text(x) << " y=" << text(y) << " ";
@@ -141,6 +158,10 @@ int runChromaCalc(const std::vector<std::string>& args, std::ostream& out, std::
         auto v = numbers(args, from, 2, useUV ? "patch --uv" : "patch", err);
         if (!v)
             return 2;
+        if (useUV ? !inUvDomain((*v)[0], (*v)[1]) : !inChromaticityDomain((*v)[0], (*v)[1]))
+            return outsideDomain(
+                err, args, from,
+                useUV ? "u >= 0, v >= 0, u + 10 v <= 4" : "x >= 0, y >= 0, x + y <= 1");
         const auto patch =
             chromaToPatch(static_cast<float>((*v)[0]), static_cast<float>((*v)[1]), useUV);
         if (!patch) {

@@ -6,6 +6,8 @@
 //   chroma-calc xyz X Y Z         -> x y u v cct duv r g b packed name
 //   chroma-calc patch x y         -> r g b   (or "none")
 //   chroma-calc patch --uv u v    -> r g b   (or "none")
+// cct and duv print "none" when the CCT lies at or beyond an end of its
+// search; a point outside the chromaticity domain is refused (exit 2).
 
 #include <iosfwd>
 #include <string>

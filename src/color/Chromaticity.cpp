@@ -57,8 +57,8 @@ std::optional<double> cctDuv(double x, double y, std::int16_t which) {
         return std::nullopt;
 
     constexpr double kStep = 1.0;
-    constexpr double kLower = 1500.0;
-    constexpr double kUpper = 15000.0;
+    constexpr double kLower = kCctSearchLowest;
+    constexpr double kUpper = kCctSearchHighest;
 
     double span = (kUpper - kLower) / 2.0;
     double n = std::floor(span / kStep);
@@ -111,6 +111,29 @@ std::optional<double> cctDuv(double x, double y, std::int16_t which) {
     const double diff = lastLowerU - u;
     const double sign = diff > 0 ? 1.0 : (diff < 0 ? -1.0 : 0.0);
     return std::sqrt(dist) * sign;
+}
+
+bool inChromaticityDomain(double x, double y) {
+    // false for NaN, as every comparison with it is
+    return x >= 0.0 && y >= 0.0 && x + y <= 1.0;
+}
+
+bool inUvDomain(double u, double v) {
+    return u >= 0.0 && v >= 0.0 && u + 10.0 * v <= 4.0;
+}
+
+bool cctInSearchRange(double cct) {
+    return cct > kCctSearchLowest && cct < kCctSearchHighest;
+}
+
+std::optional<CctDuvResult> cctDuvInRange(double x, double y) {
+    if (!inChromaticityDomain(x, y))
+        return std::nullopt;
+    const auto cct = cctDuv(x, y, 0);
+    const auto duv = cctDuv(x, y, 1);
+    if (!cct || !duv || !cctInSearchRange(*cct))
+        return std::nullopt;
+    return CctDuvResult{*cct, *duv};
 }
 
 }  // namespace chroma

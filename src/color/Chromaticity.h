@@ -38,4 +38,29 @@ std::optional<double> planckUv(std::int16_t T, std::int16_t which);
 // not finite.
 std::optional<double> cctDuv(double x, double y, std::int16_t which);
 
+// The chromaticity domain: the x, y of tristimulus values that are not
+// negative, the triangle x >= 0, y >= 0, x + y <= 1 (z = 1 - x - y >= 0).
+bool inChromaticityDomain(double x, double y);
+
+// The same triangle in CIE 1960 u, v. With x = 3u / (2u - 8v + 4) and
+// y = 2v / (2u - 8v + 4) its corners (0, 0), (1, 0), (0, 1) go to (0, 0),
+// (4, 0), (0, 0.4), and x + y <= 1 becomes u + 10v <= 4.
+bool inUvDomain(double u, double v);
+
+// The ends of the CCT search in kelvin. A CCT has a meaning only strictly
+// between them: cctDuv cannot tell a point at an end from one beyond it.
+inline constexpr double kCctSearchLowest = 1500.0;
+inline constexpr double kCctSearchHighest = 15000.0;
+bool cctInSearchRange(double cct);
+
+// CCT and Duv of x, y where they have a meaning: the point lies in the
+// chromaticity domain and the search ends strictly inside its range. Both
+// come from cctDuv. No result otherwise (a deep red or blue, a point outside
+// the domain, x or y not finite).
+struct CctDuvResult {
+    double cct;
+    double duv;
+};
+std::optional<CctDuvResult> cctDuvInRange(double x, double y);
+
 }  // namespace chroma

@@ -5,7 +5,8 @@
 // transport). The application reaches either only through the facade `als`.
 //
 // Channel arguments are 0 (the RGB sensor has one set of settings for its three
-// colours). Statuses are 0 for success; the facade discards them. Arguments
+// colours). Statuses are 0 for success; the facade hands those of the channel
+// reads and the setters on. Arguments
 // taken by reference may be changed by the driver: the facade decides whose
 // variable the driver gets.
 
@@ -59,6 +60,14 @@ class AlsDriver {
                                      std::uint8_t& data) = 0;
     virtual std::int32_t dReadField(std::uint8_t& reg, std::uint8_t& shift, std::uint8_t& mask,
                                     std::uint8_t& data) = 0;
+
+    // Grows each time what was set on the sensor may have been lost: the card
+    // opened anew after it had gone (the sensor starts from power-on), a write
+    // the card refused or never confirmed, the card answering again after it
+    // had fallen silent. Whoever set the sensor up (range, resolution, speed,
+    // channels, compensation) sets it up again when this changes; until then
+    // a range or resolution in doubt fails the channel reads.
+    virtual std::uint32_t setupLosses() const = 0;
 };
 
 }  // namespace chroma

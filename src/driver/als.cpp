@@ -54,14 +54,14 @@ void selectDriver(ucALSusb& control, std::int16_t osVersionClass) {
     }
 }
 
-void alsGetRed(double& value) {
-    driver().dGetRed(value);
+std::int32_t alsGetRed(double& value) {
+    return driver().dGetRed(value);
 }
-void alsGetGreen(double& value) {
-    driver().dGetGreen(value);
+std::int32_t alsGetGreen(double& value) {
+    return driver().dGetGreen(value);
 }
-void alsGetBlue(double& value) {
-    driver().dGetBlue(value);
+std::int32_t alsGetBlue(double& value) {
+    return driver().dGetBlue(value);
 }
 
 std::int32_t alsGetRange() {
@@ -69,9 +69,9 @@ std::int32_t alsGetRange() {
     driver().dGetRange(0, index);
     return index;
 }
-void alsSetRange(std::int32_t index) {
+std::int32_t alsSetRange(std::int32_t index) {
     std::int32_t own = index;
-    driver().dSetRange(0, own);
+    return driver().dSetRange(0, own);
 }
 std::int32_t alsGetNrange() {
     std::int32_t n = 0;
@@ -87,8 +87,8 @@ std::int32_t alsGetResolution() {
     driver().dGetResolution(0, index);
     return index;
 }
-void alsSetResolution(std::int32_t& index) {
-    driver().dSetResolution(0, index);
+std::int32_t alsSetResolution(std::int32_t& index) {
+    return driver().dSetResolution(0, index);
 }
 std::int32_t alsGetNresolution() {
     std::int32_t n = 0;
@@ -99,18 +99,18 @@ void alsGetResolutionList(std::span<std::int32_t> list) {
     driver().dGetResolutionList(0, list);
 }
 
-void alsEnable4x(std::int32_t& value) {
-    driver().dEnable4x(value);
+std::int32_t alsEnable4x(std::int32_t& value) {
+    return driver().dEnable4x(value);
 }
-void alsSetInputSelect(std::int32_t value) {
+std::int32_t alsSetInputSelect(std::int32_t value) {
     std::int32_t own = value;
-    driver().dSetInputSelect(0, own);
+    return driver().dSetInputSelect(0, own);
 }
-void alsSetIRcomp(std::int32_t value) {
-    driver().dSetIRcomp(value);
+std::int32_t alsSetIRcomp(std::int32_t value) {
+    return driver().dSetIRcomp(value);
 }
-void alsGetIRcomp(std::int32_t& value) {
-    driver().dGetIRcomp(value);
+std::int32_t alsGetIRcomp(std::int32_t& value) {
+    return driver().dGetIRcomp(value);
 }
 
 clsEEprom& alsGetEEpromObj() {
@@ -129,6 +129,10 @@ std::uint8_t alsReadField(std::uint8_t reg, std::uint8_t shift, std::uint8_t mas
     std::uint8_t data = 0;
     driver().dReadField(reg, shift, mask, data);
     return data;
+}
+
+std::uint32_t alsSetupLosses() {
+    return driver().setupLosses();
 }
 
 }  // namespace chroma::als

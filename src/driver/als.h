@@ -1,7 +1,10 @@
 #pragma once
 // The driver facade: the only way the application reaches the sensor. It holds
 // the one driver object and gives each operation to exactly one of its
-// methods. The facade checks nothing and hands back no status; with no driver
+// methods. The facade checks nothing; the channel reads and the setters hand
+// back the driver's status (0 success), which a caller may look at or leave:
+// a failed channel read is not a reading, a failed setter may have left the
+// sensor in its old setting or part way (see alsSetupLosses). With no driver
 // object selected every operation throws std::logic_error.
 //
 // Whose variable the driver gets: alsSetRange, alsSetInputSelect,
@@ -29,27 +32,32 @@ AlsDriver* alsDriver();
 // transport that borrows the control's lists and EEPROM object.
 void selectDriver(ucALSusb& control, std::int16_t osVersionClass);
 
-void alsGetRed(double& value);
-void alsGetGreen(double& value);
-void alsGetBlue(double& value);
+std::int32_t alsGetRed(double& value);
+std::int32_t alsGetGreen(double& value);
+std::int32_t alsGetBlue(double& value);
 std::int32_t alsGetRange();
-void alsSetRange(std::int32_t index);
+std::int32_t alsSetRange(std::int32_t index);
 std::int32_t alsGetNrange();
 // Sized by the caller with alsGetNrange.
 void alsGetRangeList(std::span<std::int32_t> list);
 std::int32_t alsGetResolution();
-void alsSetResolution(std::int32_t& index);
+std::int32_t alsSetResolution(std::int32_t& index);
 std::int32_t alsGetNresolution();
 void alsGetResolutionList(std::span<std::int32_t> list);
-void alsEnable4x(std::int32_t& value);
-void alsSetInputSelect(std::int32_t value);
-void alsSetIRcomp(std::int32_t value);
-void alsGetIRcomp(std::int32_t& value);
+std::int32_t alsEnable4x(std::int32_t& value);
+std::int32_t alsSetInputSelect(std::int32_t value);
+std::int32_t alsSetIRcomp(std::int32_t value);
+std::int32_t alsGetIRcomp(std::int32_t& value);
 clsEEprom& alsGetEEpromObj();
 // Makes the sensor (bus address 0x88) the current bus device.
 void alsSelectSensor();
 void alsWriteField(std::uint8_t reg, std::uint8_t shift, std::uint8_t mask, std::uint8_t data);
 std::uint8_t alsReadField(std::uint8_t reg, std::uint8_t shift, std::uint8_t mask);
+// Grows each time what was set on the sensor may have been lost (the card
+// opened anew, a write it refused or never confirmed, its answers coming back
+// after a silence): compare with the value seen when the sensor was last set
+// up, and set it up again when it differs.
+std::uint32_t alsSetupLosses();
 
 }  // namespace als
 }  // namespace chroma

@@ -25,6 +25,10 @@ struct Library {
     int range = 0;
     int resolution = 0;
     bool fourX = false;
+    // A write of the setting failed part way: the chip may be in the old
+    // setting, the new one or a mix of both.
+    bool rangeInDoubt = false;
+    bool resolutionInDoubt = false;
 };
 
 Library& lib() {
@@ -185,6 +189,11 @@ std::int32_t rgbChannelValue(std::uint8_t reg, double* value) {
     std::int32_t code = 0;
     if (const std::int32_t s = transfer(transport::kReadWord, reg, code))
         return s;
+    // A count scaled with a range or resolution the chip may not be in would
+    // be a wrong reading, not a reading. (The count is read all the same: a
+    // card that had stopped answering shows that it answers again.)
+    if (lib().rangeInDoubt || lib().resolutionInDoubt)
+        return kSettingInDoubt;
     const std::int32_t max = maxCode[static_cast<std::size_t>(lib().resolution)];
     code &= max;
     *value = static_cast<double>(code) * fullScale[static_cast<std::size_t>(lib().range)] /
@@ -234,6 +243,8 @@ std::int32_t cSetDevice(std::int32_t index) {
     lib().range = 0;
     lib().resolution = 0;
     lib().fourX = false;
+    lib().rangeInDoubt = false;
+    lib().resolutionInDoubt = false;
     return kOk;
 }
 
@@ -254,13 +265,19 @@ std::int32_t cInitDriver() {
 std::int32_t cResetDevice() {
     if (!isRgb())
         return kNotSupported;
-    if (const std::int32_t s = writeByte(chip::kRegConfig, 0))
+    std::int32_t s = writeByte(chip::kRegConfig, 0);
+    if (s == kOk)
+        s = closeTestMode();
+    if (s != kOk) {
+        lib().rangeInDoubt = true;
+        lib().resolutionInDoubt = true;
         return s;
-    if (const std::int32_t s = closeTestMode())
-        return s;
+    }
     lib().range = 0;
     lib().resolution = 0;
     lib().fourX = false;
+    lib().rangeInDoubt = false;
+    lib().resolutionInDoubt = false;
     return kOk;
 }
 
@@ -391,6 +408,8 @@ std::int32_t cSetRange(std::int32_t channel, std::int32_t index) {
     if (index < 0 || index > 2)
         return kBadArgument;
     // Range 2 is the low range with the extended-range test registers set.
+    // Whatever fails from here on leaves the chip's range unknown.
+    lib().rangeInDoubt = true;
     if (const std::int32_t s = writeField(kRgbRange, index == 2 ? 0 : index))
         return s;
     if (const std::int32_t s = openTestMode())
@@ -409,6 +428,7 @@ std::int32_t cSetRange(std::int32_t channel, std::int32_t index) {
     if (s != kOk || c != kOk)
         return s != kOk ? s : c;
     lib().range = index;
+    lib().rangeInDoubt = false;
     return kOk;
 }
 
@@ -433,11 +453,15 @@ std::int32_t cSetResolution(std::int32_t channel, std::int32_t index) {
     }
     if (index < 0 || index > 2)
         return kBadArgument;
+    // The eight-bit field is cleared whenever it may be set: after resolution
+    // 2, or after a setting that failed part way.
+    const bool clearEightBit = lib().resolution == 2 || lib().resolutionInDoubt;
+    lib().resolutionInDoubt = true;
     if (index == 2) {
         if (const std::int32_t s = writeTestField(kRgbEightBit, 1))
             return s;
     } else {
-        if (lib().resolution == 2) {
+        if (clearEightBit) {
             if (const std::int32_t s = writeTestField(kRgbEightBit, 0))
                 return s;
         }
@@ -445,6 +469,7 @@ std::int32_t cSetResolution(std::int32_t channel, std::int32_t index) {
             return s;
     }
     lib().resolution = index;
+    lib().resolutionInDoubt = false;
     return kOk;
 }
 
@@ -614,6 +639,7 @@ std::int32_t cEnable4x(std::int32_t value) {
 std::int32_t cEnable8bit(std::int32_t value) {
     if (!isRgb())
         return kNotSupported;
+    lib().resolutionInDoubt = true;
     if (const std::int32_t s = writeTestField(kRgbEightBit, value != 0 ? 1 : 0))
         return s;
     if (value != 0) {
@@ -624,6 +650,7 @@ std::int32_t cEnable8bit(std::int32_t value) {
             return s;
         lib().resolution = bit;
     }
+    lib().resolutionInDoubt = false;
     return kOk;
 }
 
@@ -988,6 +1015,9 @@ std::int32_t cGetError(std::int32_t status, char* buffer) {
             break;
         case kBadChannel:
             text = "No such channel";
+            break;
+        case kSettingInDoubt:
+            text = "Setting not confirmed by the chip";
             break;
         default:
             text = "Unknown error";

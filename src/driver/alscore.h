@@ -7,8 +7,10 @@
 // shows values.
 //
 // Every function returns a status, 0 for success; cGetError turns a status into
-// a text. Out arguments are pointers the library fills. Channels are 0 (light)
-// or 1 (proximity, two-channel parts only). Functions a chip does not have
+// a text. A transfer the transport did not carry out (a card that refused or
+// never answered) fails the call with kBusFailed, and a setting that failed
+// part way is not believed: see kSettingInDoubt. Out arguments are pointers the library fills.
+// Channels are 0 (light) or 1 (proximity, two-channel parts only). Functions a chip does not have
 // answer kNotSupported.
 
 #include <cstdint>
@@ -26,6 +28,10 @@ inline constexpr std::int32_t kBadArgument = 5;
 inline constexpr std::int32_t kNullPointer = 6;
 inline constexpr std::int32_t kBusFailed = 7;
 inline constexpr std::int32_t kBadChannel = 8;
+// A range or resolution setting did not go through whole, so what the chip
+// converts in is not known: the channel values are not given until the
+// setting is made again.
+inline constexpr std::int32_t kSettingInDoubt = 9;
 
 // Sizes of the text buffers the caller hands in.
 inline constexpr int kErrorBufferSize = 36;

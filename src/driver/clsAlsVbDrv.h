@@ -18,6 +18,13 @@
 // registers, filled only by its own field writes, and its two indexes. So the
 // first write to register 0x01 clears every field there that was not written
 // through this object.
+//
+// It believes only what the chip took: a field write the card refused or never
+// confirmed leaves the shadow as it was, and a range or resolution setting
+// that failed part way leaves that index in doubt, so that the channels are
+// not scaled with it (they read 0 and fail) until the setting is made again.
+// Every method answers 0 for success or a status of the register-driver
+// library's (alscore.h): kBusFailed, kSettingInDoubt.
 
 #include <array>
 #include <cstdint>
@@ -81,16 +88,28 @@ class clsAlsVbDrv final : public AlsDriver {
     std::int32_t dReadField(std::uint8_t& reg, std::uint8_t& shift, std::uint8_t& mask,
                             std::uint8_t& data) override;
 
+    // How often what was set on the sensor may have been lost: the HID
+    // transport's count (UsbTransport::setupLosses).
+    std::uint32_t setupLosses() const override { return hid_.setupLosses(); }
+
     // What the driver believes of the chip.
     std::uint16_t shadow(std::uint8_t reg) const { return shadow_[reg]; }
     std::int16_t rangeIndex() const { return range_; }
     std::int16_t resolutionIndex() const { return resolution_; }
+    bool rangeInDoubt() const { return rangeInDoubt_; }
+    bool resolutionInDoubt() const { return resolutionInDoubt_; }
 
   private:
-    void fieldWrite(const FieldDescriptor& field, std::int32_t& value);
-    void openTestMode();
-    void closeTestMode();
-    double channel(std::uint8_t reg);
+    // Each false (or a failed status) when the card did not carry the write out.
+    bool fieldWrite(const FieldDescriptor& field, std::int32_t& value);
+    bool writeByte(std::uint8_t reg, std::uint8_t value);
+    bool openTestMode();
+    bool closeTestMode();
+    // Test mode opened around writes: false when any of them failed. Test
+    // mode is closed whenever opening it was tried.
+    template <typename Writes>
+    bool inTestMode(Writes writes);
+    std::int32_t channel(std::uint8_t reg, double& value);
     AlsDriver& control();
 
     transport::modHIDusb& hid_;
@@ -104,6 +123,8 @@ class clsAlsVbDrv final : public AlsDriver {
     std::int16_t range_ = 0;
     std::int16_t resolution_ = 0;
     std::int32_t lastResolution_ = 0;
+    bool rangeInDoubt_ = false;
+    bool resolutionInDoubt_ = false;
 };
 
 }  // namespace chroma

@@ -353,11 +353,18 @@ void ucALSusb::setLegacyPageStep(bool legacy) {
 bool ucALSusb::awaitHidReply() {
     const transport::modHID::Reply reply = hidReports().awaitReply();
     if (reply == transport::modHID::Reply::Timeout) {
-        // Treated as a lost connection: the user may retry discovery.
-        hidReports().checkConnection(false);
+        // Treated as a lost connection: the user may retry discovery. A card
+        // that stays silent is not asked about again on every command.
+        hidReports().tellSilent();
         return false;
     }
     return reply == transport::modHID::Reply::Success;
+}
+
+std::uint32_t ucALSusb::setupLosses() const {
+    if (!hid_)
+        return 0;
+    return hid_->setupLosses() + jungo_->setupLosses() + adb_->setupLosses();
 }
 
 void ucALSusb::setI2CclkMult(std::int16_t multiplier) {

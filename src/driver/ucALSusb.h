@@ -127,6 +127,11 @@ class ucALSusb final : public QWidget, public AlsDriver, public PageBus {
     // How often the card's HID form has been opened (0 before the control is
     // initialised): it grows when a card that went away is found again.
     std::uint32_t cardOpenings() const { return hid_ ? hid_->hid().openings() : 0; }
+    // How often what was set on the sensor may have been lost, over every
+    // transport (UsbTransport::setupLosses): an opening of the card, a write it
+    // refused or never confirmed, its answers coming back after a silence.
+    // The main window sets the sensor up again when this changes.
+    std::uint32_t setupLosses() const override;
     transport::ADBUsb& phoneTransport() { return *adb_; }
     transport::ucJungoUsb& bulkTransport() { return *jungo_; }
     transport::ucEmuUsb& emulationTransport() { return *emu_; }

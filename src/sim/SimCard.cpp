@@ -171,6 +171,14 @@ std::optional<Fault> SimCard::takeFault() {
     return fault;
 }
 
+bool SimCard::refuseWrite(std::uint8_t device, std::span<const std::uint8_t> memoryAddress) {
+    if (refused_.count <= 0 || device != refused_.device || memoryAddress.size() != 1 ||
+        memoryAddress[0] != refused_.reg)
+        return false;
+    --refused_.count;
+    return true;
+}
+
 void SimCard::garble(std::vector<std::uint8_t>& bytes, std::size_t from) {
     for (std::size_t i = from; i < bytes.size(); ++i)
         bytes[i] = garbleNoise_.byte();
@@ -183,6 +191,13 @@ int SimCard::hidWrite(std::span<const std::uint8_t> report) {
     clock_->elapse(config_.exchangeUs);
     if (!CardMicrocontroller::reportHasReply(report)) {
         mcu_.handleReport(report);
+        return static_cast<int>(report.size());
+    }
+    // An I2C write: [1] 6, [2] even device address, [4] m, [5..] address.
+    const std::size_t m = report[4];
+    if (report[1] == 6 && (report[2] & 1) == 0 && m >= 1 && m <= 2 &&
+        refuseWrite(report[2], report.subspan(5, m))) {
+        hidReplies_.push_back(CardMicrocontroller::failureReply());
         return static_cast<int>(report.size());
     }
     const std::optional<Fault> fault = takeFault();
@@ -218,6 +233,9 @@ int SimCard::hidRead(std::span<std::uint8_t> buffer, int timeoutMs) {
 link::UsbStatus SimCard::bulkOut(std::span<const std::uint8_t> message, int& transferred) {
     clock_->elapse(config_.exchangeUs);
     const bool hasInput = CardMicrocontroller::messageHasInput(message);
+    // A register write: 0, device, register, data.
+    if (!hasInput && message.size() >= 4 && refuseWrite(message[1], message.subspan(2, 1)))
+        return link::UsbStatus::Pipe;
     std::optional<Fault> fault;
     if (!faults_.empty() &&
         (hasInput || faults_.front() == Fault::FailureStatus || faults_.front() == Fault::NoReply))

@@ -53,6 +53,16 @@ enum class CardForm {
 // FailureStatus and NoReply.
 enum class Fault { FailureStatus, NoReply, ShortReply, GarbledReply };
 
+// A device on the card's bus that refuses writes to one of its registers (as a
+// chip that does not acknowledge them would): each refused I2C write is not
+// carried out, and the card answers it with status 1 (a bulk write stalls).
+// The other commands are not touched.
+struct RefusedWrites {
+    std::uint8_t device = 0;  // 8-bit write address
+    std::uint8_t reg = 0;     // the register, a one-byte memory address
+    int count = 0;            // how many writes are still refused
+};
+
 struct SimCardConfig {
     CardForm form = CardForm::Hid;
     std::uint16_t vendorId = link::kDefaultCardVendorId;
@@ -97,7 +107,16 @@ class SimCard : public std::enable_shared_from_this<SimCard> {
     void replug();
     bool isPlugged() const { return plugged_; }
     void injectFault(Fault fault, int count = 1);
-    void clearFaults() { faults_.clear(); }
+    void clearFaults() {
+        faults_.clear();
+        refused_ = {};
+    }
+    // Refuses the next count writes to this register of the device at this
+    // address, wherever they come among the other commands.
+    void refuseWrites(std::uint8_t device, std::uint8_t reg, int count = 1) {
+        refused_ = {device, reg, count};
+    }
+    int refusalsLeft() const { return refused_.count; }
 
     const SimCardConfig& config() const { return config_; }
     SensorModel& sensor() { return sensor_; }
@@ -119,6 +138,9 @@ class SimCard : public std::enable_shared_from_this<SimCard> {
   private:
     SimCard(SimCardConfig config, std::shared_ptr<SimClock> clock);
     std::optional<Fault> takeFault();
+    // Whether an I2C write to the device and register is to be refused (and
+    // counts it).
+    bool refuseWrite(std::uint8_t device, std::span<const std::uint8_t> memoryAddress);
     void garble(std::vector<std::uint8_t>& bytes, std::size_t from);
 
     SimCardConfig config_;
@@ -131,6 +153,7 @@ class SimCard : public std::enable_shared_from_this<SimCard> {
     bool plugged_ = true;
     std::uint64_t epoch_ = 1;
     std::deque<Fault> faults_;
+    RefusedWrites refused_;
     std::deque<std::vector<std::uint8_t>> hidReplies_;
     std::optional<std::vector<std::uint8_t>> bulkInput_;
 };

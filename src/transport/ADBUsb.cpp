@@ -1,6 +1,7 @@
 #include "ADBUsb.h"
 
-#include <QElapsedTimer>
+#include <algorithm>
+#include <chrono>
 
 #include "Transfer.h"
 
@@ -25,9 +26,6 @@ const char* const kSetupLines[] = {
 constexpr int kStartSettleMs = 5;
 // How long "exit" and a kill may take before the shell is left to the system.
 constexpr int kStopWaitMs = 1000;
-// A shell that keeps talking without saying what is awaited is given up after
-// this many lines.
-constexpr int kMaxLinesPerWait = 1000;
 
 QString setLine(std::uint8_t reg, std::uint32_t value, char width) {
     return QStringLiteral("./data/i2cset -y 4 0x44 %1 %2 %3").arg(reg).arg(value).arg(width);
@@ -117,9 +115,29 @@ void ADBUsb::stopShell() {
     pending_.clear();
 }
 
+std::int64_t ADBUsb::nowMs() const {
+    if (settings_.clockMs)
+        return settings_.clockMs();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+bool ADBUsb::askRetry() {
+    if (told_)
+        return false;
+    if (messages_.show(kPhoneNotDetected, MessageButtons::RetryCancel) == MessageAnswer::Retry)
+        return true;
+    told_ = true;
+    return false;
+}
+
 void ADBUsb::lose() {
+    const bool wasConnected = connected_;
     connected_ = false;
     stopShell();
+    if (wasConnected && askRetry())
+        connect();
 }
 
 bool ADBUsb::sendLine(const QString& line) {
@@ -130,9 +148,11 @@ bool ADBUsb::sendLine(const QString& line) {
 }
 
 std::optional<QString> ADBUsb::readLine() {
-    QElapsedTimer waited;
-    waited.start();
     for (;;) {
+        // A shell that keeps talking ends the wait as one that says nothing.
+        const std::int64_t left = deadline_ - nowMs();
+        if (left <= 0)
+            return std::nullopt;
         const qsizetype end = pending_.indexOf('\n');
         if (end >= 0) {
             QByteArray line = pending_.left(end);
@@ -147,10 +167,7 @@ std::optional<QString> ADBUsb::readLine() {
         }
         if (shell_.state() != QProcess::Running)
             return std::nullopt;
-        const qint64 left = settings_.lineTimeoutMs - waited.elapsed();
-        if (left <= 0)
-            return std::nullopt;
-        shell_.waitForReadyRead(static_cast<int>(left));
+        shell_.waitForReadyRead(static_cast<int>(std::min<std::int64_t>(left, 60000)));
     }
 }
 
@@ -164,39 +181,32 @@ void ADBUsb::connect() {
             return;
         }
         shell_.waitForFinished(kStartSettleMs);
-        connected_ = shell_.state() == QProcess::Running || shell_.bytesAvailable() > 0;
-        if (connected_) {
+        if (shell_.state() == QProcess::Running || shell_.bytesAvailable() > 0) {
             for (const char* line : kSetupLines)
                 sendLine(QString::fromLatin1(line));
-            connected_ = false;
-            for (int i = 0; i < kMaxLinesPerWait; ++i) {
-                const std::optional<QString> line = readLine();
-                if (!line)
-                    break;
+            deadline_ = nowMs() + settings_.waitTimeoutMs;
+            while (const std::optional<QString> line = readLine()) {
                 if (line->contains(kSetupDone)) {
                     connected_ = true;
-                    break;
+                    ++connections_;
+                    return;
                 }
             }
-            if (connected_)
-                return;
         }
-        // Gone or silent before the set-up was through.
+        // Gone, silent or talking past its wait before the set-up was through.
         stopShell();
-        if (messages_.show(kPhoneNotDetected, MessageButtons::RetryCancel) != MessageAnswer::Retry)
+        if (!askRetry())
             return;
     }
 }
 
 bool ADBUsb::command(const QString& line) {
+    deadline_ = nowMs() + settings_.waitTimeoutMs;
     if (!sendLine(line)) {
         lose();
         return false;
     }
-    for (int i = 0; i < kMaxLinesPerWait; ++i) {
-        const std::optional<QString> echo = readLine();
-        if (!echo)
-            break;
+    while (const std::optional<QString> echo = readLine()) {
         if (echo->contains(line))
             return true;
     }
@@ -205,23 +215,28 @@ bool ADBUsb::command(const QString& line) {
 }
 
 std::optional<QString> ADBUsb::readAnswer() {
-    for (int i = 0; i < kMaxLinesPerWait; ++i) {
-        const std::optional<QString> line = readLine();
-        if (!line)
-            break;
-        if (!line->contains(QStringLiteral("i2c")))
+    while (const std::optional<QString> line = readLine()) {
+        if (!line->contains(QStringLiteral("i2c"))) {
+            told_ = false;  // the phone answers
             return line;
+        }
     }
     lose();
     return std::nullopt;
 }
 
-void ADBUsb::i2cWrite(std::uint8_t reg, std::uint16_t value) {
-    command(setLine(reg, value, 'b'));
+bool ADBUsb::i2cWrite(std::uint8_t reg, std::uint16_t value) {
+    if (!command(setLine(reg, value, 'b')))
+        return false;
+    told_ = false;
+    return true;
 }
 
-void ADBUsb::i2cWriteWord(std::uint8_t reg, std::uint32_t value) {
-    command(setLine(reg, value, 'w'));
+bool ADBUsb::i2cWriteWord(std::uint8_t reg, std::uint32_t value) {
+    if (!command(setLine(reg, value, 'w')))
+        return false;
+    told_ = false;
+    return true;
 }
 
 std::optional<std::uint8_t> ADBUsb::i2cRead(std::uint8_t reg) {
@@ -255,20 +270,25 @@ std::int32_t ADBUsb::DllCallBack(std::int32_t kind, std::int32_t reg,
     if (data.empty())
         data.assign(1, 0);
     const auto r = static_cast<std::uint8_t>(reg & 0xFF);
+    bool done = true;
     switch (kind) {
         case kWriteByte:
-            i2cWrite(r, static_cast<std::uint16_t>(data[0] & 0xFF));
+            done = i2cWrite(r, static_cast<std::uint16_t>(data[0] & 0xFF));
             break;
         case kReadByte:
             if (const auto value = i2cRead(r))
                 data[0] = *value;
+            else
+                done = false;
             break;
         case kWriteWord:
-            i2cWriteWord(r, static_cast<std::uint32_t>(data[0] & 0xFFFF));
+            done = i2cWriteWord(r, static_cast<std::uint32_t>(data[0] & 0xFFFF));
             break;
         case kReadWord:
             if (const auto value = i2cReadWord(r))
                 data[0] = static_cast<std::int32_t>(*value);
+            else
+                done = false;
             break;
         case kSetAddress:
             deviceAddress_ = r;
@@ -279,13 +299,14 @@ std::int32_t ADBUsb::DllCallBack(std::int32_t kind, std::int32_t reg,
         default:
             break;
     }
-    // A shell that died or fell silent during the transfer: nothing moved, and
-    // the phone counts as absent until the next transfer connects again.
-    if (!connected_) {
-        noDevice_ = true;
-        return kNoDevice;
-    }
-    return kTransferAck;
+    if (done)
+        return kTransferAck;
+    // The shell was lost during the transfer: nothing was read, a write may
+    // or may not have been carried out, and the phone counts as absent until
+    // a transfer connects again.
+    ++lostTransfers_;
+    noDevice_ = !connected_;
+    return kTransferFailed;
 }
 
 }  // namespace chroma::transport

@@ -16,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,10 +43,16 @@ QStringList defaultAdbArguments();
 struct AdbSettings {
     QString program = defaultAdbProgram();
     QStringList arguments = defaultAdbArguments();
-    // How long the program may take to start, and how long the shell may stay
-    // silent while a line of its output is awaited.
+    // How long the program may take to start.
     int startTimeoutMs = 5000;
-    int lineTimeoutMs = 5000;
+    // The longest one wait on the shell may take: the set-up's, or one
+    // transfer's for its echo and its answer together, however many other
+    // lines the shell prints meanwhile. A shell that falls silent or talks
+    // without saying what is awaited holds the program no longer than this.
+    int waitTimeoutMs = 1000;
+    // Milliseconds on a steady clock; unset, the system's. Tests give their
+    // own to run the waits without waiting.
+    std::function<std::int64_t()> clockMs;
 };
 
 class ADBUsb final : public UsbTransport {
@@ -59,11 +66,19 @@ class ADBUsb final : public UsbTransport {
     bool noUsb() const override { return noDevice_; }
     void getUcCodeCaption(std::string& caption) const override { caption += "ADB"; }
     void setHwnd(std::int32_t handle) override { hwnd_ = handle; }
+    // kTransferAck; kNoDevice when no shell could be held open; kTransferFailed
+    // when the shell died, fell silent or talked past its wait during the
+    // transfer (it is given up; the next transfer starts a new one).
     std::int32_t DllCallBack(std::int32_t kind, std::int32_t reg,
                              std::vector<std::int32_t>& data) override;
+    // Each shell that got through its set-up (the phone's chip may have been
+    // given back to the phone's own driver meanwhile) and each transfer the
+    // shell was lost in.
+    std::uint32_t setupLosses() const override { return connections_ + lostTransfers_; }
 
-    void i2cWrite(std::uint8_t reg, std::uint16_t value);
-    void i2cWriteWord(std::uint8_t reg, std::uint32_t value);
+    // False when the shell was lost before it echoed the command.
+    bool i2cWrite(std::uint8_t reg, std::uint16_t value);
+    bool i2cWriteWord(std::uint8_t reg, std::uint32_t value);
     // Nothing when the shell gave no answer; 0 for an answer that is not a
     // hexadecimal number of the expected form.
     std::optional<std::uint8_t> i2cRead(std::uint8_t reg);
@@ -79,19 +94,32 @@ class ADBUsb final : public UsbTransport {
     bool startShell();
     void stopShell();
     bool sendLine(const QString& line);
+    std::int64_t nowMs() const;
+    // The next line of output, or nothing once the shell has ended or the
+    // wait's deadline has passed.
     std::optional<QString> readLine();
-    // Writes a command line and reads up to its echo.
+    // Writes a command line and reads up to its echo; starts the transfer's
+    // wait.
     bool command(const QString& line);
     std::optional<QString> readAnswer();
-    // The shell died or went silent: give it up until the next transfer.
+    // The shell died, fell silent or would not stop talking: give it up until
+    // the next transfer, and tell the user (once until the phone answers
+    // again).
     void lose();
+    // Asks whether to try the phone again; false once the user has said
+    // Cancel, until the phone answers again.
+    bool askRetry();
 
     MessageBoxes& messages_;
     AdbSettings settings_;
     QProcess shell_;
     QByteArray pending_;
+    std::int64_t deadline_ = 0;  // of the wait in progress, on nowMs()
     bool connected_ = false;
     bool noDevice_ = false;
+    bool told_ = false;  // the user said Cancel since the phone last answered
+    std::uint32_t connections_ = 0;
+    std::uint32_t lostTransfers_ = 0;
     std::uint8_t deviceAddress_ = 0;
     std::int32_t hwnd_ = 0;
 };

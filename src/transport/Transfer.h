@@ -16,6 +16,13 @@ inline constexpr std::int32_t kTransferAck = 0x4F4B;
 // Nothing was transferred: the transport has no device. The data stay as sent.
 inline constexpr std::int32_t kNoDevice = 4;
 
+// The device is there but the transfer was not carried out: the card refused
+// it, never answered it, answered too little, or went away in the middle of
+// it. A read leaves the data as sent; a write may or may not have reached the
+// register. The register-driver library reports it as a failed bus transfer
+// instead of taking the register from its emulator.
+inline constexpr std::int32_t kTransferFailed = 0x4E47;
+
 // The transfer kinds. The register argument is reduced to its low 8 bits; the
 // data are 32-bit elements, one byte each for the page kinds.
 enum TransferKind : std::int32_t {

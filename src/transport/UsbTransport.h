@@ -23,9 +23,17 @@ class UsbTransport {
     // Carries out one transfer of the given kind (Transfer.h) with the register
     // argument and the collected data elements; single-value kinds read and
     // write element 0, which the caller guarantees to exist. Returns
-    // kTransferAck, or kNoDevice with the data untouched.
+    // kTransferAck, kNoDevice with the data untouched, or kTransferFailed
+    // when the device is there but did not carry the transfer out.
     virtual std::int32_t DllCallBack(std::int32_t kind, std::int32_t reg,
                                      std::vector<std::int32_t>& data) = 0;
+
+    // Grows each time what was set in the device behind the transport may
+    // have been lost: the device opened anew (its chips start from power-on),
+    // a register write it refused or never confirmed, its answers coming back
+    // after it had fallen silent. Whoever set the device up sets it up again
+    // when this changes. A transport that reaches no device has none.
+    virtual std::uint32_t setupLosses() const { return 0; }
 };
 
 }  // namespace chroma::transport

@@ -38,6 +38,9 @@ bool modHID::discover() {
     if (deviceOpen_) {
         retryBudget_ = 5;
         ++openings_;
+        // A card opened anew gets the whole silence budget again.
+        unansweredMs_ = 0;
+        silence_ = Silence::Answering;
     }
     return deviceOpen_;
 }
@@ -54,12 +57,42 @@ bool modHID::writeReport() {
 
 modHID::Reply modHID::awaitReply(int minBytes) {
     report_.fill(0);
-    const int got = link_.read(report_, replyTimeoutMs_);
-    if (got <= 0)
+    const int wait = silence_ == Silence::Answering
+                         ? std::max(0, std::min(replyTimeoutMs_, silenceBudgetMs_ - unansweredMs_))
+                         : std::min(replyTimeoutMs_, silentWaitMs_);
+    const int got = link_.read(report_, wait);
+    if (got < 0)
+        return Reply::Timeout;  // the card went away: the next report will say so
+    if (got == 0) {
+        if (silence_ == Silence::Answering) {
+            unansweredMs_ += wait;
+            if (unansweredMs_ >= silenceBudgetMs_ && silenceBudgetMs_ > 0)
+                silence_ = Silence::Doubtful;
+        } else if (silence_ == Silence::Doubtful) {
+            // Not a lost reply but a card that stopped answering.
+            tellSilent();
+        }
         return Reply::Timeout;
+    }
+    unansweredMs_ = 0;
+    if (silence_ != Silence::Answering) {
+        silence_ = Silence::Answering;
+        ++recoveries_;
+        flushInput();
+        return Reply::Resumed;
+    }
     if (got < minBytes || report_[1] != 0)
         return Reply::Failure;
     return Reply::Success;
+}
+
+void modHID::tellSilent() {
+    if (silence_ == Silence::Silent)
+        return;
+    silence_ = Silence::Silent;
+    lastAnswer_ = messages_.show(kCheckUsbMessage, MessageButtons::RetryCancel);
+    if (lastAnswer_ == MessageAnswer::Retry)
+        discover();  // a card found again starts with the whole budget
 }
 
 bool modHID::writeClockQuery() {

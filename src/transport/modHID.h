@@ -18,6 +18,15 @@ namespace chroma::transport {
 
 // How long the card may take to answer one report.
 inline constexpr int kHidReplyTimeoutMs = 6000;
+// How much waiting a card may leave unanswered in a row before it counts as
+// silent. A card that answers, however slowly, starts this afresh with each
+// answer; one that does not answer holds the program for no longer than
+// this, whatever the number of transfers and attempts.
+inline constexpr int kHidSilenceBudgetMs = 1000;
+// While the card is silent, each report is given this long to be answered: a
+// card that answers again is noticed at the next transfer, and a card that
+// stays silent costs each transfer no more than this.
+inline constexpr int kHidSilentWaitMs = 10;
 
 // Shown when a report to the card cannot be written.
 inline constexpr const char* kCheckUsbMessage = "Please check USB connection.\ncheckStatus";
@@ -25,7 +34,15 @@ inline constexpr const char* kCheckUsbMessage = "Please check USB connection.\nc
 class modHID {
   public:
     using Report = std::array<std::uint8_t, link::kHidReportSize>;
-    enum class Reply { Success, Failure, Timeout };
+    // Resumed: the first answer of a card that had been silent. It may be
+    // the late answer of an earlier report, so it is dropped (with anything
+    // else waiting) and the report is to be sent again.
+    enum class Reply { Success, Failure, Timeout, Resumed };
+    // Answering: the card answers, or has left less than the silence budget
+    // unanswered. Doubtful: it has used the budget up; its reports get only
+    // the short wait. Silent: a short wait went unanswered too; the user has
+    // been told (once) and the card stays silent until it answers.
+    enum class Silence { Answering, Doubtful, Silent };
 
     modHID(link::HidLink& link, MessageBoxes& messages, std::uint16_t vendorId = cardVendorId());
 
@@ -35,6 +52,9 @@ class modHID {
 
     // How long awaitReply waits; kHidReplyTimeoutMs unless a test says less.
     void setReplyTimeoutMs(int ms) { replyTimeoutMs_ = ms; }
+    // The silence budget and the short wait of a silent card.
+    void setSilenceBudgetMs(int ms) { silenceBudgetMs_ = ms; }
+    void setSilentWaitMs(int ms) { silentWaitMs_ = ms; }
 
     // Closes what is open, then opens the first present card. While the last
     // answer to the connection message was Retry and no card is there, the
@@ -57,9 +77,22 @@ class modHID {
     // Writes the buffer as one report; false when the write fails.
     bool writeReport();
 
-    // Waits for one reply into the buffer (zeroed first). Success when its
-    // status byte is 0; a reply too short to hold minBytes counts as a failure.
+    // Waits for one reply into the buffer (zeroed first), at most the reply
+    // timeout and no longer than what is left of the silence budget, or the
+    // short wait while the card is not answering. Success when its status
+    // byte is 0; a reply too short to hold minBytes counts as a failure.
     Reply awaitReply(int minBytes = 2);
+
+    // Whether the card answers, and how often a card that had stopped
+    // answering answered again (what was set in its chips may have been lost
+    // meanwhile: it may have been reset).
+    Silence silence() const { return silence_; }
+    std::uint32_t recoveries() const { return recoveries_; }
+    // A reply the card left unanswered matters to the user (the answer of a
+    // microcontroller command): asks to check the connection, as when the
+    // card turns silent, unless the user was told already since the card
+    // last answered. Retry runs discovery again.
+    void tellSilent();
 
     // The microcontroller's own commands. Each fills the buffer with its report
     // and writes it, returning whether the write succeeded.
@@ -87,6 +120,13 @@ class modHID {
     MessageBoxes& messages_;
     std::uint16_t vendorId_;
     int replyTimeoutMs_ = kHidReplyTimeoutMs;
+    int silenceBudgetMs_ = kHidSilenceBudgetMs;
+    int silentWaitMs_ = kHidSilentWaitMs;
+    // Waiting left unanswered since the card last answered (a read that times
+    // out has waited its whole timeout, so this is time).
+    int unansweredMs_ = 0;
+    Silence silence_ = Silence::Answering;
+    std::uint32_t recoveries_ = 0;
     bool deviceOpen_ = false;
     int retryBudget_ = 0;
     std::uint32_t openings_ = 0;

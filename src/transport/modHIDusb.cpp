@@ -22,6 +22,14 @@ bool modHIDusb::ensureCard() {
     return true;
 }
 
+bool modHIDusb::retryAfterTimeout() {
+    // A reply that comes after its wait must not pass for the next one's.
+    hid_.flushInput();
+    // A card that is silent is not asked again and again: the next transfer
+    // gives it its chance.
+    return hid_.silence() != modHID::Silence::Silent;
+}
+
 void modHIDusb::cardLost() {
     // A report that cannot be written means the card went away (unplugged):
     // its handles are closed, so that the next transfer looks for it again and
@@ -53,9 +61,8 @@ bool modHIDusb::i2cWrite(std::uint8_t device, std::span<const std::uint8_t> memo
         const modHID::Reply reply = hid_.awaitReply();
         if (reply == modHID::Reply::Success)
             return true;
-        // A reply that comes after its wait must not pass for the next one's.
-        if (reply == modHID::Reply::Timeout)
-            hid_.flushInput();
+        if (reply == modHID::Reply::Timeout && !retryAfterTimeout())
+            return false;
     }
     return false;
 }
@@ -84,47 +91,65 @@ bool modHIDusb::i2cRead(std::uint8_t device, std::span<const std::uint8_t> memor
             std::copy_n(hid_.report().begin() + 2, n, data.begin());
             return true;
         }
-        if (reply == modHID::Reply::Timeout)
-            hid_.flushInput();
+        if (reply == modHID::Reply::Timeout && !retryAfterTimeout())
+            return false;
     }
     return false;
 }
 
-std::int32_t modHIDusb::writeByte(std::uint8_t reg, std::uint8_t value) {
+void modHIDusb::countLoss(bool wasSilent) {
+    // A write the card did not confirm may or may not have reached its
+    // register; a read that failed may have been the first half of a setting
+    // that read, changed and wrote a register. A transfer lost to a card that
+    // was silent already is covered by the loss counted when it answers
+    // again, or by its next opening.
+    if (!wasSilent)
+        ++lostTransfers_;
+}
+
+std::int32_t modHIDusb::registerWrite(std::uint8_t reg, std::span<const std::uint8_t> bytes) {
     if (!ensureCard())
         return kNoDevice;
+    const bool wasSilent = hid_.silence() == modHID::Silence::Silent;
     const std::array<std::uint8_t, 1> address{reg};
+    if (i2cWrite(deviceAddress_, address, bytes))
+        return kTransferAck;
+    countLoss(wasSilent);
+    return kTransferFailed;
+}
+
+bool modHIDusb::registerRead(std::uint8_t reg, std::span<std::uint8_t> bytes) {
+    if (!ensureCard() || deviceAddress_ == 0)
+        return false;
+    const bool wasSilent = hid_.silence() == modHID::Silence::Silent;
+    const std::array<std::uint8_t, 1> address{reg};
+    if (i2cRead(deviceAddress_, address, bytes))
+        return true;
+    countLoss(wasSilent);
+    return false;
+}
+
+std::int32_t modHIDusb::writeByte(std::uint8_t reg, std::uint8_t value) {
     const std::array<std::uint8_t, 1> bytes{value};
-    i2cWrite(deviceAddress_, address, bytes);
-    return kTransferAck;
+    return registerWrite(reg, bytes);
 }
 
 std::int32_t modHIDusb::writeWord(std::uint8_t reg, std::uint16_t value) {
-    if (!ensureCard())
-        return kNoDevice;
-    const std::array<std::uint8_t, 1> address{reg};
     const std::array<std::uint8_t, 2> bytes{static_cast<std::uint8_t>(value & 0xFF),
                                             static_cast<std::uint8_t>(value >> 8)};
-    i2cWrite(deviceAddress_, address, bytes);
-    return kTransferAck;
+    return registerWrite(reg, bytes);
 }
 
 std::optional<std::uint8_t> modHIDusb::readByte(std::uint8_t reg) {
-    if (!ensureCard() || deviceAddress_ == 0)
-        return std::nullopt;
-    const std::array<std::uint8_t, 1> address{reg};
     std::array<std::uint8_t, 1> bytes{};
-    if (!i2cRead(deviceAddress_, address, bytes))
+    if (!registerRead(reg, bytes))
         return std::nullopt;
     return bytes[0];
 }
 
 std::optional<std::uint16_t> modHIDusb::readWord(std::uint8_t reg) {
-    if (!ensureCard() || deviceAddress_ == 0)
-        return std::nullopt;
-    const std::array<std::uint8_t, 1> address{reg};
     std::array<std::uint8_t, 2> bytes{};
-    if (!i2cRead(deviceAddress_, address, bytes))
+    if (!registerRead(reg, bytes))
         return std::nullopt;
     return static_cast<std::uint16_t>(bytes[0] + 256 * bytes[1]);
 }
@@ -199,20 +224,28 @@ std::int32_t modHIDusb::DllCallBack(std::int32_t kind, std::int32_t reg,
     if (data.empty())
         data.assign(1, 0);
     const auto r = static_cast<std::uint8_t>(reg & 0xFF);
+    // With device address 0 no I2C transfer is made and none fails.
+    const bool bus = deviceAddress_ != 0;
     switch (kind) {
         case kWriteByte:
-            writeByte(r, static_cast<std::uint8_t>(data[0] & 0xFF));
-            break;
+            return writeByte(r, static_cast<std::uint8_t>(data[0] & 0xFF));
         case kReadByte:
+            if (!bus)
+                break;
             if (const auto value = readByte(r))
                 data[0] = *value;
+            else
+                return kTransferFailed;
             break;
         case kWriteWord:
-            writeWord(r, static_cast<std::uint16_t>(data[0] & 0xFFFF));
-            break;
+            return writeWord(r, static_cast<std::uint16_t>(data[0] & 0xFFFF));
         case kReadWord:
+            if (!bus)
+                break;
             if (const auto value = readWord(r))
                 data[0] = *value;
+            else
+                return kTransferFailed;
             break;
         case kSetAddress:
             deviceAddress_ = r;
@@ -225,7 +258,8 @@ std::int32_t modHIDusb::DllCallBack(std::int32_t kind, std::int32_t reg,
             std::vector<std::uint8_t> bytes(data.size());
             std::transform(data.begin(), data.end(), bytes.begin(),
                            [](std::int32_t e) { return static_cast<std::uint8_t>(e & 0xFF); });
-            pageWrite(r, bytes, kind == kPageWrite1);
+            if (pageWrite(r, bytes, kind == kPageWrite1) != 0)
+                return kTransferFailed;
             break;
         }
         case kPageRead1:
@@ -233,7 +267,8 @@ std::int32_t modHIDusb::DllCallBack(std::int32_t kind, std::int32_t reg,
             std::vector<std::uint8_t> bytes(data.size());
             std::transform(data.begin(), data.end(), bytes.begin(),
                            [](std::int32_t e) { return static_cast<std::uint8_t>(e & 0xFF); });
-            pageRead(r, bytes, kind == kPageRead1);
+            if (pageRead(r, bytes, kind == kPageRead1) != 0)
+                return kTransferFailed;
             std::copy(bytes.begin(), bytes.end(), data.begin());
             break;
         }

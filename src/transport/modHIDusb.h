@@ -48,8 +48,9 @@ class modHIDusb {
     bool ensureCard();
 
     // Register operations at the device address. Writes return kTransferAck,
-    // or kNoDevice without a card; reads give nothing without a card or when
-    // the card never answered.
+    // kNoDevice without a card, or kTransferFailed when the card refused the
+    // write, never confirmed it or went away meanwhile; reads give nothing
+    // without a card or when the card never answered.
     std::int32_t writeByte(std::uint8_t reg, std::uint8_t value);
     std::int32_t writeWord(std::uint8_t reg, std::uint16_t value);
     std::optional<std::uint8_t> readByte(std::uint8_t reg);
@@ -66,8 +67,19 @@ class modHIDusb {
     int pageRead(std::uint32_t address, std::span<std::uint8_t> data, bool oneByteAddress,
                  int size = -1);
 
-    // One transfer of kind 0 to 9 for the bus routine.
+    // One transfer of kind 0 to 9 for the bus routine: kTransferAck,
+    // kNoDevice without a card, kTransferFailed when a register or page
+    // transfer was not carried out (a read leaves the data as sent).
     std::int32_t DllCallBack(std::int32_t kind, std::int32_t reg, std::vector<std::int32_t>& data);
+
+    // How often what was set in the devices behind the card may have been
+    // lost: each opening of the card, each register transfer it refused or
+    // never answered while it was answering (a setting may have been left
+    // half made), each time it answered again after falling silent (see
+    // UsbTransport::setupLosses).
+    std::uint32_t setupLosses() const {
+        return hid_.openings() + hid_.recoveries() + lostTransfers_;
+    }
 
     // One I2C write or read with its retries. False when the report could not
     // be written or no attempt succeeded; a read then leaves data as it was.
@@ -78,6 +90,11 @@ class modHIDusb {
 
   private:
     void cardLost();
+    // After a reply that did not come: whether another attempt is worth it.
+    bool retryAfterTimeout();
+    std::int32_t registerWrite(std::uint8_t reg, std::span<const std::uint8_t> bytes);
+    bool registerRead(std::uint8_t reg, std::span<std::uint8_t> bytes);
+    void countLoss(bool wasSilent);
     template <typename Move>
     bool stepPages(std::uint32_t address, int size, bool oneByteAddress, Move move);
 
@@ -85,6 +102,7 @@ class modHIDusb {
     SharedTransportState& shared_;
     std::uint8_t deviceAddress_ = 0;
     bool legacyPageStep_ = false;
+    std::uint32_t lostTransfers_ = 0;
 };
 
 }  // namespace chroma::transport

@@ -31,6 +31,7 @@ class ucHIDUsb final : public UsbTransport {
                              std::vector<std::int32_t>& data) override {
         return usb_.DllCallBack(kind, reg, data);
     }
+    std::uint32_t setupLosses() const override { return usb_.setupLosses(); }
 
     // Report exchange (discovery, flush, await reply) and the register and page
     // operations, for the in-program sensor driver and the driver control.

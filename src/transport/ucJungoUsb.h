@@ -24,6 +24,7 @@ class ucJungoUsb final : public UsbTransport {
                              std::vector<std::int32_t>& data) override {
         return bulk_.transfer(kind, reg, data);
     }
+    std::uint32_t setupLosses() const override { return bulk_.setupLosses(); }
 
     usJungoUsb& bulk() { return bulk_; }
 

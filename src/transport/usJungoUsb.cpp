@@ -17,23 +17,16 @@ usJungoUsb::~usJungoUsb() {
     close();
 }
 
-WdStatus usJungoUsb::checkStatus(WdStatus status, bool show) {
+WdStatus usJungoUsb::checkStatus(WdStatus status) {
     if (status == WdStatus::Success)
         return status;
     const std::string text = wdStatusText(status);
-    if (show)
+    if (lastFailure_ != status)
         messages_.show(text, MessageButtons::Ok);
+    lastFailure_ = status;
     if (text == "Device not found" || text == "Timeout expired")
         shared_.noDevice = true;
     return status;
-}
-
-WdStatus usJungoUsb::checkOpenStatus(WdStatus status) {
-    if (status == WdStatus::Success)
-        return status;
-    const bool repeated = lastOpenFailure_ == status;
-    lastOpenFailure_ = status;
-    return checkStatus(status, !repeated);
 }
 
 void usJungoUsb::settle() const {
@@ -57,10 +50,12 @@ bool usJungoUsb::open() {
     events.detach = [this](WdDeviceHandle device) {
         device_ = device;
         attached_ = false;
+        detached_ = true;
     };
+    detached_ = false;
     // No matching device fails here at once; waiting for its attach would only
     // stall the program.
-    if (checkOpenStatus(wd_.init(driver_, match, events, kInitOptions, shared_.hwnd)) !=
+    if (checkStatus(wd_.init(driver_, match, events, kInitOptions, shared_.hwnd)) !=
         WdStatus::Success)
         return false;
     for (int i = 0; i < attachPolls_ && !attached_; ++i) {
@@ -68,9 +63,10 @@ bool usJungoUsb::open() {
         QThread::msleep(1);
     }
     WdInterfaceInfo info;
-    if (checkOpenStatus(wd_.getDeviceInfo(device_, info)) == WdStatus::Success) {
+    if (checkStatus(wd_.getDeviceInfo(device_, info)) == WdStatus::Success) {
         open_ = true;
-        lastOpenFailure_.reset();
+        ++openings_;
+        lastFailure_.reset();
     }
     return open_;
 }
@@ -85,10 +81,21 @@ void usJungoUsb::close() {
     attached_ = false;
 }
 
-void usJungoUsb::send(std::span<std::uint8_t> output) {
+void usJungoUsb::dropConnection() {
+    wd_.uninit(driver_);
+    driver_ = 0;
+    device_ = 0;
+    open_ = false;
+    attached_ = false;
+    detached_ = false;
+}
+
+bool usJungoUsb::send(std::span<std::uint8_t> output) {
     std::uint32_t moved = 0;
-    checkStatus(wd_.transfer(device_, link::kBulkOutEndpoint, output, moved, link::kBulkTimeoutMs));
+    const WdStatus status = checkStatus(
+        wd_.transfer(device_, link::kBulkOutEndpoint, output, moved, link::kBulkTimeoutMs));
     settle();
+    return status == WdStatus::Success;
 }
 
 bool usJungoUsb::receive(std::span<std::uint8_t> input) {
@@ -112,9 +119,9 @@ std::int32_t usJungoUsb::transfer(std::int32_t kind, std::int32_t reg,
         return kTransferAck;
     }
     if (!open_ && !open()) {
-        // Whatever kept the card from opening (its text was shown) keeps it
-        // from every later transfer too: answer no device rather than try, and
-        // show the same message, again on each one.
+        // Whatever kept the card from opening (its text was shown, once)
+        // keeps it from every later transfer too: answer no device rather than
+        // try, until the driver control clears the flag for its next try.
         shared_.noDevice = true;
         return kNoDevice;
     }
@@ -124,38 +131,49 @@ std::int32_t usJungoUsb::transfer(std::int32_t kind, std::int32_t reg,
     const auto d = deviceAddress_;
     const auto read = static_cast<std::uint8_t>(d + 1);
     const std::int32_t value = data[0];
+    bool done = false;
     switch (kind) {
         case kWriteByte: {
             std::array<std::uint8_t, 4> out{0, d, r, static_cast<std::uint8_t>(value & 0xFF)};
-            send(out);
+            done = send(out);
             break;
         }
         case kWriteWord: {
             std::array<std::uint8_t, 5> out{0, d, r, static_cast<std::uint8_t>(value & 0xFF),
                                             static_cast<std::uint8_t>((value >> 8) & 0xFF)};
-            send(out);
+            done = send(out);
             break;
         }
         case kReadByte: {
             std::array<std::uint8_t, 3> out{1, read, r};
             std::array<std::uint8_t, 6> in{};
-            send(out);
-            if (receive(in))
+            // Nothing to read back when the request did not go out.
+            done = send(out) && receive(in);
+            if (done)
                 data[0] = in[1];
             break;
         }
         case kReadWord: {
             std::array<std::uint8_t, 3> out{2, read, r};
             std::array<std::uint8_t, 7> in{};
-            send(out);
-            if (receive(in))
+            done = send(out) && receive(in);
+            if (done)
                 data[0] = in[1] + 256 * in[2];
             break;
         }
         default:
             break;
     }
-    return kTransferAck;
+    if (detached_)
+        dropConnection();
+    if (done) {
+        lastFailure_.reset();
+        return kTransferAck;
+    }
+    // A write may or may not have reached its register; a failed read may
+    // have been the first half of a setting.
+    ++lostTransfers_;
+    return kTransferFailed;
 }
 
 }  // namespace chroma::transport

@@ -45,8 +45,10 @@ class usJungoUsb {
 
     // The transfer handling shared with the emulation transport: kNoDevice
     // while the shared no-device flag is set; kinds 0 to 4 carried out; every
-    // other kind ignored; kTransferAck. A connection that cannot be opened sets
-    // the flag (after its status text was shown) and answers kNoDevice.
+    // other kind ignored; kTransferAck, or kTransferFailed when a message to
+    // or from the card failed (a read then leaves the data as sent). A
+    // connection that cannot be opened sets the flag (after its status text
+    // was shown) and answers kNoDevice.
     std::int32_t transfer(std::int32_t kind, std::int32_t reg, std::vector<std::int32_t>& data);
 
     // Opens the connection (on the first transfer while not open); true when
@@ -58,18 +60,25 @@ class usJungoUsb {
     bool attached() const { return attached_; }
     std::uint8_t deviceAddress() const { return deviceAddress_; }
 
-    // A non-zero status shows the layer's text for it (unless show is false);
-    // "Device not found" and "Timeout expired" set the shared no-device flag.
-    // Returns the status.
-    WdStatus checkStatus(WdStatus status, bool show = true);
+    // How often what was set in the card's chips may have been lost: each
+    // opening of the card (after an unplug its sensor starts from power-on)
+    // and each register transfer that failed.
+    std::uint32_t setupLosses() const { return openings_ + lostTransfers_; }
+
+    // A non-zero status shows the layer's text for it, unless the same
+    // status was shown already and nothing has succeeded since (the open
+    // step runs again at every transport selection, and a card that has gone
+    // or fallen silent fails every transfer): a failure is told once, and
+    // again when it changes or after the card worked. "Device not found" and
+    // "Timeout expired" set the shared no-device flag. Returns the status.
+    WdStatus checkStatus(WdStatus status);
 
   private:
-    // The same for the open step, which runs again at every transport
-    // selection: a failure is told once, and again only when it changes or
-    // after an open succeeded.
-    WdStatus checkOpenStatus(WdStatus status);
-
-    void send(std::span<std::uint8_t> output);
+    // The card has gone while open: the session is ended without touching the
+    // device, so that the next transfer opens it again and finds it once it is
+    // plugged back.
+    void dropConnection();
+    bool send(std::span<std::uint8_t> output);
     bool receive(std::span<std::uint8_t> input);
     void settle() const;
 
@@ -80,8 +89,11 @@ class usJungoUsb {
     int attachPolls_ = kAttachPolls;
     int settleMs_ = kSettleMs;
     bool open_ = false;
-    std::optional<WdStatus> lastOpenFailure_;
+    std::optional<WdStatus> lastFailure_;  // told since the card last worked
     bool attached_ = false;
+    bool detached_ = false;  // the detach handler ran: the card has gone
+    std::uint32_t openings_ = 0;
+    std::uint32_t lostTransfers_ = 0;
     WdDriverHandle driver_ = 0;
     WdDeviceHandle device_ = 0;
     WdInterfaceInfo interface_;

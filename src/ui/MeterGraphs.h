@@ -43,8 +43,8 @@ class MeterGraphs {
     void updateSrgb(std::array<double, 3>& srgb, std::int32_t packedColour, bool autoRangeOn);
     void setSrgbCaption(const QString& text);
 
-    // showValue of slot 4: marks the point on the diagram cbXyUv selects,
-    // from slots 4, 5 (x, y) or 7, 8 (u, v) as they are now. showGamut: the
+    // Once per reading, after its x, y, u and v are stored: marks the point
+    // on the diagram cbXyUv selects, from slots 4, 5 (x, y) or 7, 8 (u, v). showGamut: the
     // sRGB colour correction is in force. Nothing is drawn while held.
     void plot(const std::array<double, 23>& slotValues, bool showGamut, bool held);
 

@@ -96,12 +96,12 @@ TEST(MainWindow, RangingThresholds) {
         EXPECT_EQ(low->isChecked(), c.endLow) << c.value;
         EXPECT_EQ(b.window->currentRange(), c.endLow ? 0 : 1) << c.value;
     }
-    // high sensitivity in the low range: levels 40 and 80, range index 2
+    // high sensitivity in the low range: levels 40 and 120, range index 2
     b.window->selectRange(true);
     low->setChecked(true);
     b.control<QCheckBox>("cbSensitivity")->setChecked(true);
     EXPECT_EQ(b.window->rangeDownLevel(), 40);
-    EXPECT_EQ(b.window->rangeUpLevel(), 80);
+    EXPECT_EQ(b.window->rangeUpLevel(), 120);
     EXPECT_EQ(b.window->currentRange(), 2);
     EXPECT_EQ(b.control<QCheckBox>("cbSensitivity")->text(), "High");
 }

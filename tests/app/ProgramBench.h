@@ -47,6 +47,7 @@ struct ProgramBench {
         env.host = host.get();
         env.messages = &messages;
         env.sleepMs = [this](int ms) { card->advanceMs(ms); };
+        env.clockUs = [this] { return card->clock().nowUs(); };
         env.waitMs = [this](int ms) {
             waitedMs += ms;
             for (; waitedMs >= kTickMs; waitedMs -= kTickMs) {

@@ -40,8 +40,47 @@ TEST(ChromaCalc, XyzPrintsTheWholeReading) {
 TEST(ChromaCalc, Patch) {
     EXPECT_EQ(run({"patch", "0.3127", "0.3290"}).out, "r=254.95529 g=254.9757 b=255\n");
     EXPECT_EQ(run({"patch", "0", "0"}).out.rfind("r=255 ", 0), 0u);
-    EXPECT_EQ(run({"patch", "0.7", "0.5"}).out, "none\n");
     EXPECT_EQ(run({"patch", "--uv", "0.1978", "0.3122"}).code, 0);
+}
+
+TEST(ChromaCalc, CctAndDuvWithoutMeaningPrintNone) {
+    // a deep red and a deep blue: their nearest locus point lies at an end of
+    // the 1500 K to 15000 K search, so neither has a colour temperature
+    for (const auto& point : {std::vector<std::string>{"xy", "0.64", "0.33"},
+                              std::vector<std::string>{"xy", "0.15", "0.06"}}) {
+        const CalcRun r = run(point);
+        EXPECT_EQ(r.code, 0);
+        EXPECT_EQ(r.out.rfind("u=", 0), 0u) << r.out;
+        EXPECT_NE(r.out.find(" cct=none duv=none\n"), std::string::npos) << r.out;
+    }
+    // sRGB red, X Y Z of the primary at full power
+    const CalcRun red = run({"xyz", "41.24", "21.26", "1.93"});
+    EXPECT_EQ(red.code, 0);
+    EXPECT_NE(red.out.find(" cct=none duv=none "), std::string::npos) << red.out;
+}
+
+TEST(ChromaCalc, PointsOutsideTheChromaticityDomainAreRefused) {
+    const std::vector<std::vector<std::string>> outside = {
+        {"xy", "0.9", "0.9"},
+        {"xy", "-0.1", "0.3"},
+        {"xy", "0.3", "-0.1"},
+        {"xyz", "-1", "100", "100"},
+        {"xyz", "100", "100", "-1"},
+        {"patch", "0.7", "0.5"},
+        {"patch", "--uv", "0.2", "0.39"},
+        {"patch", "--uv", "-0.01", "0.3"},
+    };
+    for (const auto& args : outside) {
+        const CalcRun r = run(args);
+        EXPECT_EQ(r.code, 2) << args[1];
+        EXPECT_TRUE(r.out.empty()) << r.out;
+        EXPECT_NE(r.err.find("outside the chromaticity domain"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+    }
+    // the corners of the domain are inside it
+    EXPECT_EQ(run({"xy", "1", "0"}).code, 0);
+    EXPECT_EQ(run({"xy", "0", "1"}).code, 0);
+    EXPECT_EQ(run({"patch", "--uv", "4", "0"}).code, 0);
 }
 
 TEST(ChromaCalc, BadArgumentsExitWith2AndOneLine) {

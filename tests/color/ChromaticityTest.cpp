@@ -62,3 +62,60 @@ TEST(Chromaticity, CctIsWholeKelvinAndDuvSignFollowsTheSide) {
     EXPECT_LT(*cctDuv(0.31, 0.29, 1), -0.01);
     EXPECT_FALSE(cctDuv(std::nan(""), 0.3, 0));
 }
+
+TEST(Chromaticity, ChromaticityDomainInXyAndUv) {
+    using chroma::inChromaticityDomain;
+    using chroma::inUvDomain;
+    // the corners and an edge belong to it
+    EXPECT_TRUE(inChromaticityDomain(0, 0));
+    EXPECT_TRUE(inChromaticityDomain(1, 0));
+    EXPECT_TRUE(inChromaticityDomain(0, 1));
+    EXPECT_TRUE(inChromaticityDomain(0.5, 0.5));
+    EXPECT_FALSE(inChromaticityDomain(0.5, 0.5001));
+    EXPECT_FALSE(inChromaticityDomain(0.9, 0.9));
+    EXPECT_FALSE(inChromaticityDomain(-0.001, 0.3));
+    EXPECT_FALSE(inChromaticityDomain(0.3, -0.001));
+    EXPECT_FALSE(inChromaticityDomain(std::nan(""), 0.3));
+    EXPECT_TRUE(inUvDomain(4, 0));
+    EXPECT_TRUE(inUvDomain(0, 0.4));
+    EXPECT_FALSE(inUvDomain(0.2, 0.39));  // u + 10 v = 4.1
+    // A point and its u, v lie on the same side of the border, over a grid
+    // that stays off the border itself (where d = -2x + 12y + 3 is above 0).
+    for (int i = 0; i < 15; ++i) {
+        for (int j = 0; j < 15; ++j) {
+            const double x = -0.15 + 0.1 * i, y = -0.12 + 0.1 * j;
+            if (-2 * x + 12 * y + 3 <= 0)
+                continue;
+            EXPECT_EQ(inUvDomain(*xyToUv(x, y, 0), *xyToUv(x, y, 1)), inChromaticityDomain(x, y))
+                << x << " " << y;
+        }
+    }
+}
+
+TEST(Chromaticity, CctHasAResultOnlyStrictlyInsideTheSearch) {
+    using chroma::cctDuvInRange;
+    const auto d65 = cctDuvInRange(0.3127, 0.3290);
+    ASSERT_TRUE(d65);
+    EXPECT_EQ(d65->cct, 6507);
+    EXPECT_NEAR(d65->duv, 0.0033, 0.00005);
+    // points on the locus just inside and outside the search's ends
+    const struct {
+        int T;
+        bool result;
+    } locus[] = {{1400, false}, {1600, true}, {14000, true}, {16500, false}};
+    for (const auto& c : locus) {
+        const double u = *planckUv(static_cast<std::int16_t>(c.T), 0);
+        const double v = *planckUv(static_cast<std::int16_t>(c.T), 1);
+        const double d = 2 * u - 8 * v + 4;
+        const auto r = cctDuvInRange(3 * u / d, 2 * v / d);
+        EXPECT_EQ(r.has_value(), c.result) << c.T;
+        if (r) {
+            EXPECT_NEAR(r->cct, c.T, 1) << c.T;
+        }
+    }
+    EXPECT_FALSE(cctDuvInRange(0.64, 0.33));  // deep red
+    EXPECT_FALSE(cctDuvInRange(0.15, 0.06));  // deep blue
+    EXPECT_FALSE(cctDuvInRange(0.9, 0.9));    // no chromaticity at all
+    EXPECT_FALSE(cctDuvInRange(0.0, 0.0));    // inside the domain, far from the locus
+    EXPECT_FALSE(cctDuvInRange(std::nan(""), 0.3));
+}

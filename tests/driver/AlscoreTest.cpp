@@ -208,7 +208,7 @@ TEST_F(AlscoreTest, RefusalsAndUnsupportedFunctionsHaveReadableTexts) {
     for (std::int32_t status : unsupported)
         EXPECT_EQ(status, kNotSupported);
     for (std::int32_t status : {kNoBusRoutine, kBadDevice, kNotSupported, kBadArgument,
-                                kNullPointer, kBusFailed, kBadChannel, 12345}) {
+                                kNullPointer, kBusFailed, kBadChannel, kSettingInDoubt, 12345}) {
         const std::string text = errorText(status);
         EXPECT_FALSE(text.empty());
         EXPECT_LT(text.size(), static_cast<std::size_t>(kErrorBufferSize));
@@ -225,10 +225,12 @@ TEST_F(AlscoreTest, BusAccessAtAnyAddress) {
     EXPECT_EQ(card->sensor().registerValue(0x02), 0x3A);
     ASSERT_EQ(cReadField(0x02, 4, 0x0F, &byte), kOk);
     EXPECT_EQ(byte, 0x3);
-    // A device that never answers leaves the caller's value as it was.
+    // A device that never answers fails the call and leaves the caller's value
+    // as it was.
     std::int32_t word = 1234;
-    ASSERT_EQ(cReadI2cWord(0x50, 0x00, &word), kOk);
+    EXPECT_EQ(cReadI2cWord(0x50, 0x00, &word), kBusFailed);
     EXPECT_EQ(word, 1234);
+    EXPECT_EQ(cWriteI2c(0x50, 0x00, 1), kBusFailed);
 }
 
 TEST_F(AlscoreTest, OtherPartsAnswerWhatTheDevicePanelAsks) {

@@ -63,7 +63,7 @@ class DriverRig {
         adb.arguments = {QStringLiteral(FAKE_ADB), QStringLiteral("shell"),
                          dir.filePath(QStringLiteral("adb.log")),
                          QString::fromLatin1(options.phone)};
-        adb.lineTimeoutMs = 5000;
+        adb.waitTimeoutMs = 5000;
         control = std::make_unique<ucALSusb>(
             DriverPlatform{*hid, *usb, messages, adb,
                            ProgramFiles{dir.path().toStdString(), "chroma", "alscore"}});

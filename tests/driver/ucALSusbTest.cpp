@@ -61,11 +61,15 @@ TEST(ucALSusbErrors, I2cFormsSelectTheSensorAgain) {
     EXPECT_EQ(c.dReadI2c(0x88, 0x02, byte), 0);
     EXPECT_EQ(byte, 0x33);
     // Another device on the bus; afterwards the sensor is the current one.
+    // Nothing answers at 0x44 on this card: the calls fail with their text.
     std::int32_t word = 0;
-    EXPECT_EQ(c.dReadI2cWord(0x44, 0x02, word), 0);
+    EXPECT_NE(c.dReadI2cWord(0x44, 0x02, word), 0);
+    EXPECT_EQ(c.getError(), "dReadI2cWord Bus transfer failed");
     EXPECT_EQ(c.hidTransport().usb().deviceAddress(), 0x88);
-    EXPECT_EQ(c.dWriteI2cWord(0x44, 0x02, 0x1234), 0);
+    EXPECT_NE(c.dWriteI2cWord(0x44, 0x02, 0x1234), 0);
     EXPECT_EQ(c.hidTransport().usb().deviceAddress(), 0x88);
+    EXPECT_EQ(c.dReadI2cWord(0x88, 0x02, word), 0);  // the sensor answers
+    EXPECT_EQ(word & 0xFF, 0x33);
 }
 
 struct Selection {

@@ -94,6 +94,20 @@ TEST(HidFaultTest, CommandsWithoutReplyLeaveFaultsForTheNextReply) {
     EXPECT_EQ(c.i2cWrite(0x88, 0x02, 1, {0x55}), 1);
 }
 
+TEST(HidFaultTest, RefusedWritesAtOneRegisterLeaveEverythingElse) {
+    HidCard c;
+    c.card->refuseWrites(0x88, 0x01, 2);
+    EXPECT_EQ(c.i2cWrite(0x88, 0x02, 1, {0x55}), 0) << "another register";
+    EXPECT_EQ(c.i2cRead(0x88, 0x01, 1, 1), std::vector<std::uint8_t>{0x00}) << "a read";
+    EXPECT_EQ(c.i2cWrite(0x88, 0x01, 1, {0x08}), 1);
+    EXPECT_EQ(c.i2cWrite(0x88, 0x01, 1, {0x08}), 1);
+    EXPECT_EQ(c.card->sensor().registerValue(0x01), 0x00) << "not carried out";
+    EXPECT_EQ(c.card->refusalsLeft(), 0);
+    EXPECT_EQ(c.i2cWrite(0x88, 0x01, 1, {0x08}), 0);
+    EXPECT_EQ(c.card->sensor().registerValue(0x01), 0x08);
+    EXPECT_EQ(c.card->sensor().registerValue(0x02), 0x55);
+}
+
 TEST(HidFaultTest, GarbledBytesRepeatWithTheSeed) {
     auto garbledReply = [] {
         HidCard c;
@@ -138,6 +152,15 @@ TEST_F(BulkFaultTest, FailureStatus) {
     card->injectFault(Fault::FailureStatus);
     EXPECT_EQ(out({1, 0x89, 0x02}), link::UsbStatus::Success);
     EXPECT_EQ(in(), (std::vector<std::uint8_t>{1, 0, 0, 0, 0, 0}));
+}
+
+TEST_F(BulkFaultTest, RefusedWriteStalls) {
+    card->refuseWrites(0x88, 0x01);
+    EXPECT_EQ(out({0, 0x88, 0x02, 0x55}), link::UsbStatus::Success);
+    EXPECT_EQ(out({0, 0x88, 0x01, 0x08}), link::UsbStatus::Pipe);
+    EXPECT_EQ(card->sensor().registerValue(0x01), 0x00);
+    EXPECT_EQ(out({0, 0x88, 0x01, 0x08}), link::UsbStatus::Success);
+    EXPECT_EQ(card->sensor().registerValue(0x01), 0x08);
 }
 
 TEST_F(BulkFaultTest, NoReply) {

@@ -122,26 +122,59 @@ TEST_F(BulkTransportTest, BadStatusesShowTheirTextAndTheCardGoneSetsTheFlag) {
         {"silent write", sim::Fault::NoReply, kWriteByte, "Timeout expired", true},
         {"refused write", sim::Fault::FailureStatus, kWriteByte, "Transfer stalled", false},
     };
+    transfer(kSetAddress, 0x88);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         shared.noDevice = false;
+        ASSERT_EQ(transfer(kWriteByte, 0x02, 0x21), kTransferAck);  // the card works
         messages.clear();
-        transfer(kSetAddress, 0x88);
+        const std::uint32_t losses = jungo.setupLosses();
         card->injectFault(c.fault);
-        EXPECT_EQ(transfer(c.kind, 0x02, -1), kTransferAck);
+        // Not carried out: the transfer says so.
+        EXPECT_EQ(transfer(c.kind, 0x02, -1), kTransferFailed);
         if (c.kind == kReadByte) {
             EXPECT_EQ(last, -1);
         }
         EXPECT_EQ(messages.texts(), std::vector<std::string>{c.text});
         EXPECT_EQ(shared.noDevice, c.noDevice);
+        // A transfer the card did not carry out leaves the chip's set-up in
+        // doubt.
+        EXPECT_EQ(jungo.setupLosses(), losses + 1);
     }
+}
+
+TEST_F(BulkTransportTest, TheSameFailureAgainIsToldOnceUntilTheCardWorks) {
+    transfer(kSetAddress, 0x88);
+    transfer(kWriteByte, 0x02, 0x21);
+    // A card that stalls every write: each transfer fails, one message.
+    card->injectFault(sim::Fault::FailureStatus, 10);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(transfer(kWriteByte, 0x02, i), kTransferFailed) << i;
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"Transfer stalled"});
+    // A silent card: every transport selection clears the flag and tries again
+    // (one wait of the transfer timeout each time), one message.
+    card->injectFault(sim::Fault::NoReply, 10);
+    for (int selection = 0; selection < 5; ++selection) {
+        shared.noDevice = false;
+        const std::int64_t before = card->clock().nowUs();
+        EXPECT_EQ(transfer(kReadByte, 0x02), kTransferFailed);
+        EXPECT_LE(card->clock().nowUs() - before, 1100 * 1000);
+    }
+    EXPECT_EQ(messages.texts(), (std::vector<std::string>{"Transfer stalled", "Timeout expired"}));
+    // Once it works again, a new failure is told again.
+    card->clearFaults();
+    shared.noDevice = false;
+    EXPECT_EQ(transfer(kReadByte, 0x02), kTransferAck);
+    card->injectFault(sim::Fault::FailureStatus);
+    transfer(kWriteByte, 0x02, 1);
+    EXPECT_EQ(messages.shown().size(), 3u);
 }
 
 TEST_F(BulkTransportTest, ShortRepliesLeaveTheDataWholeOnesAreTaken) {
     transfer(kSetAddress, 0x88);
     transfer(kWriteByte, 0x02, 0x21);
     card->injectFault(sim::Fault::ShortReply);
-    EXPECT_EQ(transfer(kReadByte, 0x02, 7), kTransferAck);
+    EXPECT_EQ(transfer(kReadByte, 0x02, 7), kTransferFailed);
     EXPECT_EQ(last, 7);
     // A whole reply is read as it stands, whatever its first byte says.
     card->injectFault(sim::Fault::FailureStatus);
@@ -172,18 +205,47 @@ TEST_F(BulkTransportTest, AMissingCardIsToldOnceOverRepeatedSelections) {
     EXPECT_EQ(messages.texts(), (std::vector<std::string>{"Device not found", "Device not found"}));
 }
 
-TEST_F(BulkTransportTest, UnpluggedCardIsReportedOnceThenNoDevice) {
+TEST_F(BulkTransportTest, UnpluggedCardIsReportedOnceAndFoundAgainWhenPluggedBack) {
     transfer(kSetAddress, 0x88);
-    transfer(kReadByte, 0x02);
+    transfer(kWriteByte, 0x02, 0x21);
     ASSERT_TRUE(bulk.attached());
+    const std::uint32_t losses = jungo.setupLosses();
     card->unplug();
-    EXPECT_EQ(transfer(kReadByte, 0x02, 5), kTransferAck);
-    EXPECT_EQ(messages.texts().front(), "Device not found");
+    EXPECT_EQ(transfer(kReadByte, 0x02, 5), kTransferFailed);
+    EXPECT_EQ(last, 5);
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"Device not found"});
     EXPECT_TRUE(jungo.noUsb());
     EXPECT_FALSE(bulk.attached());
-    const std::size_t shown = messages.shown().size();
+    EXPECT_FALSE(bulk.isOpen());
     EXPECT_EQ(transfer(kReadByte, 0x02, 5), kNoDevice);
-    EXPECT_EQ(messages.shown().size(), shown);
+    // Every transport selection clears the flag and tries the card again: no
+    // further message while it is away.
+    for (int selection = 0; selection < 5; ++selection) {
+        shared.noDevice = false;
+        EXPECT_EQ(transfer(kReadByte, 0x02, 5), kNoDevice);
+    }
+    EXPECT_EQ(messages.shown().size(), 1u);
+
+    // Plugged back: the next try opens it again. Its sensor starts from
+    // power-on, which the set-up count says.
+    card->replug();
+    shared.noDevice = false;
+    EXPECT_EQ(transfer(kWriteByte, 0x02, 0x42), kTransferAck);
+    EXPECT_EQ(transfer(kReadByte, 0x02), kTransferAck);
+    EXPECT_EQ(last, 0x42);
+    EXPECT_TRUE(bulk.isOpen());
+    EXPECT_GT(jungo.setupLosses(), losses);
+    EXPECT_EQ(messages.shown().size(), 1u);
+
+    // A second unplug is told again, once.
+    card->unplug();
+    transfer(kWriteByte, 0x02, 1);
+    shared.noDevice = false;
+    transfer(kWriteByte, 0x02, 1);
+    EXPECT_EQ(messages.texts(), (std::vector<std::string>{"Device not found", "Device not found"}));
+    // Closing a connection to a card that has gone touches nothing.
+    bulk.close();
+    EXPECT_EQ(messages.shown().size(), 2u);
 }
 
 // No card of the bulk form on the bus: the open fails at once with "Device not

@@ -70,9 +70,10 @@ TEST_F(HidTransportTest, RegisterTransfersSendTheCardsReportsByteForByte) {
     EXPECT_EQ(link.written[1], readByte);
     EXPECT_EQ(link.written[2], readWord);
     EXPECT_EQ(card->sensor().registerValue(0x02), 0x55);
-    // Every reply is awaited with the card's 6000 ms timeout.
+    // Every reply is awaited with the card's 6000 ms timeout, held to the one
+    // second a card may leave unanswered before it counts as silent.
     for (int t : link.timeouts)
-        EXPECT_EQ(t, 6000);
+        EXPECT_EQ(t, 1000);
 }
 
 TEST_F(HidTransportTest, AddressKindsSetAndGetTheDeviceAddress) {
@@ -250,10 +251,10 @@ TEST_F(HidTransportTest, FailedAttemptsAreRetriedWithinTheirBudget) {
     const Case cases[] = {
         {"read, 4 failures", kReadByte, sim::Fault::FailureStatus, 4, 5, true},
         {"read, 5 failures", kReadByte, sim::Fault::FailureStatus, 5, 5, false},
-        {"read, 5 silent", kReadByte, sim::Fault::NoReply, 5, 5, false},
         {"read, short reply", kReadByte, sim::Fault::ShortReply, 1, 2, true},
         {"write, 5 failures", kWriteByte, sim::Fault::FailureStatus, 5, 6, true},
         {"write, 6 failures", kWriteByte, sim::Fault::FailureStatus, 6, 6, false},
+        {"word write, 6 failures", kWriteWord, sim::Fault::FailureStatus, 6, 6, false},
     };
     setAddress(kSensor);
     for (const Case& c : cases) {
@@ -261,17 +262,112 @@ TEST_F(HidTransportTest, FailedAttemptsAreRetriedWithinTheirBudget) {
         transfer(kWriteByte, 0x02, 0x11);
         card->injectFault(c.fault, c.faults);
         link.written.clear();
+        const std::uint32_t losses = hid.setupLosses();
+        // A transfer the card did not carry out says so: it is no
+        // acknowledgement, and no "no device" either (the card is there).
+        const std::int32_t status = c.carriedOut ? kTransferAck : kTransferFailed;
         if (c.kind == kReadByte) {
-            EXPECT_EQ(transfer(kReadByte, 0x02, -5), kTransferAck);
+            EXPECT_EQ(transfer(c.kind, 0x02, -5), status);
             EXPECT_EQ(last, c.carriedOut ? 0x11 : -5);  // a read that failed leaves the data
         } else {
-            EXPECT_EQ(transfer(kWriteByte, 0x02, 0x22), kTransferAck);
+            EXPECT_EQ(transfer(c.kind, 0x02, 0x22), status);
             EXPECT_EQ(card->sensor().registerValue(0x02), c.carriedOut ? 0x22 : 0x11);
         }
+        // A transfer the card did not carry out leaves the chip's set-up in
+        // doubt (a read may have been the first half of a setting).
+        EXPECT_EQ(hid.setupLosses(), losses + (c.carriedOut ? 0u : 1u));
         EXPECT_EQ(link.written.size(), c.reports);
+        EXPECT_FALSE(hid.noUsb());
         card->clearFaults();
     }
     EXPECT_TRUE(messages.shown().empty());
+}
+
+// A card that stops answering (its reports go out, no reply comes back).
+// Simulated time shows how long each transfer held the program.
+class SilentCardTest : public HidTransportTest {
+  protected:
+    SilentCardTest() {
+        setAddress(kSensor);
+        transfer(kWriteByte, 0x02, 0x11);  // opens the card; an answered transfer
+    }
+    // The simulated milliseconds one transfer took, and its status.
+    std::pair<std::int64_t, std::int32_t> timed(std::int32_t kind, std::int32_t reg,
+                                                std::int32_t value = 0) {
+        const std::int64_t before = card->clock().nowUs();
+        const std::int32_t status = transfer(kind, reg, value);
+        return {(card->clock().nowUs() - before) / 1000, status};
+    }
+};
+
+TEST_F(SilentCardTest, HoldsTheProgramAboutASecondOnceAndIsToldOnce) {
+    card->injectFault(sim::Fault::NoReply, 100000);
+    const std::uint32_t losses = hid.setupLosses();
+    // The transfer that finds the card silent waits the one second, then
+    // makes sure with a short wait; every later transfer costs the short wait.
+    const auto [first, firstStatus] = timed(kReadWord, 0x09, -3);
+    EXPECT_EQ(firstStatus, kTransferFailed);
+    EXPECT_EQ(last, -3);
+    EXPECT_GE(first, 1000);
+    EXPECT_LE(first, 1100);
+    std::int64_t longest = 0;
+    std::int64_t total = first;
+    for (int i = 0; i < 40; ++i) {
+        const auto [ms, status] = timed(i % 2 ? kReadWord : kWriteByte, 0x02, 0x22);
+        EXPECT_EQ(status, kTransferFailed) << i;
+        longest = std::max(longest, ms);
+        total += ms;
+    }
+    EXPECT_LE(longest, 20);
+    // Forty-one transfers: about a second in all. Each read used to take five
+    // waits of six seconds.
+    EXPECT_LE(total, 1000 + 40 * 20);
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{kCheckUsbMessage});
+    EXPECT_EQ(messages.shown()[0].buttons, MessageButtons::RetryCancel);
+    EXPECT_EQ(card->sensor().registerValue(0x02), 0x11);  // nothing was carried out
+    EXPECT_FALSE(hid.noUsb());  // the card is there, it only does not answer
+    // The transfer that found the card silent counts; the transfers lost to a
+    // card known to be silent are not counted one by one.
+    EXPECT_EQ(hid.setupLosses(), losses + 1);
+
+    // The card answers again: the next transfer goes through, and the set-up
+    // counts as lost (the card may have been reset meanwhile).
+    card->clearFaults();
+    EXPECT_EQ(transfer(kWriteByte, 0x02, 0x33), kTransferAck);
+    EXPECT_EQ(card->sensor().registerValue(0x02), 0x33);
+    EXPECT_EQ(hid.setupLosses(), losses + 2);
+    EXPECT_EQ(transfer(kReadByte, 0x02), kTransferAck);
+    EXPECT_EQ(last, 0x33);
+    EXPECT_EQ(hid.hid().silence(), modHID::Silence::Answering);
+
+    // Silent again: told again, once.
+    card->injectFault(sim::Fault::NoReply, 100000);
+    for (int i = 0; i < 5; ++i)
+        transfer(kReadByte, 0x02);
+    EXPECT_EQ(messages.shown().size(), 2u);
+}
+
+TEST_F(SilentCardTest, OneLostReplyIsRetriedWithoutAWord) {
+    card->injectFault(sim::Fault::NoReply, 1);
+    const auto [ms, status] = timed(kReadByte, 0x02, -1);
+    EXPECT_EQ(status, kTransferAck);
+    EXPECT_EQ(last, 0x11);
+    EXPECT_LE(ms, 1100);
+    EXPECT_TRUE(messages.shown().empty());
+}
+
+TEST_F(SilentCardTest, RetryLooksForTheCardAgainAndGivesItTheWholeSecond) {
+    card->injectFault(sim::Fault::NoReply, 100000);
+    messages.answer(MessageAnswer::Retry);
+    const int enumerations = link.enumerations;
+    const auto [ms, status] = timed(kReadByte, 0x02);
+    EXPECT_EQ(status, kTransferFailed);
+    EXPECT_EQ(link.enumerations, enumerations + 1);
+    // After Retry the card got its second again, then the answer Cancel.
+    EXPECT_GE(ms, 2000);
+    EXPECT_LE(ms, 2200);
+    EXPECT_EQ(messages.shown().size(), 2u);
+    EXPECT_EQ(hid.hid().silence(), modHID::Silence::Silent);
 }
 
 TEST_F(HidTransportTest, GarbledReplyToAWriteChangesNothing) {
@@ -302,7 +398,7 @@ TEST_F(HidTransportTest, UnpluggedCardGoesSilentUntilRetryRediscoversIt) {
     card->unplug();
     card->replug();  // a new plug: the old handle stays dead
     const int enumerations = link.enumerations;
-    EXPECT_EQ(transfer(kReadByte, 0x02, 99), kTransferAck);
+    EXPECT_EQ(transfer(kReadByte, 0x02, 99), kTransferFailed);
     EXPECT_EQ(last, 99);
     EXPECT_EQ(link.enumerations, enumerations);
     EXPECT_TRUE(messages.shown().empty());

@@ -15,12 +15,12 @@ namespace {
 // child process (fake_adb.sh describes its modes).
 class PhoneTransportTest : public ::testing::Test {
   protected:
-    AdbSettings settings(const char* mode, int lineTimeoutMs = 5000) const {
+    AdbSettings settings(const char* mode, int waitTimeoutMs = 5000) const {
         AdbSettings s;
         s.program = QStringLiteral("/bin/sh");
         s.arguments = {QStringLiteral(FAKE_ADB), QStringLiteral("shell"), logPath(),
                        QString::fromLatin1(mode)};
-        s.lineTimeoutMs = lineTimeoutMs;
+        s.waitTimeoutMs = waitTimeoutMs;
         return s;
     }
     QString logPath() const { return dir.filePath(QStringLiteral("lines.log")); }
@@ -119,14 +119,14 @@ TEST_F(PhoneTransportTest, AnswersAsThePhonePrintsThem) {
 TEST_F(PhoneTransportTest, NoPhoneAsksRetryOrCancel) {
     struct Case {
         const char* mode;
-        int lineTimeoutMs;
+        int waitTimeoutMs;
     };
     // The bridge ends at once, prints an error and ends, or never says a word.
     for (const Case c : {Case{"dies", 5000}, Case{"no-phone", 5000}, Case{"silent", 50}}) {
         SCOPED_TRACE(c.mode);
         messages.clear();
         messages.answer(MessageAnswer::Retry);
-        ADBUsb adb(messages, settings(c.mode, c.lineTimeoutMs));
+        ADBUsb adb(messages, settings(c.mode, c.waitTimeoutMs));
         std::int32_t v = 9;
         EXPECT_EQ(transfer(adb, kReadByte, 0, v), kNoDevice);
         EXPECT_EQ(v, 9);
@@ -150,22 +150,54 @@ TEST_F(PhoneTransportTest, BridgeThatCannotStartIsAMissWithoutAMessage) {
     EXPECT_TRUE(messages.shown().empty());
 }
 
-TEST_F(PhoneTransportTest, ShellLostDuringATransferIsAMissAndReconnectsNextTime) {
+TEST_F(PhoneTransportTest, ShellLostDuringATransferFailsItIsToldOnceAndReconnectsNextTime) {
     for (const char* mode : {"dies-on-command", "mute-on-command"}) {
         SCOPED_TRACE(mode);
+        messages.clear();
         ADBUsb adb(messages, settings(mode, 50));
         std::int32_t v = 21;
-        EXPECT_EQ(transfer(adb, kReadWord, 0x09, v), kNoDevice);
+        // The phone was there: the transfer failed, it did not find "no device".
+        EXPECT_EQ(transfer(adb, kReadWord, 0x09, v), kTransferFailed);
         EXPECT_EQ(v, 21);
         EXPECT_TRUE(adb.noUsb());
         EXPECT_FALSE(adb.connected());
+        EXPECT_EQ(messages.texts(), std::vector<std::string>{kPhoneNotDetected});
         // The next transfer starts a new shell, which gets through its set-up
         // (setting the address sends no command that would lose it again).
+        const std::uint32_t losses = adb.setupLosses();
         EXPECT_EQ(transfer(adb, kSetAddress, 0x88, v), kTransferAck);
         EXPECT_TRUE(adb.connected());
         EXPECT_FALSE(adb.noUsb());
+        EXPECT_EQ(adb.setupLosses(), losses + 1);  // a new shell: set the chip up again
+        // Lost again before the phone answered anything: not told again.
+        v = 1;
+        EXPECT_EQ(transfer(adb, kWriteByte, 0x01, v), kTransferFailed);
+        EXPECT_EQ(messages.shown().size(), 1u);
     }
-    EXPECT_TRUE(messages.shown().empty());
+}
+
+TEST_F(PhoneTransportTest, ChattyShellHoldsEachTransferNoLongerThanItsWait) {
+    // Simulated time: every look at the clock is 10 ms later. The shell never
+    // stops printing, so the wait ends by the clock, not by a quiet shell.
+    std::int64_t now = 0;
+    AdbSettings s = settings("chatty-on-command", 1000);
+    s.clockMs = [&now] { return now += 10; };
+    ADBUsb adb(messages, s);
+    std::int32_t v = 0;
+    ASSERT_EQ(transfer(adb, kSetAddress, 0x88, v), kTransferAck);  // connected
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const std::int64_t before = now;
+        v = 7;
+        EXPECT_EQ(transfer(adb, kReadByte, 0x09, v), kTransferFailed);
+        EXPECT_EQ(v, 7);
+        // One wait of a second for the echo and the answer together; after
+        // the first, the transfer also starts a new shell, whose set-up is
+        // answered (and is a wait of its own, of a second at most).
+        EXPECT_GE(now - before, 1000);
+        EXPECT_LE(now - before, i == 0 ? 1010 : 2000);
+    }
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{kPhoneNotDetected});
 }
 
 TEST_F(PhoneTransportTest, SurfaceKeepsItsOwnHandle) {

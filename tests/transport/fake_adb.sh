@@ -12,6 +12,8 @@
 #   silent           reads and logs, never answers
 #   mute-on-command  answers the set-up, then stays silent from the first i2c command
 #   dies-on-command  answers the set-up, then ends at the first i2c command
+#   chatty-on-command  answers the set-up, then prints other lines without end
+#                    from the first i2c command, never its echo
 log=$2
 mode=$3
 
@@ -26,6 +28,9 @@ while IFS= read -r line; do
   case "$line" in
     ./data/i2c*)
       [ "$mode" = dies-on-command ] && exit 3
+      if [ "$mode" = chatty-on-command ]; then
+        while :; do echo "<6>[ 4711.0815] healthd: battery l=88 v=4123 t=31.0"; done
+      fi
       [ "$mode" = mute-on-command ] && muted=yes ;;
   esac
   [ "$mode" = silent ] && continue

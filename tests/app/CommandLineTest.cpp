@@ -1,0 +1,119 @@
+// The command line beyond the window's own -d and -wa: values after '=' or
+// as the next word, options never taken as values, and every problem told in
+// the order of the arguments.
+#include <gtest/gtest.h>
+
+#include "CommandLine.h"
+
+using namespace chroma;
+
+namespace {
+struct Parsed {
+    StartOptions options;
+    std::vector<std::string> messages;
+};
+Parsed parse(const std::vector<std::string>& args) {
+    ScriptedMessageBoxes boxes;
+    StartOptions o = parseCommandLine(args, boxes);
+    EXPECT_EQ(o.problems, static_cast<int>(boxes.shown().size()));
+    return {o, boxes.texts()};
+}
+}  // namespace
+
+TEST(CommandLine, TheLightFollowsAnEqualsSignOrABlank) {
+    const struct {
+        std::vector<std::string> args;
+        std::optional<std::string> light;
+        bool headless;
+    } cases[] = {
+        {{"--simulate=A@200lx"}, "A@200lx", false},
+        {{"--simulate", "A@200lx"}, "A@200lx", false},
+        {{"--SIMULATE", "xy:0.3127,0.3290", "--headless"}, "xy:0.3127,0.3290", true},
+        // without a light: the default, and the next option keeps its meaning
+        {{"--simulate"}, "", false},
+        {{"--simulate", "--headless"}, "", true},
+        {{"--simulate", "-wa"}, "", false},
+        {{"--simulate="}, "", false},
+        {{"--headless"}, std::nullopt, true},
+    };
+    for (const auto& c : cases) {
+        const Parsed p = parse(c.args);
+        EXPECT_EQ(p.options.simulate, c.light) << c.args[0];
+        EXPECT_EQ(p.options.headless, c.headless) << c.args[0];
+        EXPECT_TRUE(p.messages.empty()) << p.messages.front();
+    }
+    EXPECT_TRUE(parse({"--simulate", "-wa"}).options.enableInvert);
+}
+
+TEST(CommandLine, BadArgumentsAreToldAsTypedAndTheRestIsRead) {
+    const struct {
+        std::vector<std::string> args;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {{"--simulat=A", "--headless"}, {"Invalid argument: --simulat=A"}},
+        {{"--count", "0", "--headless"}, {"Invalid argument: --count 0"}},
+        {{"--count=-3", "--headless"}, {"Invalid argument: --count=-3"}},
+        {{"--count", "-3", "--headless"}, {"Invalid argument: --count -3"}},
+        {{"--count", "ten", "--headless"}, {"Invalid argument: --count ten"}},
+        {{"--count", "5x", "--headless"}, {"Invalid argument: --count 5x"}},
+        {{"--count=", "--headless"}, {"Invalid argument: --count="}},
+        // an option is never the value of the one before it
+        {{"--count", "--headless"}, {"Invalid argument: --count"}},
+        {{"--csv", "--headless"}, {"Invalid argument: --csv"}},
+        {{"--display", "--headless"}, {"Invalid argument: --display"}},
+        {{"--headless=yes", "--headless"}, {"Invalid argument: --headless=yes"}},
+        {{"--", "--headless"}, {"Invalid argument: --"}},
+        {{"-headless", "--headless"}, {"Invalid argument: -headless"}},
+        // -d never takes a long option as its name
+        {{"-d", "--headless"}, {"Filename not specified.", "Invalid filename."}},
+        {{"/D", "--count=3", "--headless"}, {"Filename not specified.", "Invalid filename."}},
+    };
+    for (const auto& c : cases) {
+        const Parsed p = parse(c.args);
+        EXPECT_EQ(p.messages, c.messages) << c.args[0];
+        EXPECT_TRUE(p.options.headless) << c.args[0];
+        EXPECT_FALSE(p.options.count && *p.options.count < 1) << c.args[0];
+        EXPECT_EQ(p.options.coeffFileTag, "") << c.args[0];
+    }
+    EXPECT_EQ(parse({"/D", "--count=3", "--headless"}).options.count, 3);
+}
+
+TEST(CommandLine, ValuesAndRepeats) {
+    EXPECT_EQ(parse({"--count", "12"}).options.count, 12);
+    EXPECT_EQ(parse({"--count=7"}).options.count, 7);
+    EXPECT_EQ(parse({"--display", "xy"}).options.display, 1);
+    EXPECT_EQ(parse({"--csv=log.csv"}).options.csvFile, "log.csv");
+    EXPECT_EQ(parse({"--CSV", "Log.csv"}).options.csvFile, "Log.csv");
+    EXPECT_EQ(parse({"-d", "a=b"}).options.coeffFileTag, "a=b");
+    // a file name keeps its bytes, UTF-8 or not
+    EXPECT_EQ(parse({"--csv", "log\xe9.csv"}).options.csvFile, "log\xe9.csv");
+    EXPECT_EQ(parse({"--csv=\xc3\xa9t\xc3\xa9.csv"}).options.csvFile, "\xc3\xa9t\xc3\xa9.csv");
+    EXPECT_TRUE(parse({"-h"}).options.help);
+    EXPECT_TRUE(parse({"--HELP"}).options.help);
+    EXPECT_TRUE(parse({"--version"}).options.version);
+
+    // each occurrence is checked; the last good one counts
+    const Parsed twice = parse({"--count", "0", "--count", "5"});
+    EXPECT_EQ(twice.options.count, 5);
+    EXPECT_EQ(twice.messages, std::vector<std::string>{"Invalid argument: --count 0"});
+    EXPECT_EQ(parse({"--simulate=A", "--simulate", "D50"}).options.simulate, "D50");
+}
+
+TEST(CommandLine, MessagesComeInTheOrderOfTheArguments) {
+    const Parsed p =
+        parse({"bogus", "--count", "0", "-d", "-wa", "--display=bar", "", "--csv", "-x", "-d"});
+    const std::vector<std::string> expected = {
+        "Invalid argument: bogus",
+        "Invalid argument: --count 0",
+        "Invalid filename.",  // -wa is taken as the name and not applied
+        "Invalid argument: --display=bar",
+        "Invalid argument: ",
+        "Invalid argument: --csv -x",
+        "Filename not specified.",
+        "Invalid filename.",
+    };
+    EXPECT_EQ(p.messages, expected);
+    EXPECT_FALSE(p.options.enableInvert);
+    EXPECT_FALSE(p.options.count);
+    EXPECT_FALSE(p.options.csvFile);
+}

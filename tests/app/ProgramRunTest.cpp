@@ -1,0 +1,313 @@
+// The program as a user runs it: its exit codes and messages, and what
+// becomes of its lines when they cannot be written. A full disk is stood in
+// for by /dev/full (every write refused) and by a file size limit with
+// SIGXFSZ ignored (a write that crosses it is cut short, the next refused),
+// which needs no root.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ChromaMeterApp.h"
+#include "CsvFields.h"
+#include "frmPrismo.h"
+
+extern char** environ;
+
+using namespace chroma;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TempDir {
+    TempDir() {
+        std::string pattern = (fs::temp_directory_path() / "chroma-run-XXXXXX").string();
+        path = mkdtemp(pattern.data());
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+    fs::path path;
+};
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+struct RunResult {
+    int code;  // exit code, or 128 + signal
+    std::string out;
+    std::string err;
+};
+
+struct RunSetup {
+    std::string stdoutPath;  // empty: a file that is read back
+    rlim_t fileSizeLimit = RLIM_INFINITY;
+    // Environment changes: a value replaces, nullopt removes.
+    std::map<std::string, std::optional<std::string>> env;
+};
+
+// Runs the program with args; everything the child needs is prepared before
+// the fork.
+RunResult runProgram(const std::vector<std::string>& args, const RunSetup& setup = {}) {
+    TempDir dir;
+    const std::string outPath =
+        setup.stdoutPath.empty() ? (dir.path / "out").string() : setup.stdoutPath;
+    const std::string errPath = (dir.path / "err").string();
+
+    std::vector<std::string> argStore{CHROMA_METER_EXE};
+    argStore.insert(argStore.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : argStore)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    std::vector<std::string> envStore;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        const std::string name = entry.substr(0, entry.find('='));
+        if (!setup.env.count(name))
+            envStore.push_back(entry);
+    }
+    for (const auto& [name, value] : setup.env)
+        if (value)
+            envStore.push_back(name + "=" + *value);
+    std::vector<char*> envp;
+    for (auto& e : envStore)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out < 0 || err < 0)
+            _exit(126);
+        dup2(out, 1);
+        dup2(err, 2);
+        if (setup.fileSizeLimit != RLIM_INFINITY) {
+            // An ignored SIGXFSZ stays ignored across exec: the write that
+            // crosses the limit is cut short and the next fails with EFBIG.
+            signal(SIGXFSZ, SIG_IGN);
+            rlimit limit{};
+            getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = setup.fileSizeLimit;
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    RunResult r;
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.out = setup.stdoutPath.empty() ? readFile(outPath) : "";
+    r.err = readFile(errPath);
+    return r;
+}
+
+// No screen of any kind.
+const std::map<std::string, std::optional<std::string>> kNoScreen = {
+    {"DISPLAY", std::nullopt},
+    {"WAYLAND_DISPLAY", std::nullopt},
+    {"QT_QPA_PLATFORM", std::nullopt}};
+
+std::vector<std::string> splitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+std::vector<std::string> fields(const std::string& line) {
+    return test::csvFields(line);
+}
+
+int count(const std::string& text, char c) {
+    int n = 0;
+    for (char t : text)
+        n += t == c;
+    return n;
+}
+
+}  // namespace
+
+TEST(ProgramRun, HelpAndVersionPrintWithoutAScreen) {
+    RunSetup setup;
+    setup.env = kNoScreen;
+    const RunResult help = runProgram({"--help"}, setup);
+    EXPECT_EQ(help.code, 0) << help.err;
+    EXPECT_EQ(help.out.rfind("Usage: chroma-meter", 0), 0u) << help.out;
+    EXPECT_EQ(help.err, "");
+    const RunResult version = runProgram({"--version"}, setup);
+    EXPECT_EQ(version.code, 0) << version.err;
+    EXPECT_EQ(version.out, "chroma-meter 0.1.0\n");
+
+    // and a help text that cannot be written is no success
+    setup.stdoutPath = "/dev/full";
+    const RunResult full = runProgram({"--help"}, setup);
+    EXPECT_EQ(full.code, 1);
+    EXPECT_NE(full.err.find("Cannot write to standard output"), std::string::npos) << full.err;
+}
+
+TEST(ProgramRun, HeadlessBadArgumentsExitWith2) {
+    const struct {
+        std::vector<std::string> args;
+        const char* message;
+    } cases[] = {
+        {{"--simulat=A", "--headless"}, "Invalid argument: --simulat=A"},
+        {{"--simulate=A", "--headless", "--count", "0"}, "Invalid argument: --count 0"},
+        {{"--simulate=A", "--headless", "--count", "-1"}, "Invalid argument: --count -1"},
+        {{"--simulate=A", "--headless", "--count", "many"}, "Invalid argument: --count many"},
+        {{"-d", "--headless", "--simulate"}, "Filename not specified."},
+        {{"--simulate", "Z9", "--headless"}, "Invalid argument: --simulate=Z9"},
+    };
+    RunSetup setup;
+    setup.env = kNoScreen;
+    for (const auto& c : cases) {
+        const RunResult r = runProgram(c.args, setup);
+        EXPECT_EQ(r.code, 2) << c.message << "\n" << r.err;
+        EXPECT_EQ(r.out, "") << c.message;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+}
+
+TEST(ProgramRun, TheLightAfterABlankIsMeasured) {
+    // Illuminant A at 200 lx: x 0.4476, y 0.4074 (D65, the default, would be
+    // 0.3127, 0.3290 at 500 lx).
+    const RunResult r = runProgram({"--simulate", "A@200lx", "--headless", "--count", "3"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const auto lines = splitLines(r.out);
+    ASSERT_EQ(lines.size(), 4u) << r.out;
+    const auto last = fields(lines.back());
+    ASSERT_EQ(last.size(), 21u);
+    EXPECT_NEAR(std::stod(last[14]), 0.4476, 0.01);
+    EXPECT_NEAR(std::stod(last[15]), 0.4074, 0.01);
+    EXPECT_NEAR(std::stod(last[20]), 200.0, 20.0);
+}
+
+TEST(ProgramRun, StandardOutputOnAFullDeviceEndsTheRun) {
+    RunSetup setup;
+    setup.stdoutPath = "/dev/full";
+    const RunResult r = runProgram({"--simulate", "--headless", "--count", "3"}, setup);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("Cannot write to standard output"), std::string::npos) << r.err;
+}
+
+TEST(ProgramRun, ALogThatRunsOutOfSpaceEndsTheHeadlessRunWithWholeLines) {
+    TempDir dir;
+    const fs::path log = dir.path / "log.csv";
+    RunSetup setup;
+    setup.stdoutPath = "/dev/null";
+    setup.fileSizeLimit = 2000;
+    const RunResult r =
+        runProgram({"--simulate", "--headless", "--count", "61", "--csv", log.string()}, setup);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("Cannot write the log file " + log.string()), std::string::npos) << r.err;
+    // What the log holds is whole lines: the header and some readings, the
+    // line that did not fit cut away.
+    const std::string text = readFile(log);
+    EXPECT_LE(text.size(), 2000u);
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.back(), '\n');
+    const auto lines = splitLines(text);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_LT(lines.size(), 62u);
+    EXPECT_EQ(lines[0], frmPrismo::csvHeader());
+    for (const auto& line : lines)
+        EXPECT_EQ(count(line, ','), 20) << line;
+}
+
+TEST(ProgramRun, HeadlessWithoutACardSaysSoAndFails) {
+    RunSetup setup;
+    // an identifier no card answers under, and no phone bridge to find
+    setup.env = kNoScreen;
+    setup.env["CHROMA_CARD_VENDOR_ID"] = "0x0001";
+    setup.env["PATH"] = "/nonexistent";
+    const RunResult r = runProgram({"--headless", "--count", "3"}, setup);
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_NE(r.err.find("No evaluation card found"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+}
+
+// ---------------------------------------------------------------------------
+// The log of a window run
+
+TEST(RunLog, InTheWindowAFullDeviceStopsTheLogWithOneMessage) {
+    ScriptedMessageBoxes boxes;
+    RunLog log(false, boxes);
+    EXPECT_TRUE(log.open(std::string("/dev/full")));  // the header is refused
+    EXPECT_FALSE(log.logging());
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(log.write("1,2,3"));
+    ASSERT_EQ(boxes.texts().size(), 1u);
+    EXPECT_EQ(boxes.texts()[0].rfind("Cannot write the log file /dev/full: ", 0), 0u)
+        << boxes.texts()[0];
+    EXPECT_NE(boxes.texts()[0].find("The log stops here"), std::string::npos);
+
+    ScriptedMessageBoxes closed;
+    RunLog nowhere(false, closed);
+    EXPECT_TRUE(nowhere.open(std::string("/nonexistent/folder/log.csv")));
+    EXPECT_FALSE(nowhere.logging());
+    ASSERT_EQ(closed.texts().size(), 1u);
+    EXPECT_EQ(closed.texts()[0].rfind("Cannot open the log file /nonexistent/folder/log.csv", 0),
+              0u);
+}
+
+TEST(RunLog, InTheWindowALogAtTheSizeLimitKeepsWholeLines) {
+    TempDir dir;
+    const fs::path path = dir.path / "log.csv";
+    // an earlier session's log: appended to, no second header
+    { std::ofstream(path) << "earlier\n"; }
+    const std::string line(99, 'x');  // 100 bytes with its line end
+
+    ScriptedMessageBoxes boxes;
+    std::vector<bool> written;
+    {
+        rlimit saved{};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        struct sigaction ignore {};
+        struct sigaction before {};
+        ignore.sa_handler = SIG_IGN;
+        sigaction(SIGXFSZ, &ignore, &before);
+        rlimit limit = saved;
+        limit.rlim_cur = 1000;
+        setrlimit(RLIMIT_FSIZE, &limit);
+
+        RunLog log(false, boxes);
+        EXPECT_TRUE(log.open(path.string()));
+        for (int i = 0; i < 15; ++i)
+            written.push_back(log.write(line));
+        EXPECT_FALSE(log.logging());
+
+        setrlimit(RLIMIT_FSIZE, &saved);
+        sigaction(SIGXFSZ, &before, nullptr);
+    }
+    EXPECT_EQ(written, std::vector<bool>(15, true));  // the window goes on
+    ASSERT_EQ(boxes.texts().size(), 1u);
+    EXPECT_EQ(boxes.texts()[0].rfind("Cannot write the log file " + path.string() + ": ", 0), 0u)
+        << boxes.texts()[0];
+    // 8 bytes of the earlier log and 9 lines fit below 1000 bytes; the tenth
+    // line was cut short and is taken back
+    std::string expected = "earlier\n";
+    for (int i = 0; i < 9; ++i)
+        expected += line + "\n";
+    EXPECT_EQ(readFile(path), expected);
+}

@@ -1,0 +1,115 @@
+// Readings whose CCT and Duv have no meaning are marked as such in the window
+// and in the measurement log, and readings that have one are not.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QRegularExpression>
+#include <array>
+#include <string>
+#include <vector>
+
+#include "CsvFields.h"
+#include "Presentation.h"
+#include "ProgramBench.h"
+
+using namespace chroma;
+
+namespace {
+
+std::vector<std::string> fields(const std::string& line) {
+    return test::csvFields(line);
+}
+
+// CSV columns, from the header
+constexpr std::size_t kX = 14, kY = 15, kU = 16, kV = 17, kCct = 18, kDuv = 19, kLux = 20;
+
+// A reading of a window on the simulated card under the light, after a few
+// ticks: the last logged line.
+struct Reading {
+    explicit Reading(const std::string& light) : bench(64, {}, light) {
+        bench.window->onMeasurement = [this](const std::string& l) { line = l; };
+        bench.tick(6);
+        columns = fields(line);
+    }
+    test::ProgramBench bench;
+    std::string line;
+    std::vector<std::string> columns;
+};
+
+}  // namespace
+
+TEST(ResultMarking, ColourTemperatureWithoutMeaningIsMarked) {
+    // sRGB red and blue primaries: their nearest point of the locus lies at
+    // an end of the search (below 1500 K, beyond 15000 K)
+    for (const char* light : {"xy:0.64,0.33@500lx", "xy:0.15,0.06@500lx"}) {
+        SCOPED_TRACE(light);
+        Reading r(light);
+        EXPECT_EQ(r.bench.label(6), "CCT=    out of range");
+        EXPECT_EQ(r.bench.control<QLabel>("lblCCT")->text(), "CCT=    out of range");
+        EXPECT_EQ(r.bench.label(9), "Duv=    out of range");
+        ASSERT_EQ(r.columns.size(), 21u) << r.line;
+        EXPECT_EQ(r.columns[kCct], "");
+        EXPECT_EQ(r.columns[kDuv], "");
+        // the chromaticity itself is a result
+        EXPECT_NE(r.columns[kX], "");
+        EXPECT_NE(r.columns[kV], "");
+    }
+}
+
+TEST(ResultMarking, NoLightHasNoChromaticityAndNoColourTemperature) {
+    Reading r("D65@0lx");
+    EXPECT_EQ(r.bench.label(6), "CCT=    out of range");
+    EXPECT_EQ(r.bench.label(9), "Duv=    out of range");
+    ASSERT_EQ(r.columns.size(), 21u) << r.line;
+    for (std::size_t c : {kX, kY, kU, kV, kCct, kDuv})
+        EXPECT_EQ(r.columns[c], "") << c << ": " << r.line;
+    EXPECT_EQ(r.columns[kLux], "0");
+}
+
+TEST(ResultMarking, ColourTemperatureWithMeaningKeepsItsPattern) {
+    // D65 (about 6504 K) and illuminant A (about 2856 K)
+    const struct {
+        const char* light;
+        double cct;
+    } cases[] = {{"D65@500lx", 6504}, {"A@200lx", 2856}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.light);
+        Reading r(c.light);
+        const QString label = r.bench.label(6);
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^CCT=    \\d{4}$")).match(label).hasMatch())
+            << label.toStdString();
+        EXPECT_NEAR(label.mid(8).toDouble(), c.cct, 60);
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^Duv=    -?\\.\\d{4}$"))
+                        .match(r.bench.label(9))
+                        .hasMatch())
+            << r.bench.label(9).toStdString();
+        ASSERT_EQ(r.columns.size(), 21u) << r.line;
+        EXPECT_NEAR(std::stod(r.columns[kCct]), c.cct, 60);
+        EXPECT_NE(r.columns[kDuv], "");
+    }
+}
+
+TEST(ResultMarking, WhichReadingsHaveAColourTemperature) {
+    // slots: 0-2 channels, 4 x, 5 y, 6 CCT, 11-13 X Y Z
+    auto reading = [](double green, double x, double y, double cct, double sum) {
+        std::array<double, kSlotCount> s{};
+        s[1] = green;
+        s[4] = x;
+        s[5] = y;
+        s[6] = cct;
+        s[11] = s[12] = s[13] = sum / 3;
+        return s;
+    };
+    EXPECT_TRUE(cctHasMeaning(reading(100, 0.3127, 0.3290, 6507, 300)));
+    EXPECT_TRUE(cctHasMeaning(reading(100, 0.3127, 0.3290, 1501, 300)));
+    EXPECT_TRUE(cctHasMeaning(reading(100, 0.3127, 0.3290, 14999, 300)));
+    EXPECT_FALSE(cctHasMeaning(reading(100, 0.64, 0.33, -1500, 300)));     // below the search
+    EXPECT_FALSE(cctHasMeaning(reading(100, 0.15, 0.06, -15000, 300)));    // beyond it
+    EXPECT_FALSE(cctHasMeaning(reading(0, 0.3127, 0.3290, 6507, 300)));    // channels read nothing
+    EXPECT_FALSE(cctHasMeaning(reading(100, 0.3127, 0.3290, 6507, 0)));    // X + Y + Z is 0
+    EXPECT_FALSE(cctHasMeaning(reading(100, 0.3127, 0.3290, 6507, -30)));  // or below
+    EXPECT_FALSE(cctHasMeaning(reading(100, 0.9, 0.9, 6507, 300)));        // no chromaticity
+    EXPECT_FALSE(cctHasMeaning(reading(100, 0.3127, 0.3290, 0, 300)));     // nothing shown yet
+    EXPECT_EQ(outOfRangeText(6), "CCT=    out of range");
+    EXPECT_EQ(outOfRangeText(9), "Duv=    out of range");
+}

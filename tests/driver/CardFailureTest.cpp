@@ -1,0 +1,277 @@
+// A card that refuses a write or stops answering, through the facade, with
+// both kinds of driver object: no reading is wrong without saying so, the
+// program is never held for long, and the readings are right again a few
+// ticks after the card recovers.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <functional>
+#include <string>
+
+#include "DriverRig.h"
+#include "SensorChip.h"
+#include "als.h"
+
+namespace chroma {
+namespace {
+
+using test::DriverRig;
+using test::RigOptions;
+
+// What the measuring cycle needs of the facade, without its window: it sets
+// the sensor up (all channels, a range, 16 bits) and remembers the driver's
+// count of set-up losses; each tick selects the sensor, sets it up again when
+// that count has moved (and reads nothing on that tick, the sensor having to
+// convert first), and otherwise reads the three channels.
+struct Cycle {
+    struct Tick {
+        bool read = false;  // the tick read the channels
+        bool ok = false;    // ... and every read said it was a reading
+        std::array<double, 3> rgb{};
+        std::int64_t heldMs = 0;  // simulated time the tick held the program
+    };
+
+    explicit Cycle(DriverRig& r) : rig(r) {}
+
+    void setUp() {
+        seenLosses = als::alsSetupLosses();
+        als::alsSetInputSelect(2);
+        als::alsSetRange(range);
+        std::int32_t sixteenBits = 0;
+        als::alsSetResolution(sixteenBits);
+        std::int32_t normal = 0;
+        als::alsEnable4x(normal);
+    }
+
+    Tick tick() {
+        rig.card->advanceMs(100);
+        Tick t;
+        const std::int64_t start = rig.card->clock().nowUs();
+        als::alsSelectSensor();
+        if (midTick) {
+            midTick();
+            midTick = nullptr;
+        }
+        if (als::alsSetupLosses() != seenLosses) {
+            setUp();
+        } else {
+            t.read = true;
+            t.ok = als::alsGetRed(t.rgb[0]) == 0;
+            t.ok = als::alsGetGreen(t.rgb[1]) == 0 && t.ok;
+            t.ok = als::alsGetBlue(t.rgb[2]) == 0 && t.ok;
+        }
+        t.heldMs = (rig.card->clock().nowUs() - start) / 1000;
+        return t;
+    }
+
+    // A reading of the light the card sees, in the range the cycle asked for
+    // (the simulated sensor has no noise here; a count's rounding is the
+    // only difference).
+    bool right(const Tick& t) const {
+        const auto expected = rig.card->sensor().channelValues(range);
+        for (std::size_t c = 0; c < 3; ++c) {
+            if (std::fabs(t.rgb[c] - expected[c]) > 0.005 * expected[c] + 0.02)
+                return false;
+        }
+        return true;
+    }
+
+    DriverRig& rig;
+    std::int32_t range = 0;
+    std::uint32_t seenLosses = 0;
+    // Runs once in the next tick, after the sensor was selected.
+    std::function<void()> midTick;
+};
+
+struct Failure {
+    const char* name;
+    sim::Fault fault;
+    int count;
+    bool setRangeFails;  // the range write itself is lost
+};
+
+struct Case {
+    Failure failure;
+    std::int16_t osClass;  // 64 the in-program driver, 32 the driver control
+};
+
+class CardFailure : public ::testing::TestWithParam<Case> {};
+
+TEST_P(CardFailure, ARangeSwitchTheCardDidNotTakeIsNeverBelieved) {
+    const Case& c = GetParam();
+    DriverRig rig(RigOptions{true, sim::CardForm::Hid, "no-phone", true});
+    als::selectDriver(*rig.control, c.osClass);
+    ASSERT_EQ(rig.card->setLight("D65@20lx"), "");
+    Cycle cycle(rig);
+    cycle.setUp();
+    rig.card->advanceMs(200);
+    const Cycle::Tick before = cycle.tick();
+    ASSERT_TRUE(before.read && before.ok);
+    ASSERT_TRUE(cycle.right(before));
+
+    // The light goes up and the cycle switches to the high range while the
+    // card fails its replies.
+    ASSERT_EQ(rig.card->setLight("D65@500lx"), "");
+    rig.card->injectFault(c.failure.fault, c.failure.count);
+    cycle.range = 1;
+    const std::int32_t status = als::alsSetRange(1);
+    EXPECT_EQ(status != 0, c.failure.setRangeFails);
+
+    int wrong = 0;
+    int firstRight = -1;
+    std::int64_t longest = 0;
+    for (int i = 0; i < 40; ++i) {
+        const Cycle::Tick t = cycle.tick();
+        longest = std::max(longest, t.heldMs);
+        if (t.read && t.ok) {
+            if (!cycle.right(t))
+                ++wrong;
+            else if (firstRight < 0)
+                firstRight = i;
+        }
+    }
+    // Never a reading that is wrong without saying so.
+    EXPECT_EQ(wrong, 0);
+    // Right again within a few ticks of a card that only refused; one that
+    // stopped answering for forty replies is right again once it answers
+    // (how soon it answers depends on the transfers made to it meanwhile:
+    // SilentCard counts the ticks from its first answer).
+    ASSERT_GE(firstRight, 0);
+    if (c.failure.fault != sim::Fault::NoReply) {
+        EXPECT_LE(firstRight, 3);
+    }
+    const Cycle::Tick last = cycle.tick();
+    EXPECT_TRUE(last.read && last.ok && cycle.right(last));
+    EXPECT_EQ(rig.card->sensor().effectiveRange(), 1);
+    // Nothing held the program for much more than a second.
+    EXPECT_LE(longest, 1200);
+    // A card that answers with a failure is no news for the user; a silent
+    // one is told once.
+    EXPECT_EQ(rig.messages.shown().size(), c.failure.fault == sim::Fault::NoReply ? 1u : 0u);
+}
+
+const Failure kFailures[] = {
+    {"SixRefusals", sim::Fault::FailureStatus, 6, true},
+    {"TwentyOneRefusals", sim::Fault::FailureStatus, 21, true},
+    {"FortyMissingReplies", sim::Fault::NoReply, 40, true},
+    {"ThreeRefusalsRetried", sim::Fault::FailureStatus, 3, false},
+};
+
+std::vector<Case> cases() {
+    std::vector<Case> all;
+    for (const Failure& f : kFailures) {
+        all.push_back({f, 64});
+        all.push_back({f, 32});
+    }
+    return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(BothDrivers, CardFailure, ::testing::ValuesIn(cases()),
+                         [](const auto& info) {
+                             return std::string(info.param.failure.name) +
+                                    (info.param.osClass > 32 ? "_OwnDriver" : "_DriverControl");
+                         });
+
+class SilentCard : public ::testing::TestWithParam<std::int16_t> {};
+
+TEST_P(SilentCard, HoldsEachTickBrieflyReadsNothingAndIsToldOnce) {
+    DriverRig rig(RigOptions{true, sim::CardForm::Hid, "no-phone", true});
+    als::selectDriver(*rig.control, GetParam());
+    ASSERT_EQ(rig.card->setLight("A@200lx"), "");
+    Cycle cycle(rig);
+    cycle.setUp();
+    rig.card->advanceMs(200);
+    const Cycle::Tick before = cycle.tick();
+    ASSERT_TRUE(before.ok && cycle.right(before));
+
+    rig.card->injectFault(sim::Fault::NoReply, 1000000);
+    std::int64_t first = 0;
+    std::int64_t longestLater = 0;
+    for (int i = 0; i < 30; ++i) {
+        const Cycle::Tick t = cycle.tick();
+        if (i == 0)
+            first = t.heldMs;
+        else
+            longestLater = std::max(longestLater, t.heldMs);
+        EXPECT_FALSE(t.read && t.ok) << i;  // nothing passes for a reading
+    }
+    // The tick that finds the card silent waits its second; later ticks only
+    // give each transfer a short chance. (Each read used to wait five times
+    // six seconds.)
+    EXPECT_GE(first, 1000);
+    EXPECT_LE(first, 1200);
+    EXPECT_LE(longestLater, 200);
+    EXPECT_EQ(rig.messages.texts(), std::vector<std::string>{transport::kCheckUsbMessage});
+
+    // Answering again: the sensor is set up anew and read right.
+    rig.card->clearFaults();
+    Cycle::Tick t;
+    for (int i = 0; i < 4 && !(t.read && t.ok); ++i)
+        t = cycle.tick();
+    EXPECT_TRUE(t.read && t.ok);
+    EXPECT_TRUE(cycle.right(t));
+    EXPECT_EQ(rig.messages.shown().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothDrivers, SilentCard, ::testing::Values(64, 32), [](const auto& info) {
+    return std::string(info.param > 32 ? "OwnDriver" : "DriverControl");
+});
+
+// The bulk form is reached only by the driver control, which selects a
+// transport before every reading.
+TEST(BulkCard, UnpluggedIsToldOncePluggedBackIsFoundAgain) {
+    DriverRig rig(RigOptions{true, sim::CardForm::Bulk, "no-phone", true});
+    als::selectDriver(*rig.control, 32);
+    ASSERT_EQ(rig.card->setLight("A@200lx"), "");
+    Cycle cycle(rig);
+    cycle.setUp();
+    rig.card->advanceMs(200);
+    const Cycle::Tick before = cycle.tick();
+    ASSERT_TRUE(before.ok && cycle.right(before));
+    ASSERT_EQ(rig.control->getUSBcaption(), "Jungo");
+    rig.messages.clear();  // what the first selection said of the phone
+
+    // Unplugged in the middle of a tick, then ten more selections: one
+    // message for the unplug.
+    cycle.midTick = [&] { rig.card->unplug(); };
+    for (int i = 0; i < 11; ++i)
+        cycle.tick();
+    EXPECT_EQ(rig.messages.texts(), std::vector<std::string>{"Device not found"});
+
+    // Plugged back: found by the next selection, set up again, read right.
+    rig.card->replug();
+    Cycle::Tick t;
+    for (int i = 0; i < 4 && !(t.read && t.ok && cycle.right(t)); ++i)
+        t = cycle.tick();
+    EXPECT_TRUE(t.read && t.ok && cycle.right(t));
+    EXPECT_EQ(rig.control->getUSBcaption(), "Jungo");
+    EXPECT_EQ(rig.messages.shown().size(), 1u);
+
+    // A second unplug is told again, once.
+    rig.card->unplug();
+    for (int i = 0; i < 5; ++i)
+        cycle.tick();
+    EXPECT_EQ(rig.messages.texts(),
+              (std::vector<std::string>{"Device not found", "Device not found"}));
+}
+
+TEST(SensorReset, ACardFoundAgainCallsForANewSetUp) {
+    for (std::int16_t osClass : {64, 32}) {
+        SCOPED_TRACE(osClass);
+        DriverRig rig(RigOptions{true, sim::CardForm::Hid, "no-phone", true});
+        als::selectDriver(*rig.control, osClass);
+        const std::uint32_t losses = als::alsSetupLosses();
+        rig.card->unplug();
+        rig.card->replug();
+        als::alsSelectSensor();
+        double green = 0;
+        als::alsGetGreen(green);
+        als::alsSelectSensor();
+        EXPECT_NE(als::alsSetupLosses(), losses);
+    }
+}
+
+}  // namespace
+}  // namespace chroma
