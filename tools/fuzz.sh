@@ -12,6 +12,8 @@ targets=$(sed -n 's/^chroma_add_fuzzer(\([a-z_0-9]*\) .*/\1/p' "$root/fuzz/CMake
 # shellcheck disable=SC2086
 cmake --build "$build" -j"$(nproc)" --target $targets
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+# the Qt platform plugin's font loading leaks once per run inside fontconfig
+export LSAN_OPTIONS="suppressions=$root/fuzz/lsan.supp:print_suppressions=0"
 for t in $targets; do
   corpus="$build/corpus/$t"
   mkdir -p "$corpus"

@@ -234,7 +234,8 @@ int runChromaMeter(int argc, char** argv) {
     const QByteArray release = qgetenv("CHROMA_OS_RELEASE");
     env.osVersionClass =
         release.isEmpty() ? probeOsVersion() : osVersionClass(release.toStdString());
-    // With a screen light the white point window's patch lights the card.
+    // With a screen light the white point window's patch lights the card
+    // while the window is shown; hidden, the screen gives no light.
     if (light)
         env.patchColourChanged = sim::screenPatchFeed(card, *light);
     env.programFolder = exe.absolutePath().toStdString();

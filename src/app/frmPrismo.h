@@ -69,8 +69,9 @@ struct PrismoEnvironment {
     // Unset: sleepMs, then the pending events (the read timer among them)
     // are processed.
     std::function<void(int)> waitMs;
-    // The white point window's patch took a new colour (red + 256 green +
-    // 65536 blue): the screen is the light of the simulated card.
+    // The screen took a new colour (red + 256 green + 65536 blue): the white
+    // point window's patch while it is shown, black while it is hidden. The
+    // screen is the light of the simulated card.
     std::function<void(std::int32_t)> patchColourChanged;
 };
 
@@ -123,10 +124,16 @@ class frmPrismo final : public QMainWindow,
     // ---- colour -------------------------------------------------------------
     void cbCCMselect_Click();
     void cbFilter_Click();
-    void clrSrgbMtrx2() override { srgbMatrix_.clrSrgbMtrx2(); }
-    void loadDefaultSrgb() { srgbMatrix_.loadDefaultSrgb(); }
-    void setSrgbMtrx2(const Matrix34& m) override { srgbMatrix_.setSrgbMtrx2(m); }
+    // These three put a matrix in force that applies to the channels of any
+    // range as read.
+    void clrSrgbMtrx2() override;
+    void loadDefaultSrgb();
+    void setSrgbMtrx2(const Matrix34& m) override;
+    void setFittedSrgbMtrx(const Matrix34& m, int fittedRange) override;
     const SrgbMatrix& srgbMatrix() const { return srgbMatrix_; }
+    // The range index the matrix in force was fitted in; none for a matrix
+    // that applies to any range as read.
+    std::optional<int> srgbFittedRange() const { return srgbFittedRange_; }
     // Copies one page of the EEPROM object's calibration into the calibration
     // in force.
     void loadCalibration(std::int16_t page) override;
@@ -155,6 +162,9 @@ class frmPrismo final : public QMainWindow,
     void setMPAtrip(double trip) override;
     void resetMPAtrip() override;
     void waitMs(int ms) override;
+    int holdRange() override;
+    void releaseRange() override;
+    bool rangeHeld() const { return rangeHeld_; }
 
     // ---- title ----------------------------------------------------------------
     void setWindowTitleText();
@@ -270,6 +280,7 @@ class frmPrismo final : public QMainWindow,
     std::array<clsMPA, 3> averagers_;
     CalibrationTable table_ = CalibrationTable::defaults();
     SrgbMatrix srgbMatrix_;
+    std::optional<int> srgbFittedRange_;
     std::array<double, 3> srgb_{};
 
     // range, compensation, gain
@@ -281,6 +292,9 @@ class frmPrismo final : public QMainWindow,
     double gainAdjust_ = 0.0;
     double displayScale_ = 0.0;
     std::string txtCompText_ = "888";
+    // Held for the white point calibration; automatic ranging was on before.
+    bool rangeHeld_ = false;
+    bool autoBeforeHold_ = false;
 
     // start-up
     std::uint32_t cardOpenings_ = 0;  // the card's openings as last seen

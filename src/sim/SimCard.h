@@ -158,9 +158,10 @@ class SimCard : public std::enable_shared_from_this<SimCard> {
     std::optional<std::vector<std::uint8_t>> bulkInput_;
 };
 
-// For a screen light: what lights the card's sensor each time the white point
-// window shows a new patch (red + 256 green + 65536 blue). Empty for any
-// other light, which stays as it was set.
+// For a screen light: what lights the card's sensor each time the screen's
+// colour changes (red + 256 green + 65536 blue): the white point window's
+// patch while it is shown, black (no light) while it is hidden. Empty for
+// any other light, which stays as it was set.
 inline std::function<void(std::int32_t)> screenPatchFeed(std::shared_ptr<SimCard> card,
                                                          const LightSource& light) {
     if (light.kind != LightSource::Kind::Screen)

@@ -110,8 +110,14 @@ bool usJungoUsb::receive(std::span<std::uint8_t> input) {
 
 std::int32_t usJungoUsb::transfer(std::int32_t kind, std::int32_t reg,
                                   std::vector<std::int32_t>& data) {
-    if (shared_.noDevice)
+    if (shared_.noDevice) {
+        // A card that timed out keeps its session, and may well be there: a
+        // register transfer it never saw (taken by the emulator instead) may
+        // have been part of a setting.
+        if (open_ && kind >= kWriteByte && kind <= kReadWord)
+            skippedWhileOpen_ = true;
         return kNoDevice;
+    }
     if (kind < kWriteByte || kind > kSetAddress)
         return kTransferAck;
     if (kind == kSetAddress) {
@@ -124,6 +130,12 @@ std::int32_t usJungoUsb::transfer(std::int32_t kind, std::int32_t reg,
         // try, until the driver control clears the flag for its next try.
         shared_.noDevice = true;
         return kNoDevice;
+    }
+    if (skippedWhileOpen_) {
+        // The card is reached again after transfers it never saw: what was
+        // set in its chips meanwhile went elsewhere.
+        skippedWhileOpen_ = false;
+        ++lostTransfers_;
     }
     if (data.empty())
         data.assign(1, 0);

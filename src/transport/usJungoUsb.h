@@ -61,8 +61,10 @@ class usJungoUsb {
     std::uint8_t deviceAddress() const { return deviceAddress_; }
 
     // How often what was set in the card's chips may have been lost: each
-    // opening of the card (after an unplug its sensor starts from power-on)
-    // and each register transfer that failed.
+    // opening of the card (after an unplug its sensor starts from power-on),
+    // each register transfer that failed, and each return to the open card
+    // after register transfers were answered "no device" without reaching it
+    // (the flag set by a timeout while the session stayed open).
     std::uint32_t setupLosses() const { return openings_ + lostTransfers_; }
 
     // A non-zero status shows the layer's text for it, unless the same
@@ -94,6 +96,7 @@ class usJungoUsb {
     bool detached_ = false;  // the detach handler ran: the card has gone
     std::uint32_t openings_ = 0;
     std::uint32_t lostTransfers_ = 0;
+    bool skippedWhileOpen_ = false;
     WdDriverHandle driver_ = 0;
     WdDeviceHandle device_ = 0;
     WdInterfaceInfo interface_;

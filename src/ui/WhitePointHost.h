@@ -17,6 +17,18 @@ class WhitePointHost {
     // The "CCM: sRGB" matrix: identity (XYZ = 1000 × channels), or a fit.
     virtual void clrSrgbMtrx2() = 0;
     virtual void setSrgbMtrx2(const Matrix34& m) = 0;
+    // Puts a fitted matrix in force together with the range index its
+    // channels were read in. The channels of the ranges differ by the card's
+    // calibration (range factor, card gain, transform), so a reading taken in
+    // another range is brought into that range before the matrix applies.
+    virtual void setFittedSrgbMtrx(const Matrix34& m, int fittedRange) = 0;
+
+    // Holds the sensor's range until releaseRange: the range the user fixed,
+    // or the high range when ranging is automatic (it takes any screen's
+    // white). Returns the range index held.
+    virtual int holdRange() = 0;
+    // Automatic ranging again when it was on before holdRange.
+    virtual void releaseRange() = 0;
 
     // Set the check boxes cbCCMselect ("CCM: sRGB" mode) and cbFilter
     // (averaging), running their click handlers.

@@ -5,12 +5,14 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QSignalBlocker>
 #include <QTableWidget>
 #include <QTimer>
@@ -312,13 +314,32 @@ void frmWhitePoint::resizeEvent(QResizeEvent* event) {
 // Patch colour
 
 void frmWhitePoint::setPatch(std::int32_t packed) {
-    const bool changed = packed != patchColour_;
     patchColour_ = packed;
-    if (changed && onPatchColour)
-        onPatchColour(packed);
+    tellScreen();
     QPalette pal = palette();
     pal.setColor(QPalette::Window, packedColour(packed));
     setPalette(pal);
+}
+
+void frmWhitePoint::tellScreen() {
+    const std::int32_t colour = screenColour();
+    if (colour == toldScreen_)
+        return;
+    toldScreen_ = colour;
+    if (onScreenColour)
+        onScreenColour(colour);
+}
+
+void frmWhitePoint::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    shown_ = true;
+    tellScreen();
+}
+
+void frmWhitePoint::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    shown_ = false;
+    tellScreen();
 }
 
 void frmWhitePoint::rewriteTbRGB(int index) {
@@ -482,6 +503,9 @@ void frmWhitePoint::cmdCalibrate_Click() {
     setLoopChecked(false);
     step([&] { host_.setCCMselect(true); });
     step([&] { host_.setFilter(true); });
+    // All patches, and the grey after the fit, are read in one range: the
+    // matrix is fitted to that range's channels.
+    step([&] { calRange_ = host_.holdRange(); });
     tmrCalRGB_->setInterval(kCalInterval);
     tmrCalRGB_->start();
 }
@@ -514,7 +538,7 @@ void frmWhitePoint::finishCalibration() {
     showWorksheet();
     fraWorksheet_->show();
     if (fit_)
-        step([&] { host_.setSrgbMtrx2(fit_->matrix); });
+        step([&] { host_.setFittedSrgbMtrx(fit_->matrix, calRange_); });
     else
         messages_.show(
             "The patch measurements give no sRGB matrix; the identity matrix stays "
@@ -522,6 +546,7 @@ void frmWhitePoint::finishCalibration() {
             MessageButtons::Ok);
 
     cmdSetGrey_Click();
+    step([&] { host_.releaseRange(); });
     setLoopChecked(true);
     step([&] { host_.selectDisplay(1); });  // "xy"
     calibrating_ = false;

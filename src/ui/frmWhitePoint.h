@@ -87,8 +87,11 @@ class frmWhitePoint : public QWidget {
 
     // The patch as a packed colour red + 256 green + 65536 blue.
     std::int32_t patchColour() const { return patchColour_; }
-    // Told every new patch colour (the screen is a light source).
-    std::function<void(std::int32_t)> onPatchColour;
+    // What the screen gives as a light source: the patch while the window is
+    // shown, black (0) while it is hidden or closed.
+    std::int32_t screenColour() const { return shown_ ? patchColour_ : 0; }
+    // Told every change of screenColour.
+    std::function<void(std::int32_t)> onScreenColour;
     double scale() const { return scale_; }
     int loopPhase() const { return loopPhase_; }
     bool calibrating() const { return calibrating_; }
@@ -104,11 +107,14 @@ class frmWhitePoint : public QWidget {
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
   private:
     void load();
     void rewriteTbRGB(int index);
     void setPatch(std::int32_t packed);
+    void tellScreen();
     void setLoopChecked(bool checked);
     void showWorksheet();
     void finishCalibration();
@@ -139,6 +145,8 @@ class frmWhitePoint : public QWidget {
     float lastB_ = 0.0F;
     bool lastUV_ = false;
     std::int32_t patchColour_ = 0;
+    bool shown_ = false;
+    std::int32_t toldScreen_ = 0;  // black until the window is shown
 
     int loopPhase_ = 0;
     int loopChannel_ = 0;
@@ -147,6 +155,7 @@ class frmWhitePoint : public QWidget {
 
     bool calibrating_ = false;
     int patchIndex_ = 0;
+    int calRange_ = 0;  // the range index the patches are read in
     std::vector<FitRow> rows_;
     std::optional<SrgbFit> fit_;
 };

@@ -195,8 +195,9 @@ TEST(MainWindow, HeadlessRunPrintsTheCsv) {
     EXPECT_NE(pclose(bad), 0);
     EXPECT_NE(err.find("Invalid argument: --simulate=Z9"), std::string::npos) << err;
 
-    // The screen as the light: the white point window's patch reaches the
-    // sensor once the window exists (the first shown value creates it).
+    // The screen as the light: a headless run never shows the white point
+    // window (the first shown value creates it hidden), so the screen gives
+    // the sensor no light.
     FILE* screen = popen((std::string(CHROMA_METER_EXE) +
                           " --simulate=screen --display=xy --headless --count 6 2>/dev/null")
                              .c_str(),
@@ -206,7 +207,7 @@ TEST(MainWindow, HeadlessRunPrintsTheCsv) {
         lines += buf;
     EXPECT_EQ(pclose(screen), 0);
     const std::string last = lines.substr(lines.rfind('\n', lines.size() - 2) + 1);
-    EXPECT_GT(std::stod(last.substr(last.rfind(',') + 1)), 50.0) << lines;
+    EXPECT_LT(std::stod(last.substr(last.rfind(',') + 1)), 1.0) << lines;
 }
 
 TEST(MainWindow, AnUnpluggedCardIsFoundAgainWhenPluggedBack) {

@@ -4,7 +4,7 @@
 // main window on top. The card's clock moves only when the window waits or
 // a test runs a tick; a wait of the white point window runs the read ticks
 // it spans, as the program's event loop would. With the light "screen" the
-// white point window's patch lights the sensor.
+// white point window's patch lights the sensor while the window is shown.
 #include <gtest/gtest.h>
 
 #include <QApplication>

@@ -77,8 +77,37 @@ TEST(WhitePointInProgram, DiagramClickPaintsThePatchOfTheClickedPoint) {
     EXPECT_FALSE(b.window->whitePoint()->isVisible());  // created, not shown
 }
 
+TEST(WhitePointInProgram, ScreenGivesNoLightWhileTheWindowIsHidden) {
+    Bench b(64, {}, "screen");
+    frmWhitePoint* w = b.window->whitePoint();  // created, not shown
+    w->cmdSetColor_Click(6);
+    b.tick(5);
+    EXPECT_NEAR(b.window->slotValues()[10], 0.0, 0.5);
+
+    b.control<QAction>("mnu_WP")->trigger();
+    w->cmdSetColor_Click(6);
+    b.tick(5);
+    EXPECT_NEAR(b.window->slotValues()[10], 200.0, 4.0);  // the display's white
+
+    w->hide();
+    b.tick(5);
+    EXPECT_NEAR(b.window->slotValues()[10], 0.0, 0.5);
+    w->cmdSetColor_Click(1);  // a new patch on a hidden window lights nothing
+    b.tick(5);
+    EXPECT_NEAR(b.window->slotValues()[10], 0.0, 0.5);
+
+    b.control<QAction>("mnu_WP")->trigger();
+    w->cmdSetColor_Click(6);
+    b.tick(5);
+    EXPECT_NEAR(b.window->slotValues()[10], 200.0, 4.0);
+    w->close();
+    b.tick(5);
+    EXPECT_NEAR(b.window->slotValues()[10], 0.0, 0.5);
+}
+
 TEST(WhitePointInProgram, GreyReferenceOnTheScreen) {
     Bench b(64, {}, "screen");
+    b.control<QAction>("mnu_WP")->trigger();
     frmWhitePoint* w = b.window->whitePoint();
     b.window->setFilter(true);
     w->cmdSetColor_Click(6);
@@ -91,26 +120,39 @@ TEST(WhitePointInProgram, GreyReferenceOnTheScreen) {
     EXPECT_EQ(b.control<QLabel>("lblSrgbVal_1")->text(), "117");
 }
 
-TEST(WhitePointInProgram, CalibrationOnTheScreenEndToEnd) {
-    Bench b(64, {}, "screen");
-    // The sRGB matrix works on the channels as read, without the card's range
-    // factors, so it holds for the range it was fitted in; the display's
-    // white lies in the band where automatic ranging keeps either range.
-    b.control<QCheckBox>("cbAutoRng_0")->click();  // "Fixed", high range
-    ASSERT_EQ(b.window->rangeIndex(), 1);
+// The README's demo at several screen brightnesses, with automatic ranging as
+// the program starts: the dimmer patches and the grey fall below the range
+// switch, the white of a bright screen lies above it.
+class ScreenCalibration : public testing::TestWithParam<int> {};
+
+TEST_P(ScreenCalibration, WhiteReadsY1000AtTheWhitePointOfSrgbInEveryRange) {
+    const int lux = GetParam();
+    Bench b(64, {}, "screen@" + std::to_string(lux) + "lx");
+    auto* autoRange = b.control<QCheckBox>("cbAutoRng_0");
+    auto* lowRange = b.control<QCheckBox>("cbAutoRng_1");
+    ASSERT_FALSE(autoRange->isChecked());  // "Auto"
+    b.control<QAction>("mnu_WP")->trigger();
     frmWhitePoint* w = b.window->whitePoint();
     w->cmdCalibrate_Click();
     w->cmdCalibrate_Click();  // a second one while it runs is ignored
     EXPECT_TRUE(b.control<QCheckBox>("cbCCMselect")->isChecked());
     EXPECT_TRUE(b.control<QCheckBox>("cbFilter")->isChecked());
+    // the patches are all read in the high range, which takes any white
+    EXPECT_EQ(autoRange->text(), "Fixed");
+    EXPECT_EQ(lowRange->text(), "High");
     for (int patch = 0; patch < 7; ++patch) {
         EXPECT_EQ(w->patchIndex(), patch);
         EXPECT_FALSE(w->worksheetWindow()->isVisible());  // nothing covers the patch
         b.tick(50);                                       // the calibration timer's 5 s
+        EXPECT_EQ(b.window->currentRange(), 1);
         w->tmrCalRGB_Timer();
     }
     EXPECT_FALSE(w->calibrating());
     EXPECT_TRUE(w->worksheetWindow()->isVisible());  // after the fit, beside the patch
+    // automatic ranging again once the grey reference is taken
+    EXPECT_FALSE(autoRange->isChecked());
+    EXPECT_EQ(autoRange->text(), "Auto");
+    EXPECT_EQ(b.window->srgbFittedRange(), 1);
 
     const auto& rows = w->worksheetRows();
     ASSERT_EQ(rows.size(), 7u);
@@ -127,12 +169,25 @@ TEST(WhitePointInProgram, CalibrationOnTheScreenEndToEnd) {
     EXPECT_EQ(w->patchColour(), 0x0000FF);
     EXPECT_TRUE(b.messages.shown().empty());
 
-    // the white patch now reads Y 1000 at the white point of sRGB
+    // The white patch reads Y 1000 at the white point of sRGB in whatever
+    // range automatic ranging picks, and in either range fixed by hand.
     w->findChild<QCheckBox*>(QStringLiteral("cbLoopBorder"))->click();
     w->cmdSetColor_Click(6);
-    b.tick(50);
-    const auto& v = b.window->slotValues();
-    EXPECT_NEAR(v[12], 1000.0, 10.0);
-    EXPECT_NEAR(v[4], 0.3127, 0.003);
-    EXPECT_NEAR(v[5], 0.3290, 0.003);
+    const auto expectWhite = [&](const char* where) {
+        b.tick(50);
+        const auto& v = b.window->slotValues();
+        EXPECT_NEAR(v[12], 1000.0, 10.0) << where << ", range " << b.window->currentRange();
+        EXPECT_NEAR(v[4], 0.3127, 0.003) << where;
+        EXPECT_NEAR(v[5], 0.3290, 0.003) << where;
+    };
+    expectWhite("automatic");
+    autoRange->click();  // "Fixed"
+    lowRange->setChecked(true);
+    expectWhite("fixed low");
+    ASSERT_EQ(b.window->currentRange(), 0);
+    lowRange->setChecked(false);
+    expectWhite("fixed high");
+    ASSERT_EQ(b.window->currentRange(), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(WhitePointInProgram, ScreenCalibration, testing::Values(150, 200, 300));

@@ -54,6 +54,8 @@ class FakeHost : public WhitePointHost {
     Matrix34 matrix{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}};
     std::vector<std::string> log;
     int waitedMs = 0;
+    int heldWaitMs = 0;  // of waitedMs, while the range was held
+    bool held = false;
     bool dark = false;           // no light reaches the sensor
     bool negativeGreen = false;  // a reading whose sRGB green is negative
 
@@ -100,12 +102,29 @@ class FakeHost : public WhitePointHost {
         matrix = m;
         log.push_back("set");
     }
+    void setFittedSrgbMtrx(const Matrix34& m, int range) override {
+        matrix = m;
+        log.push_back("set in range " + std::to_string(range));
+    }
+    int holdRange() override {
+        log.push_back("hold range");
+        held = true;
+        return 1;
+    }
+    void releaseRange() override {
+        log.push_back("release range");
+        held = false;
+    }
     void setCCMselect(bool on) override { log.push_back(std::string("ccm ") + (on ? "1" : "0")); }
     void setFilter(bool on) override { log.push_back(std::string("filter ") + (on ? "1" : "0")); }
     void selectDisplay(int index) override { log.push_back("display " + std::to_string(index)); }
     void setMPAtrip(double trip) override { log.push_back("trip " + std::to_string(int(trip))); }
     void resetMPAtrip() override { log.push_back("reset trip"); }
-    void waitMs(int ms) override { waitedMs += ms; }
+    void waitMs(int ms) override {
+        waitedMs += ms;
+        if (held)
+            heldWaitMs += ms;
+    }
 };
 
 class WhitePointTest : public testing::Test {
@@ -154,6 +173,26 @@ TEST_F(WhitePointTest, LoadsWithItsCaptionScaleAndHiddenFrame) {
     EXPECT_FALSE(child<QTimer>("tmrCalRGB")->isActive());
     // The patch of the load is the colour of x = y = 0, a warm white.
     EXPECT_EQ(sliders()[0], 255);
+}
+
+TEST_F(WhitePointTest, ScreenShowsThePatchOnlyWhileTheWindowIsShown) {
+    std::vector<std::int32_t> told;
+    window.onScreenColour = [&](std::int32_t c) { told.push_back(c); };
+    window.cmdSetColor_Click(0);  // hidden: the screen stays black
+    EXPECT_EQ(window.screenColour(), 0);
+    EXPECT_TRUE(told.empty());
+
+    // Presets that each differ from the last in one slider, so that every
+    // change is one new colour.
+    window.show();                // red
+    window.cmdSetColor_Click(5);  // yellow
+    window.cmdSetColor_Click(5);  // the same colour again tells nothing
+    window.hide();
+    window.cmdSetColor_Click(6);  // white, on a hidden window
+    window.show();
+    window.close();
+    EXPECT_EQ(told, (std::vector<std::int32_t>{0x0000FF, 0x00FFFF, 0, 0xFFFFFF, 0}));
+    EXPECT_EQ(window.patchColour(), 0xFFFFFF);  // the patch itself is kept
 }
 
 TEST_F(WhitePointTest, PresetButtonsCarryAndSetTheirColours) {
@@ -324,7 +363,8 @@ TEST_F(WhitePointTest, CalibrationRecordsSevenPatchesAndFitsTheMatrix) {
     child<QCheckBox>("cbLoopBorder")->setChecked(true);
     host.log.clear();
     child<QPushButton>("cmdCalibrate")->click();
-    EXPECT_EQ(host.log, (std::vector<std::string>{"clr", "reset trip", "ccm 1", "filter 1"}));
+    EXPECT_EQ(host.log,
+              (std::vector<std::string>{"clr", "reset trip", "ccm 1", "filter 1", "hold range"}));
     EXPECT_FALSE(child<QCheckBox>("cbLoopBorder")->isChecked());
     EXPECT_FALSE(child<QTimer>("tmrLoopSrgb")->isActive());
     auto* timer = child<QTimer>("tmrCalRGB");
@@ -381,8 +421,14 @@ TEST_F(WhitePointTest, CalibrationRecordsSevenPatchesAndFitsTheMatrix) {
         for (double d : res)
             EXPECT_LT(std::abs(d), 1e-3);
 
-    // Then "Set Grey", the loop from red, the xy diagram.
+    // Then "Set Grey" in the range the patches were read in, the range let
+    // go, the loop from red, the xy diagram.
     EXPECT_EQ(host.waitedMs, 3200);
+    EXPECT_EQ(host.heldWaitMs, 3200);
+    EXPECT_FALSE(host.held);
+    EXPECT_EQ(
+        std::vector<std::string>(host.log.end() - 4, host.log.end()),
+        (std::vector<std::string>{"set in range 1", "release range", "trip 20", "display 1"}));
     EXPECT_GT(srgbConverter().greyReference(), 0.0);
     EXPECT_TRUE(child<QCheckBox>("cbLoopBorder")->isChecked());
     EXPECT_EQ(rgbOf(window.patchColour()), (std::array<int, 3>{255, 0, 0}));
@@ -404,7 +450,9 @@ TEST_F(WhitePointTest, CalibrationWithoutLightGivesNoMatrixAndSaysSo) {
     calibrate();
     EXPECT_FALSE(window.worksheetFit());
     EXPECT_EQ(messages.shown().size(), 1U);
-    EXPECT_EQ(std::count(host.log.begin(), host.log.end(), "set"), 0);
+    EXPECT_EQ(std::count(host.log.begin(), host.log.end(), "set in range 1"), 0);
+    EXPECT_EQ(host.log.back(), "display 1");
+    EXPECT_EQ(std::count(host.log.begin(), host.log.end(), "release range"), 1);
     EXPECT_EQ(host.matrix[0][0], 1.0);  // the identity stays
     EXPECT_FALSE(window.calibrating());
 }
