@@ -71,44 +71,6 @@ std::string csvNumber(double v) {
     return formatRoundTrip(v).value_or("");
 }
 
-// The channels a light gives in range `to`, from those it gave in range
-// `from`: the card's calibration turns each range's channels into the same
-// X, Y, Z (transform × range factor × card gain), so the channels of `to`
-// are its inverse applied to the X, Y, Z of `from`. Range indexes are
-// clamped to 0..2 as the conversion does. Without an invertible calibration
-// for `to` the channels stay as read.
-std::array<double, 3> channelsInRange(const CalibrationTable& table,
-                                      const std::array<double, 3>& channels, int from, int to) {
-    const auto f = static_cast<std::size_t>(std::clamp(from, 0, 2));
-    const auto t = static_cast<std::size_t>(std::clamp(to, 0, 2));
-    const double fromFactor = static_cast<double>(table.range[f]) * table.cardGain[f];
-    const double toFactor = static_cast<double>(table.range[t]) * table.cardGain[t];
-    std::array<std::array<double, 3>, 3> m{};
-    for (std::size_t r = 0; r < 3; ++r)
-        for (std::size_t c = 0; c < 3; ++c)
-            m[r][c] = table.transform[t][r][c];
-    const double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
-                       m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
-                       m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
-    if (!std::isfinite(det) || det == 0.0 || !std::isfinite(toFactor) || toFactor == 0.0)
-        return channels;
-    std::array<double, 3> xyz{};
-    for (std::size_t r = 0; r < 3; ++r)
-        for (std::size_t c = 0; c < 3; ++c)
-            xyz[r] += table.transform[f][r][c] * channels[c] * fromFactor;
-    std::array<double, 3> out{};
-    for (std::size_t r = 0; r < 3; ++r) {
-        // row r of the inverse: the adjugate's row over the determinant
-        const std::size_t r1 = (r + 1) % 3, r2 = (r + 2) % 3;
-        for (std::size_t c = 0; c < 3; ++c) {
-            const std::size_t c1 = (c + 1) % 3, c2 = (c + 2) % 3;
-            const double inv = (m[c1][r1] * m[c2][r2] - m[c1][r2] * m[c2][r1]) / det;
-            out[r] += inv * xyz[c] / toFactor;
-        }
-    }
-    return out;
-}
-
 // The calibration editor's gain trims reach the sensor through the facade.
 class AlsSensorRegisters final : public SensorRegisters {
   public:

@@ -1,5 +1,8 @@
 #include "CalibrationTable.h"
 
+#include <Eigen/Dense>
+#include <algorithm>
+
 #include <cmath>
 
 namespace chroma {
@@ -63,6 +66,35 @@ void calibrationStore(CalibrationTable& table, bool set) {
 
 double rgbToXyz(double red, double green, double blue, std::int16_t row, std::int16_t rangeIndex) {
     return colourCorrection().rgbToXyz(red, green, blue, row, rangeIndex);
+}
+
+namespace {
+// The conversion of one range's channels to X, Y, Z as a matrix: the page's
+// transform times its range factor and card gain.
+Eigen::Matrix3d conversion(const CalibrationTable& table, int range) {
+    const auto e = static_cast<std::size_t>(std::clamp(range, 0, 2));
+    const double factor = static_cast<double>(table.range[e]) * table.cardGain[e];
+    Eigen::Matrix3d m;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            m(r, c) = table.transform[e][static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] *
+                      factor;
+    return m;
+}
+}  // namespace
+
+std::array<double, 3> channelsInRange(const CalibrationTable& table,
+                                      const std::array<double, 3>& channels, int from, int to) {
+    const Eigen::Matrix3d target = conversion(table, to);
+    if (!target.allFinite())
+        return channels;
+    const Eigen::FullPivLU<Eigen::Matrix3d> lu(target);
+    if (!lu.isInvertible())
+        return channels;
+    const Eigen::Vector3d xyz =
+        conversion(table, from) * Eigen::Vector3d(channels[0], channels[1], channels[2]);
+    const Eigen::Vector3d out = lu.solve(xyz);
+    return {out(0), out(1), out(2)};
 }
 
 }  // namespace chroma

@@ -29,6 +29,15 @@ struct CalibrationTable {
     bool operator==(const CalibrationTable&) const = default;
 };
 
+// The channels a light gives in range `to`, from those it gave in range
+// `from`: each range's channels become the same X, Y, Z through its page of
+// the table (above), so the channels of `to` are that page's conversion
+// inverted, applied to the X, Y, Z of `from`. Range indexes are clamped to
+// 0..2 as the conversion clamps them. Without an invertible conversion for
+// `to` the channels are returned as given.
+std::array<double, 3> channelsInRange(const CalibrationTable& table,
+                                      const std::array<double, 3>& channels, int from, int to);
+
 // The calibration in force and the converter's cached copy of it. The store
 // starts empty and takes the default table at its first use; a set marks the
 // cache stale, and the next conversion fetches the new table.

@@ -79,3 +79,27 @@ TEST(SrgbMatrix, ClearDefaultSetAndConvert) {
     m.setSrgbMtrx2(in);
     EXPECT_DOUBLE_EQ(m.toXyz(1, 1, 1)[0], (1 + 2 + 3 + 0.5) * 1000);
 }
+
+// Range 0 reads a light as (r, g, b) with gain 1.055 and factor 2; range 1
+// has the red and green rows swapped, gain 1 and factor 1: the same X, Y, Z
+// needs channels (2.11 g, 2.11 r, 2.11 b) in range 1. A range whose
+// conversion cannot be inverted leaves the channels as read.
+TEST(CalibrationTable, ChannelsOfOneRangeInAnother) {
+    chroma::CalibrationTable t = chroma::CalibrationTable::defaults();
+    t.cardGain[0] = 1.055f;
+    t.range[0] = 2.0f;
+    t.transform[1][0] = {0, 1, 0, 0};
+    t.transform[1][1] = {1, 0, 0, 0};
+    const std::array<double, 3> read{10.0, 20.0, 30.0};
+    const double k = 2.0 * static_cast<double>(1.055f);
+    const auto in1 = chroma::channelsInRange(t, read, 0, 1);
+    EXPECT_NEAR(in1[0], 20.0 * k, 1e-9);
+    EXPECT_NEAR(in1[1], 10.0 * k, 1e-9);
+    EXPECT_NEAR(in1[2], 30.0 * k, 1e-9);
+    const auto back = chroma::channelsInRange(t, in1, 1, 0);
+    for (std::size_t c = 0; c < 3; ++c)
+        EXPECT_NEAR(back[c], read[c], 1e-9);
+
+    t.cardGain[2] = 0.0f;  // range 2 converts everything to 0
+    EXPECT_EQ(chroma::channelsInRange(t, read, 0, 2), read);
+}
