@@ -14,8 +14,7 @@
 //
 // Every wait runs on the card's manual clock, so one input takes milliseconds.
 // CHROMA_FUZZ_TRACE=1 prints each report, message and tick of a run (to
-// study a finding); CHROMA_FUZZ_UNDETECTABLE=1 adds the faults described at
-// undetectable().
+// study a finding).
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <QApplication>
@@ -110,28 +109,16 @@ bool tracing() {
     return on;
 }
 
-// Faults that no transport can see, left out of the bounded run unless
-// CHROMA_FUZZ_UNDETECTABLE is set, so that it stays on what the transports
-// are meant to survive:
+// Some of these faults no transport can see, and the measuring path has to
+// come through them all the same:
 // - two replies in a row that come late, each after the host's next report
-//   (a card slow for a while): the second is taken for the answer to the
-//   report after it, and from then on every report is answered with its
-//   predecessor's reply, with success. HID replies carry nothing that ties
-//   them to their report; the transport flushes what waits only after a wait
-//   that went unanswered.
-// - garbled data in the answer to a read of anything but a count: a register
-//   read for a read-modify-write is written back garbled, with success.
+//   (a card slow for a while): HID replies carry nothing that ties them to
+//   their report, so one answer is taken for the next report's; what waits
+//   before a report is dropped, so that it is only one.
+// - garbled data behind a success status: a count reads wrong for that tick;
+//   a register read for a read-modify-write must not be written back.
 // - a bulk read the card refuses: its input carries the failure in byte 0,
 //   which the bulk transport does not look at, so it reads as the value 0.
-bool undetectable() {
-    static const bool on = std::getenv("CHROMA_FUZZ_UNDETECTABLE") != nullptr;
-    return on;
-}
-
-// Whether a register is one of the three counts (low and high bytes).
-bool isCount(std::uint8_t reg) {
-    return reg >= 0x09 && reg <= 0x0E;
-}
 
 // Takes the card's replies into a queue of its own, so that they can be
 // changed, dropped or delayed before the host reads them.
@@ -178,7 +165,6 @@ class FaultyHidLink final : public chroma::link::HidLink {
         if (written < 0)
             return written;
         std::optional<Bytes> reply = take();
-        const bool lateBefore = late_.has_value();
         if (late_) {
             // The reply held back comes now, before this report's.
             replies_.push_back(std::move(*late_));
@@ -194,9 +180,6 @@ class FaultyHidLink final : public chroma::link::HidLink {
                 reply->resize(std::min<std::size_t>(reply->size(), script_.byte() % 64));
                 break;
             case Action::Garble: {
-                // A report with a one-byte memory address: its register in byte 5.
-                if (!undetectable() && !(report[4] == 1 && isCount(report[5])))
-                    break;
                 const int n = 1 + script_.byte() % 4;
                 for (int i = 0; i < n; ++i) {
                     const std::size_t at = 2 + script_.byte() % 62;
@@ -210,10 +193,6 @@ class FaultyHidLink final : public chroma::link::HidLink {
                     (*reply)[1] = static_cast<std::uint8_t>(1 + script_.byte() % 255);
                 break;
             case Action::Late:
-                // Not while the reply before is the late one: see
-                // undetectable().
-                if (lateBefore && !undetectable())
-                    break;
                 late_ = std::move(reply);
                 reply.reset();
                 break;
@@ -292,14 +271,17 @@ class FaultyUsbLink final : public chroma::link::UsbLink {
             const std::size_t n = std::min(data.size(), input.size());
             std::copy_n(input.begin(), n, data.begin());
             transferred = static_cast<int>(n);
+            if (tracing())
+                std::fprintf(stderr, "in %zu %02x %02x %02x\n", n, n > 0 ? data[0] : 0,
+                             n > 1 ? data[1] : 0, n > 2 ? data[2] : 0);
             return input.size() > data.size() ? UsbStatus::Overflow : UsbStatus::Success;
         }
         const Action action = script_.next();
         if (tracing())
-            std::fprintf(stderr, "out %d %02x %02x %02x action %d plugged %d\n",
+            std::fprintf(stderr, "out %d %02x %02x %02x %02x action %d plugged %d\n",
                          static_cast<int>(data.size()), data[0], data.size() > 1 ? data[1] : 0,
-                         data.size() > 2 ? data[2] : 0, static_cast<int>(action),
-                         card_.isPlugged());
+                         data.size() > 2 ? data[2] : 0, data.size() > 3 ? data[3] : 0,
+                         static_cast<int>(action), card_.isPlugged());
         switch (action) {
             case Action::WriteFails:
                 return UsbStatus::Io;
@@ -317,8 +299,7 @@ class FaultyUsbLink final : public chroma::link::UsbLink {
                 transferred = static_cast<int>(data.size());
                 return UsbStatus::Success;
             case Action::Refuse:
-                if (undetectable() || !chroma::sim::CardMicrocontroller::messageHasInput(data))
-                    card_.injectFault(chroma::sim::Fault::FailureStatus);
+                card_.injectFault(chroma::sim::Fault::FailureStatus);
                 break;
             default:
                 break;
@@ -344,8 +325,6 @@ class FaultyUsbLink final : public chroma::link::UsbLink {
                 input->resize(std::min<std::size_t>(input->size(), script_.byte() % 8));
                 break;
             case Action::Garble: {
-                if (!undetectable() && !isCount(data[2]))
-                    break;
                 const int n = 1 + script_.byte() % 3;
                 for (int i = 0; i < n; ++i) {
                     const std::size_t at = 1 + script_.byte() % 7;

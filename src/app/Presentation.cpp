@@ -78,6 +78,21 @@ std::string outOfRangeText(int slot) {
     return std::string(slotFormat(slot).prefix) + "out of range";
 }
 
+std::string readingWarning(const std::array<std::int32_t, 3>& codes, std::int32_t maxCode) {
+    static constexpr const char* kNames[3] = {"Red", "Green", "Blue"};
+    for (std::size_t c = 0; c < 3; ++c) {
+        if (maxCode > 0 && codes[c] >= maxCode)
+            return std::string(kNames[c]) +
+                   " at full scale: the light is too bright for this range";
+    }
+    const bool lit = codes[0] > 0 || codes[1] > 0 || codes[2] > 0;
+    for (std::size_t c = 0; c < 3; ++c) {
+        if (lit && codes[c] <= 0)
+            return std::string(kNames[c]) + " reads 0: x, y, CCT and Duv are not reliable";
+    }
+    return {};
+}
+
 std::string gainAdjustCaption(int scrollValue) {
     const double gain = scrollValue / 10.0;
     std::string text = formatPattern(std::fabs(gain), "##0.0").value_or("0.0");

@@ -54,6 +54,17 @@ bool cctHasMeaning(const std::array<double, kSlotCount>& reading);
 // meaning: the slot's prefix and "out of range".
 std::string outOfRangeText(int slot);
 
+// What the status line says of a reading from its raw codes (slots 14 to 16)
+// and the resolution's largest code: a channel at its largest code was cut
+// off ("Red at full scale: ..."), a channel at 0 while another saw light
+// makes the chromaticity unreliable ("Green reads 0: ..."); empty when
+// neither. The first channel found in red, green, blue order is named.
+std::string readingWarning(const std::array<std::int32_t, 3>& codes, std::int32_t maxCode);
+
+// The status line of a tick that could read nothing.
+inline constexpr const char* kNoReadingText =
+    "No reading: the card does not answer. The values shown are the last ones read.";
+
 // The gain adjustment caption for a scroll value in tenths of a percent:
 // 25 -> "+2.5%", -5 -> "-0.5%", 0 -> "0.0%".
 std::string gainAdjustCaption(int scrollValue);

@@ -17,6 +17,7 @@
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QSlider>
+#include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <chrono>
@@ -146,6 +147,11 @@ void frmPrismo::buildControls() {
     lblLux_ = new QLabel(QStringLiteral("Lux(Y)=1000"), central);
     lblLux_->setObjectName(QStringLiteral("lblLux"));
     lblLux_->setFont(valueFont(20));
+    // What the values shown are worth: none read, or cut off at an end.
+    lblReadingStatus_ = new QLabel(this);
+    lblReadingStatus_->setObjectName(QStringLiteral("lblReadingStatus"));
+    statusBar()->addWidget(lblReadingStatus_, 1);
+
     lblCCT_ = new QLabel(QStringLiteral("CCT=2800"), central);
     lblCCT_->setObjectName(QStringLiteral("lblCCT"));
     lblCCT_->setFont(valueFont(20));
@@ -442,8 +448,27 @@ void frmPrismo::tmrRead_Timer() {
     // keep the last reading.
     if (!sensorHasConverted())
         return;
-    if (measureTick())
+    const bool read = measureTick();
+    showReadingStatus(read);
+    if (read)
         logMeasurement();
+}
+
+void frmPrismo::showReadingStatus(bool read) {
+    // Values the card could not refresh are greyed: they are the last ones
+    // read, not the light the sensor sees now.
+    for (QLabel* label : lblValue_)
+        label->setEnabled(read);
+    lblLux_->setEnabled(read);
+    lblCCT_->setEnabled(read);
+    std::string text = kNoReadingText;
+    if (read) {
+        std::array<std::int32_t, 3> codes{};
+        for (std::size_t c = 0; c < 3; ++c)
+            codes[c] = toInt32(slotValues_[14 + c]).value_or(0);
+        text = readingWarning(codes, maxCode_);
+    }
+    lblReadingStatus_->setText(QString::fromStdString(text));
 }
 
 void frmPrismo::writeSensorSettings(const std::function<void()>& write) {

@@ -209,6 +209,7 @@ class frmPrismo final : public QMainWindow,
     QTimer* tmrRead() const { return tmrRead_; }
     MeterGraphs& graphs() const { return *graphs_; }
     QLabel* lblValue(int slot) const { return lblValue_[static_cast<std::size_t>(slot)]; }
+    QLabel* lblReadingStatus() const { return lblReadingStatus_; }
     const std::array<clsMPA, 3>& averagers() const { return averagers_; }
 
   protected:
@@ -234,6 +235,9 @@ class frmPrismo final : public QMainWindow,
     // completed.
     bool sensorHasConverted();
     void logMeasurement();
+    // Greys the values when the tick read nothing, and says what they are
+    // worth in the status line.
+    void showReadingStatus(bool read);
 
     PrismoEnvironment env_;
     std::unique_ptr<MessageBoxes> ownMessages_;  // when the environment brings none
@@ -242,6 +246,7 @@ class frmPrismo final : public QMainWindow,
     std::array<QLabel*, kSlots> lblValue_{};
     QLabel* lblLux_ = nullptr;
     QLabel* lblCCT_ = nullptr;
+    QLabel* lblReadingStatus_ = nullptr;
     QTimer* tmrRead_ = nullptr;
     QCheckBox* cbHold_ = nullptr;
     QGroupBox* fmSpeedCtrl_ = nullptr;

@@ -1,7 +1,9 @@
 #include "alscore.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 #include "ChipTable.h"
@@ -29,6 +31,16 @@ struct Library {
     // setting, the new one or a mix of both.
     bool rangeInDoubt = false;
     bool resolutionInDoubt = false;
+    // A transfer went to the emulator's chip model because the card was
+    // gone: a setting believed since may never have reached the card's chip,
+    // so the eight-bit field is cleared on the next resolution below 2.
+    bool cardMissed = false;
+    // What the card confirmed last written to each register. A field is
+    // changed from this value, not from a read of the register: a read the
+    // card garbled or refused would write its nonsense back into the other
+    // fields. Forgotten on a write that failed (it may or may not have
+    // taken) and when the card is gone.
+    std::array<std::optional<std::uint8_t>, 256> written{};
 };
 
 Library& lib() {
@@ -50,13 +62,30 @@ std::int32_t transfer(std::int32_t kind, std::uint8_t reg, std::int32_t& value) 
         return kNoBusRoutine;
     std::int32_t data = value;
     const std::int32_t status = lib().bus(kind, reg, &data, 1);
+    auto& written = lib().written;
+    const auto next = static_cast<std::uint8_t>(reg + 1);
     if (status == kTransferAck) {
         value = data;
+        if (kind == transport::kWriteByte) {
+            written[reg] = static_cast<std::uint8_t>(data & 0xFF);
+        } else if (kind == transport::kWriteWord) {
+            written[reg] = static_cast<std::uint8_t>(data & 0xFF);
+            written[next] = static_cast<std::uint8_t>((data >> 8) & 0xFF);
+        } else if (kind != transport::kReadByte && kind != transport::kReadWord) {
+            written.fill(std::nullopt);  // another device, or a command of the card's
+        }
         return kOk;
     }
     if (status == kNoDevice) {
+        lib().cardMissed = true;
+        written.fill(std::nullopt);
         alsemu::model().transfer(kind, reg, value);
         return kOk;
+    }
+    if (kind == transport::kWriteByte || kind == transport::kWriteWord) {
+        written[reg].reset();
+        if (kind == transport::kWriteWord)
+            written[next].reset();
     }
     return kBusFailed;
 }
@@ -75,7 +104,9 @@ std::int32_t readByte(std::uint8_t reg, std::int32_t& value) {
 
 std::int32_t writeField(const Field& f, std::int32_t value) {
     std::int32_t current = 0;
-    if (const std::int32_t s = readByte(f.reg, current))
+    if (const auto known = lib().written[f.reg])
+        current = *known;
+    else if (const std::int32_t s = readByte(f.reg, current))
         return s;
     const int cleared = current & ~(f.mask << f.shift) & 0xFF;
     return writeByte(f.reg, static_cast<std::uint8_t>(cleared | ((value & f.mask) << f.shift)));
@@ -454,9 +485,12 @@ std::int32_t cSetResolution(std::int32_t channel, std::int32_t index) {
     if (index < 0 || index > 2)
         return kBadArgument;
     // The eight-bit field is cleared whenever it may be set: after resolution
-    // 2, or after a setting that failed part way.
-    const bool clearEightBit = lib().resolution == 2 || lib().resolutionInDoubt;
+    // 2, after a setting that failed part way, or after settings the
+    // emulator took while the card was gone (the card's chip may have kept
+    // resolution 2 from before).
+    const bool clearEightBit = lib().resolution == 2 || lib().resolutionInDoubt || lib().cardMissed;
     lib().resolutionInDoubt = true;
+    lib().cardMissed = false;
     if (index == 2) {
         if (const std::int32_t s = writeTestField(kRgbEightBit, 1))
             return s;

@@ -51,6 +51,14 @@ void modHID::clearReport() {
 }
 
 bool modHID::writeReport() {
+    // Replies carry nothing that ties them to their report: one still waiting
+    // (the late answer to a report given up on) would pass for this report's.
+    // Whatever has come in is dropped, without waiting.
+    Report scratch{};
+    for (int i = 0; i < kMaxFlushedReports && link_.isOpen(); ++i) {
+        if (link_.read(scratch, 0) <= 0)
+            break;
+    }
     report_[0] = link::kHidReportId;
     return link_.write(report_) == static_cast<int>(report_.size());
 }

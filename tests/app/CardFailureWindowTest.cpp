@@ -146,11 +146,16 @@ TEST_P(CardFailureWindow, TicksThatCouldNotReadLogAndAverageNothing) {
     EXPECT_TRUE(lines.empty()) << lines.front();
     EXPECT_EQ(b.window->slotValues()[1], green);
     EXPECT_EQ(b.window->rangeIndex(), range);
+    // ... and the window says that what it shows is old.
+    EXPECT_FALSE(b.window->lblValue(12)->isEnabled());
+    EXPECT_TRUE(b.window->lblReadingStatus()->text().startsWith("No reading"));
 
     // the card answers again: readings come back, none of them a 0
     b.card->clearFaults();
     b.tick(10);
     EXPECT_TRUE(readsRight(b));
+    EXPECT_TRUE(b.window->lblValue(12)->isEnabled());
+    EXPECT_EQ(b.window->lblReadingStatus()->text(), "");
     ASSERT_FALSE(lines.empty());
     for (const std::string& line : lines) {  // time, range, red, green, ...: green is light
         const std::vector<std::string> columns = test::csvFields(line);

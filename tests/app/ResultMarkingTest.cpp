@@ -113,3 +113,33 @@ TEST(ResultMarking, WhichReadingsHaveAColourTemperature) {
     EXPECT_EQ(outOfRangeText(6), "CCT=    out of range");
     EXPECT_EQ(outOfRangeText(9), "Duv=    out of range");
 }
+
+TEST(ResultMarking, ChannelsAtAnEndOfTheirScaleAreNamed) {
+    struct Case {
+        std::array<std::int32_t, 3> codes;
+        std::int32_t maxCode;
+        std::string warning;
+    };
+    const Case cases[] = {
+        {{1200, 3000, 900}, 4095, ""},
+        {{0, 0, 0}, 4095, ""},  // no light: nothing to be unreliable
+        {{4095, 3000, 900}, 4095, "Red at full scale: the light is too bright for this range"},
+        {{200, 255, 255}, 255, "Green at full scale: the light is too bright for this range"},
+        {{2400, 0, 35}, 65535, "Green reads 0: x, y, CCT and Duv are not reliable"},
+        {{2400, 30, 0}, 65535, "Blue reads 0: x, y, CCT and Duv are not reliable"},
+        // cut off at the top says more than a channel at 0
+        {{0, 65535, 10}, 65535, "Green at full scale: the light is too bright for this range"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(readingWarning(c.codes, c.maxCode), c.warning)
+            << c.codes[0] << " " << c.codes[1] << " " << c.codes[2];
+}
+
+TEST(ResultMarking, TheStatusLineNamesAChannelAtZero) {
+    // A deep red: the green channel reads nothing while red is well lit.
+    Reading red("xy:0.69,0.30@300lx");
+    EXPECT_EQ(red.bench.window->lblReadingStatus()->text().toStdString(),
+              "Green reads 0: x, y, CCT and Duv are not reliable");
+    Reading daylight("D65@300lx");
+    EXPECT_EQ(daylight.bench.window->lblReadingStatus()->text().toStdString(), "");
+}

@@ -15,6 +15,7 @@
 #include "alsemu.h"
 #include "ucEmuUsb.h"
 #include "ucHIDUsb.h"
+#include "ucJungoUsb.h"
 #include "usJungoUsb.h"
 
 namespace chroma::driver {
@@ -140,6 +141,50 @@ TEST_F(AlscoreTest, SettingsReachTheChipsRegisters) {
     EXPECT_EQ(resolution, 1);
     EXPECT_EQ(input, 2);
     EXPECT_EQ(ms, 2);  // 6 ms at 12 bits, four times as fast
+}
+
+TEST_F(AlscoreTest, AFieldIsChangedFromWhatWasWrittenNotFromAGarbledRead) {
+    const sim::SensorModel& sensor = card->sensor();
+    ASSERT_EQ(cSetInputSelect(0, 2), kOk);
+    ASSERT_EQ(cSetResolution(0, 1), kOk);
+    // The card's next answer has its data garbled behind a success status.
+    card->injectFault(sim::Fault::GarbledReply);
+    ASSERT_EQ(cSetRange(0, 1), kOk);
+    EXPECT_EQ(sensor.registerValue(0x01),
+              0x05 | 0x08 | 0x10);  // all three channels, range 1, 12 bits
+}
+
+// The bulk form takes a card that timed out for one that is gone: until the
+// driver control clears the no-device flag, transfers go to the emulator.
+TEST(AlscoreBulkCard, AResolutionSetWhileTheCardSeemedGoneReachesItAfterwards) {
+    sim::SimCardConfig config;
+    config.form = sim::CardForm::Bulk;
+    const auto card = sim::SimCard::create(config);
+    const auto link = card->makeUsbLink();
+    ScriptedMessageBoxes messages;
+    transport::SharedTransportState shared;
+    transport::usJungoUsb bulk(shared, *link, messages);
+    bulk.setSettleMs(0);
+    transport::ucJungoUsb jungo(shared, bulk);
+    transport::programBus().reset();
+    transport::programBus().setTransport(&jungo);
+    ASSERT_EQ(cSetDrvApi(&transport::busRoutine), kOk);
+    ASSERT_EQ(cInitDriver(), kOk);
+    alsemu::model().reset();
+    std::int32_t address = 0;
+    transport::busRoutine(transport::kSetAddress, 0x88, &address, 1);
+    ASSERT_EQ(cSetDevice(0), kOk);
+
+    ASSERT_EQ(cSetResolution(0, 2), kOk);
+    ASSERT_EQ(card->sensor().effectiveResolution(), 2);
+    card->injectFault(sim::Fault::NoReply);
+    cSetResolution(0, 1);
+    cSetResolution(0, 1);
+    ASSERT_EQ(card->sensor().effectiveResolution(), 2);  // nothing reached the card
+    shared.noDevice = false;                             // the driver control's next try
+    ASSERT_EQ(cSetResolution(0, 1), kOk);
+    EXPECT_EQ(card->sensor().effectiveResolution(), 1);
+    transport::programBus().setTransport(nullptr);
 }
 
 TEST_F(AlscoreTest, EnableAndEightBitFollowTheChip) {

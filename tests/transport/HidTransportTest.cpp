@@ -70,10 +70,26 @@ TEST_F(HidTransportTest, RegisterTransfersSendTheCardsReportsByteForByte) {
     EXPECT_EQ(link.written[1], readByte);
     EXPECT_EQ(link.written[2], readWord);
     EXPECT_EQ(card->sensor().registerValue(0x02), 0x55);
-    // Every reply is awaited with the card's 6000 ms timeout, held to the one
-    // second a card may leave unanswered before it counts as silent.
-    for (int t : link.timeouts)
-        EXPECT_EQ(t, 1000);
+    // Before each report whatever waits is dropped without waiting; then the
+    // reply is awaited with the card's 6000 ms timeout, held to the one second
+    // a card may leave unanswered before it counts as silent.
+    EXPECT_EQ(link.timeouts, (std::vector<int>{0, 1000, 0, 1000, 0, 1000}));
+}
+
+TEST_F(HidTransportTest, AReplyLeftWaitingIsNotTakenForTheNextReportsAnswer) {
+    setAddress(kSensor);
+    EXPECT_EQ(transfer(kWriteByte, 0x02, 0x11), kTransferAck);
+    EXPECT_EQ(transfer(kReadByte, 0x02), kTransferAck);
+    EXPECT_EQ(last, 0x11);
+    EXPECT_EQ(transfer(kWriteByte, 0x02, 0x33), kTransferAck);
+    // A second answer to the first read (a late answer to a report given up
+    // on) is still waiting when register 0x02 is read again.
+    Bytes stale(64, 0);
+    stale[0] = 1;
+    stale[2] = 0x11;
+    link.injectReply(stale);
+    EXPECT_EQ(transfer(kReadByte, 0x02), kTransferAck);
+    EXPECT_EQ(last, 0x33);
 }
 
 TEST_F(HidTransportTest, AddressKindsSetAndGetTheDeviceAddress) {

@@ -2,6 +2,7 @@
 // Wrappers around a link that keep every report or message the host sends, so
 // tests can compare them byte for byte while the simulated card answers.
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -33,9 +34,18 @@ class RecordingHidLink final : public link::HidLink {
     }
     int read(std::span<std::uint8_t> buffer, int timeoutMs) override {
         timeouts.push_back(timeoutMs);
+        if (!injected.empty()) {
+            const Bytes reply = injected.front();
+            injected.erase(injected.begin());
+            const std::size_t n = std::min(buffer.size(), reply.size());
+            std::copy_n(reply.begin(), n, buffer.begin());
+            return static_cast<int>(n);
+        }
         return inner_.read(buffer, timeoutMs);
     }
     void close() override { inner_.close(); }
+    // A report that comes in ahead of whatever the card says next.
+    void injectReply(Bytes reply) { injected.push_back(std::move(reply)); }
 
     // The first `n` bytes of each written report.
     std::vector<Bytes> heads(std::size_t n) const {
@@ -47,6 +57,7 @@ class RecordingHidLink final : public link::HidLink {
 
     std::vector<Bytes> written;
     std::vector<int> timeouts;
+    std::vector<Bytes> injected;
     int enumerations = 0;
     // Called with the number of reports written so far, before the card sees
     // the latest one (to break a transfer part way).
