@@ -23,7 +23,7 @@ void BM_GraphsOneTick(benchmark::State& state) {
     chroma::MeterGraphs graphs(&window, combo, check, {});
     combo->setCurrentIndex(1);  // "xy"
     QImage target(533, 599, QImage::Format_ARGB32_Premultiplied);
-    std::array<double, 23> values{};
+    chroma::Chromaticity values{};
     double step = 0;
     for (auto _ : state) {
         step += 1;
@@ -33,8 +33,8 @@ void BM_GraphsOneTick(benchmark::State& state) {
         graphs.updateRgbCodes(codes, true);
         graphs.updateXyz(xyz, true);
         graphs.updateSrgb(srgb, 255 + 256 * 196 + 65536 * 140, true);
-        values[4] = 0.40 + 1e-4 * static_cast<double>(static_cast<int>(step) % 100);
-        values[5] = 0.40;
+        values.x = 0.40 + 1e-4 * static_cast<double>(static_cast<int>(step) % 100);
+        values.y = 0.40;
         graphs.plot(values, true, false);
         graphs.picChroma()->render(&target);
         benchmark::DoNotOptimize(target.constBits());

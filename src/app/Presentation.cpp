@@ -68,12 +68,6 @@ std::optional<std::string> slotText(int slot, double value, double gainAdjustPer
     return std::string(f.prefix) + *number + f.suffix;
 }
 
-bool cctHasMeaning(const std::array<double, kSlotCount>& reading) {
-    const bool light = reading[0] > 0.0 || reading[1] > 0.0 || reading[2] > 0.0;
-    return light && reading[11] + reading[12] + reading[13] > 0.0 &&
-           inChromaticityDomain(reading[4], reading[5]) && cctInSearchRange(reading[6]);
-}
-
 std::string outOfRangeText(int slot) {
     return std::string(slotFormat(slot).prefix) + "out of range";
 }

@@ -23,9 +23,9 @@
 #include <optional>
 #include <string>
 
-namespace chroma {
+#include "Measurement.h"
 
-constexpr int kSlotCount = 23;
+namespace chroma {
 
 struct SlotFormat {
     const char* prefix;
@@ -41,14 +41,6 @@ const SlotFormat& slotFormat(int slot);
 // No text for a slot outside 0..22 or a value that is infinite or undefined.
 std::optional<std::string> slotText(int slot, double value, double gainAdjustPercent,
                                     double displayScale);
-
-// Whether the CCT and Duv of a reading (slots 6 and 9) mean anything, judged
-// from the reading's other slots: the channels saw light (one of slots 0 to 2
-// above 0), X + Y + Z (slots 11 to 13) is above 0, x, y (slots 4, 5) lie in
-// the chromaticity domain, and the CCT search ended strictly inside 1500 K to
-// 15000 K (cctDuv returns an end negated). Without light the chromaticity
-// slots still hold an earlier reading's x, y, so their CCT is not this one's.
-bool cctHasMeaning(const std::array<double, kSlotCount>& reading);
 
 // The text of the CCT or Duv label (slot 6 or 9) of a reading whose CCT has no
 // meaning: the slot's prefix and "out of range".

@@ -26,6 +26,7 @@
 #include <stdexcept>
 
 #include "Chromaticity.h"
+#include "CycleLog.h"
 #include "MeterGraphs.h"
 #include "NumberConversion.h"
 #include "NumberFormat.h"
@@ -44,8 +45,6 @@
 namespace chroma {
 
 namespace {
-
-constexpr int kSensorAddress = 0x88;
 
 // Conversion time of each speed position in microseconds: 16 bits 100 ms,
 // 12 bits 6 ms, 8 bits 400 us, and a quarter of that with 4x.
@@ -89,6 +88,8 @@ class AlsSensorRegisters final : public SensorRegisters {
 
 frmPrismo::frmPrismo(PrismoEnvironment env, QWidget* parent)
     : QMainWindow(parent), env_(std::move(env)) {
+    // A step of the window's handlers that fails is skipped, and logged.
+    logStepFailures();
     if (!env_.messages) {
         ownMessages_ = std::make_unique<QtMessageBoxes>(this);
         env_.messages = ownMessages_.get();
@@ -140,8 +141,8 @@ void frmPrismo::buildControls() {
     int row = 0;
     for (int slot : order)
         values->addWidget(lblValue_[static_cast<std::size_t>(slot)], row++, 0);
-    values->addWidget(lblValue_[3], row, 0);
-    values->addWidget(lblValue_[22], row, 0);
+    values->addWidget(lblValue_[at(Slot::Clear)], row, 0);
+    values->addWidget(lblValue_[at(Slot::Ir)], row, 0);
 
     auto* big = new QVBoxLayout;
     lblLux_ = new QLabel(QStringLiteral("Lux(Y)=1000"), central);
@@ -332,7 +333,8 @@ bool frmPrismo::load() {
     // start-up.
     try {
         loadFromStep6();
-    } catch (const std::exception&) {
+    } catch (const std::exception& first) {
+        qCWarning(lcCycle, "start-up failed (%s); its rest runs once more", first.what());
         try {
             loadFromStep6();
         } catch (const std::exception& e) {
@@ -437,9 +439,9 @@ void frmPrismo::tmrRead_Timer() {
         step([&] { ok = startMeasurement(); });
         measuring_ = ok;
         if (ok)
-            showValue(3, 0.0);
+            showValue(Slot::Clear, 0.0);
         else
-            showValue(1, 0.0);
+            showValue(Slot::Green, 0.0);
         return;
     }
     // After a change of range, speed or input select the counts stay those of
@@ -465,7 +467,7 @@ void frmPrismo::showReadingStatus(bool read) {
     if (read) {
         std::array<std::int32_t, 3> codes{};
         for (std::size_t c = 0; c < 3; ++c)
-            codes[c] = toInt32(slotValues_[14 + c]).value_or(0);
+            codes[c] = toInt32(slotValues_[at(Slot::RawRed) + c]).value_or(0);
         text = readingWarning(codes, maxCode_);
     }
     lblReadingStatus_->setText(QString::fromStdString(text));
@@ -514,17 +516,18 @@ bool frmPrismo::measureTick() {
         if (!cbCCMselect_->isChecked()) {
             for (std::int16_t k = 0; k < 3; ++k)
                 xyz[static_cast<std::size_t>(k)] =
-                    rgbToXyz(slotValues_[0], slotValues_[1], slotValues_[2], k,
+                    rgbToXyz(value(Slot::Red), value(Slot::Green), value(Slot::Blue), k,
                              static_cast<std::int16_t>(std::clamp(range, -32768, 32767)));
         } else {
-            std::array<double, 3> channels{slotValues_[0], slotValues_[1], slotValues_[2]};
+            std::array<double, 3> channels{value(Slot::Red), value(Slot::Green), value(Slot::Blue)};
             if (srgbFittedRange_ && *srgbFittedRange_ != range)
                 channels = channelsInRange(table_, channels, range, *srgbFittedRange_);
             xyz = srgbMatrix_.toXyz(channels[0], channels[1], channels[2]);
         }
     });
-    for (int i = 0; i < 3; ++i)
-        showValue(11 + i, xyz[static_cast<std::size_t>(i)]);
+    showValue(Slot::X, xyz[0]);
+    showValue(Slot::Y, xyz[1]);
+    showValue(Slot::Z, xyz[2]);
 
     // graphs and the sRGB colour
     const bool autoRangeOn = graphAutoRange();
@@ -543,12 +546,12 @@ bool frmPrismo::measureTick() {
                 formatGeneral(srgb_[static_cast<std::size_t>(i)]).value_or("")));
     });
 
-    const auto x = chromaX(slotValues_[11], slotValues_[12], slotValues_[13]);
+    const auto x = chromaX(value(Slot::X), value(Slot::Y), value(Slot::Z));
     if (x)
-        showValue(4, *x);
-    const auto y = chromaY(slotValues_[11], slotValues_[12], slotValues_[13]);
+        showValue(Slot::x, *x);
+    const auto y = chromaY(value(Slot::X), value(Slot::Y), value(Slot::Z));
     if (y)
-        showValue(5, *y);
+        showValue(Slot::y, *y);
     step([&] {
         if (!cbCCMselect_->isChecked()) {
             graphs_->setSrgbCaption(QStringLiteral("sRGB"));
@@ -557,17 +560,21 @@ bool frmPrismo::measureTick() {
                 graphs_->setSrgbCaption(QString::fromStdString("sRGB: " + *name));
         }
     });
-    if (auto u = xyToUv(slotValues_[4], slotValues_[5], 0))
-        showValue(7, *u);
-    if (auto v = xyToUv(slotValues_[4], slotValues_[5], 1))
-        showValue(8, *v);
+    if (auto u = xyToUv(value(Slot::x), value(Slot::y), 0))
+        showValue(Slot::u, *u);
+    if (auto v = xyToUv(value(Slot::x), value(Slot::y), 1))
+        showValue(Slot::v, *v);
     // The crosshair, once x, y, u and v of this reading are all stored.
     if (x)
-        step([&] { graphs_->plot(slotValues_, cbCCMselect_->isChecked(), cbHold_->isChecked()); });
-    if (auto cct = cctDuv(slotValues_[4], slotValues_[5], 0))
-        showValue(6, *cct);
-    if (auto duv = cctDuv(slotValues_[4], slotValues_[5], 1))
-        showValue(9, *duv);
+        step([&] {
+            const Chromaticity c{value(Slot::x), value(Slot::y), value(Slot::u), value(Slot::v)};
+            graphs_->plot(c, cbCCMselect_->isChecked(), cbHold_->isChecked());
+        });
+    // one search along the locus gives both
+    if (const auto search = cctDuvSearch(value(Slot::x), value(Slot::y))) {
+        showValue(Slot::Cct, search->cct);
+        showValue(Slot::Duv, search->duv);
+    }
     step([&] { getLux(); });
     lightChangeCheck();
     return true;
@@ -577,14 +584,14 @@ void frmPrismo::lightChangeCheck() {
     double& c = cctReference_;
     if (std::fabs(c) < 3) {
         if (c == 2)
-            c = slotValues_[6];
+            c = value(Slot::Cct);
         else
             c = c + 1;
         return;
     }
     // A change of the CCT by more than 15 % of the reference is a new light;
     // a current CCT of 0 restarts measuring too.
-    const double cct = slotValues_[6];
+    const double cct = value(Slot::Cct);
     if (cct == 0 || std::fabs(cct - c) > 0.15 * std::fabs(c)) {
         measuring_ = false;
         c = 0;
@@ -639,17 +646,17 @@ bool frmPrismo::readRGB() {
         }
         const double code = codes[static_cast<std::size_t>(c)];
         if (c == 0) {
-            showValue(0, v);
-            showValue(17, noise);
-            showValue(14, code);
+            showValue(Slot::Red, v);
+            showValue(Slot::RedNoise, noise);
+            showValue(Slot::RawRed, code);
         } else if (c == 1) {
-            showValue(1, v);
-            showValue(18, noise);
-            showValue(15, code);
+            showValue(Slot::Green, v);
+            showValue(Slot::GreenNoise, noise);
+            showValue(Slot::RawGreen, code);
         } else {
-            showValue(19, noise);
-            showValue(2, v);
-            showValue(16, code);
+            showValue(Slot::BlueNoise, noise);
+            showValue(Slot::Blue, v);
+            showValue(Slot::RawBlue, code);
         }
     }
     step([&] {
@@ -664,15 +671,15 @@ bool frmPrismo::readRGB() {
 
 void frmPrismo::getLux() {
     step([&] { rangeIndex_ = als::alsGetRange(); });
-    showValue(10, slotValues_[12]);
+    showValue(Slot::Lux, value(Slot::Y));
     float top = 0.0f;
     bool haveTop = false;
     step([&] {
-        float t = static_cast<float>(slotValues_[14]);
-        if (static_cast<float>(slotValues_[15]) > t)
-            t = static_cast<float>(slotValues_[15]);
-        if (static_cast<float>(slotValues_[16]) > t)
-            t = static_cast<float>(slotValues_[16]);
+        float t = static_cast<float>(value(Slot::RawRed));
+        if (static_cast<float>(value(Slot::RawGreen)) > t)
+            t = static_cast<float>(value(Slot::RawGreen));
+        if (static_cast<float>(value(Slot::RawBlue)) > t)
+            t = static_cast<float>(value(Slot::RawBlue));
         if (maxCode_ == 0)
             throw std::domain_error("no maximum code");
         top = t / static_cast<float>(maxCode_);
@@ -680,11 +687,11 @@ void frmPrismo::getLux() {
     });
     // With all codes 0 there is no full scale: the slots keep their values.
     if (haveTop && top != 0.0f)
-        showValue(20, slotValues_[10] / static_cast<double>(top));
+        showValue(Slot::CardFsr, value(Slot::Lux) / static_cast<double>(top));
     step([&] {
         const float gain = table_.cardGain.at(static_cast<std::size_t>(readingRange_));
         if (gain != 0.0f)
-            showValue(21, slotValues_[20] / static_cast<double>(gain));
+            showValue(Slot::DutFsr, value(Slot::CardFsr) / static_cast<double>(gain));
     });
 }
 
@@ -701,7 +708,8 @@ bool frmPrismo::startMeasurement() {
         setCompensationText(
             static_cast<int>(table_.compensation.at(static_cast<std::size_t>(rangeIndex_))));
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        qCWarning(lcCycle, "measurement not started: %s", e.what());
         return false;
     }
 }
@@ -715,9 +723,9 @@ void frmPrismo::selectChannels(bool all) {
         allChannels_ = all;
         settleWait();
     }
-    setYellow(lblValue_[0], all);
-    setYellow(lblValue_[1], true);
-    setYellow(lblValue_[2], all);
+    setYellow(lblValue_[at(Slot::Red)], all);
+    setYellow(lblValue_[at(Slot::Green)], true);
+    setYellow(lblValue_[at(Slot::Blue)], all);
 }
 
 void frmPrismo::settleWait(int ms) {
@@ -762,20 +770,22 @@ void frmPrismo::showValue(int slot, double value) {
         // light, is no temperature, and its Duv no distance: the labels say so
         // in place of a number. A CCT of 0 is none at all, and its pattern
         // shows nothing.
-        if (((slot == 6 && value != 0.0) || slot == 9) && !cctHasMeaning(slotValues_))
+        if (((slot == slotIndex(Slot::Cct) && value != 0.0) || slot == slotIndex(Slot::Duv)) &&
+            !cctHasMeaning(slotValues_))
             text = outOfRangeText(slot);
         const QString t = QString::fromStdString(*text);
         lblValue_[static_cast<std::size_t>(slot)]->setText(t);
-        if (slot == 6)
+        if (slot == slotIndex(Slot::Cct))
             lblCCT_->setText(t);
-        if (slot == 10)
+        if (slot == slotIndex(Slot::Lux))
             lblLux_->setText(t);
     }
     // The white point window takes the chromaticity only when told to follow
     // the measurement, but remembers it for its scale slider.
     step([&] {
-        whitePoint()->setWhitePointBackColor(static_cast<float>(slotValues_[4]),
-                                             static_cast<float>(slotValues_[5]), false, true);
+        whitePoint()->setWhitePointBackColor(static_cast<float>(slotValues_[at(Slot::x)]),
+                                             static_cast<float>(slotValues_[at(Slot::y)]), false,
+                                             true);
     });
 }
 
@@ -800,11 +810,11 @@ void frmPrismo::autoRange() {
         selectRange(cbAutoRng_[1]->isChecked());
         return;
     }
-    double top = slotValues_[0];
-    if (slotValues_[1] > top)
-        top = slotValues_[1];
-    if (slotValues_[2] > top)
-        top = slotValues_[2];
+    double top = value(Slot::Red);
+    if (value(Slot::Green) > top)
+        top = value(Slot::Green);
+    if (value(Slot::Blue) > top)
+        top = value(Slot::Blue);
     if (top < rangeDownLevel_) {
         selectRange(true);
         cbAutoRng_[1]->setChecked(true);
@@ -899,7 +909,8 @@ void frmPrismo::txtComp_Change(const std::string& text) {
         hscrComp_->setValue(v);  // a change runs this handler once more, nested
         if (measuring_)
             compensationValue_ = v;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        qCInfo(lcCycle, "compensation entry not taken (%s); the sensor's value is shown", e.what());
         step([&] {
             std::int32_t v = 0;
             als::alsGetIRcomp(v);
@@ -1006,8 +1017,8 @@ void frmPrismo::mnu_WP_Click() {
     frmWhitePoint* w = whitePoint();
     w->show();
     w->raise();
-    w->setWhitePointBackColor(static_cast<float>(slotValues_[4]),
-                              static_cast<float>(slotValues_[5]), false, false);
+    w->setWhitePointBackColor(static_cast<float>(value(Slot::x)),
+                              static_cast<float>(value(Slot::y)), false, false);
 }
 
 void frmPrismo::setCCMselect(bool checked) {
@@ -1090,25 +1101,38 @@ std::string frmPrismo::csvHeader() {
            "noise_blue,X,Y,Z,x,y,u,v,cct,duv,lux";
 }
 
-std::string frmPrismo::csvLine(double seconds, std::int32_t range,
-                               const std::array<double, kSlots>& reading) {
-    const bool chromaticity = reading[11] + reading[12] + reading[13] > 0.0;
-    const bool cct = cctHasMeaning(reading);
-    std::string line = csvNumber(seconds) + "," + std::to_string(range);
-    for (int slot : {0, 1, 2, 14, 15, 16, 17, 18, 19, 11, 12, 13, 4, 5, 7, 8, 6, 9, 10}) {
+std::string frmPrismo::csvLine(const Measurement& m) {
+    std::string line = csvNumber(m.seconds) + "," + std::to_string(m.range);
+    const auto field = [&line](std::optional<double> value) {
         line += ",";
-        const bool chromaticitySlot = slot == 4 || slot == 5 || slot == 7 || slot == 8;
-        if ((chromaticitySlot && !chromaticity) || ((slot == 6 || slot == 9) && !cct))
-            continue;
-        line += csvNumber(reading[static_cast<std::size_t>(slot)]);
-    }
+        if (value)
+            line += csvNumber(*value);
+    };
+    for (const auto& group : {m.channels, m.codes, m.noise})
+        for (double value : group)
+            field(value);
+    field(m.xyz.X);
+    field(m.xyz.Y);
+    field(m.xyz.Z);
+    const auto& c = m.chromaticity;
+    field(c ? std::optional(c->x) : std::nullopt);
+    field(c ? std::optional(c->y) : std::nullopt);
+    field(c ? std::optional(c->u) : std::nullopt);
+    field(c ? std::optional(c->v) : std::nullopt);
+    field(m.cct);
+    field(m.duv);
+    field(m.lux);
     return line;
+}
+
+Measurement frmPrismo::lastMeasurement() const {
+    return measurementFromSlots(slotValues_, env_.secondsSinceStart(), readingRange_);
 }
 
 void frmPrismo::logMeasurement() {
     if (!onMeasurement)
         return;
-    onMeasurement(csvLine(env_.secondsSinceStart(), readingRange_, slotValues_));
+    onMeasurement(csvLine(lastMeasurement()));
 }
 
 }  // namespace chroma

@@ -21,6 +21,7 @@
 
 #include "CalibrationTable.h"
 #include "LoadCalibration.h"
+#include "Measurement.h"
 #include "MessageBoxes.h"
 #include "SrgbMatrix.h"
 #include "WhitePointHost.h"
@@ -80,7 +81,7 @@ class frmPrismo final : public QMainWindow,
                         public CalibrationReloadForm,
                         public WhitePointHost {
   public:
-    static constexpr int kSlots = 23;
+    static constexpr int kSlots = kSlotCount;
 
     explicit frmPrismo(PrismoEnvironment env, QWidget* parent = nullptr);
     ~frmPrismo() override;
@@ -102,6 +103,7 @@ class frmPrismo final : public QMainWindow,
     void applySpeed();
     void cbHold_Click();
     void showValue(int slot, double value);
+    void showValue(Slot slot, double v) { showValue(slotIndex(slot), v); }
 
     // ---- range, sensitivity, compensation, gain ---------------------------
     void selectRange(bool low);
@@ -183,13 +185,12 @@ class frmPrismo final : public QMainWindow,
     // One line per measuring tick, in the order of csvHeader().
     std::function<void(const std::string&)> onMeasurement;
     static std::string csvHeader();
-    // The line of a reading: seconds since the start, the range it was read
-    // in, then the slots in the header's order, each number with the digits
-    // to read it back exactly. cct and duv are empty when they have no
-    // meaning (cctHasMeaning), x, y, u and v when X + Y + Z is not above 0
-    // (the slots then hold an earlier reading's chromaticity).
-    static std::string csvLine(double seconds, std::int32_t range,
-                               const std::array<double, kSlots>& reading);
+    // The line of a reading in the header's order, each number with the
+    // digits to read it back exactly; a value the reading does not have (cct
+    // and duv without meaning, x, y, u, v without light) is an empty field.
+    static std::string csvLine(const Measurement& m);
+    // The reading now shown, as a value.
+    Measurement lastMeasurement() const;
 
     // ---- state, for the windows around it and for tests --------------------
     const std::array<double, kSlots>& slotValues() const { return slotValues_; }
@@ -238,6 +239,7 @@ class frmPrismo final : public QMainWindow,
     // Greys the values when the tick read nothing, and says what they are
     // worth in the status line.
     void showReadingStatus(bool read);
+    double value(Slot slot) const { return slotValues_[at(slot)]; }
 
     PrismoEnvironment env_;
     std::unique_ptr<MessageBoxes> ownMessages_;  // when the environment brings none

@@ -1,7 +1,8 @@
 #pragma once
 // The RGB light sensor chip TCX40210 as its driver and the simulated card both
-// see it: bus address, register numbers and the test-mode key. One place for
-// each chip setting.
+// see it: bus address, register numbers, fields, the test-mode key and the
+// full scales and largest counts. One place for each chip setting; how the
+// settings are written is RgbSensorProgram.h.
 
 #include <array>
 #include <cstdint>
@@ -42,5 +43,35 @@ inline constexpr std::uint8_t kModeAll = 5;
 // The test-mode unlock sequence: these two bytes written to register 0x00, one
 // after the other, open test mode; writing 0x00 there closes it again.
 inline constexpr std::array<std::uint8_t, 2> kTestModeUnlock{0x5A, 0xC3};
+
+// A bit field of one register: (register >> shift) & mask.
+struct Field {
+    std::uint8_t reg = 0;
+    std::uint8_t shift = 0;
+    std::uint8_t mask = 0;
+};
+
+inline constexpr Field kModeField{kRegConfig, 0, kModeMask};
+inline constexpr Field kRangeField{kRegConfig, 3, 1};
+inline constexpr Field kResolutionField{kRegConfig, 4, 1};
+inline constexpr Field kEightBitField{kRegSpeed, 1, 1};
+inline constexpr Field kFourXField{kRegSpeed, 2, 1};
+inline constexpr Field kTrimSourceField{kRegExtRangeA, 6, 1};  // 1: trims from register 0x1B
+inline constexpr Field kAllTrimField{kRegTrim, 4, 0x0F};
+inline constexpr Field kRedBlueTrimField{kRegTrim, 0, 0x0F};
+static_assert((kRangeField.mask << kRangeField.shift) == kRangeBit);
+static_assert((kResolutionField.mask << kResolutionField.shift) == kResolutionBit);
+static_assert((kEightBitField.mask << kEightBitField.shift) == kEightBitBit);
+static_assert((kFourXField.mask << kFourXField.shift) == kFourXBit);
+static_assert((kTrimSourceField.mask << kTrimSourceField.shift) == kTrimSourceBit);
+// The trim source bit is also the range-2 setting of its register: the chip
+// is in range 2 only while it is set (and register 0x1C holds its range-2 bit).
+static_assert((kExtRangeAValue & kTrimSourceBit) != 0);
+
+// Full scale of each range index, in the range's units: the third range is
+// the low one with the extended-range test registers set, the most sensitive.
+inline constexpr std::array<double, 3> kFullScale{375.0, 10250.0, 155.0};
+// Largest count of each resolution index: 16, 12 and 8 bits.
+inline constexpr std::array<std::int32_t, 3> kMaxCode{65535, 4095, 255};
 
 }  // namespace chroma::chip

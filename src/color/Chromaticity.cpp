@@ -53,6 +53,13 @@ std::optional<double> planckUv(std::int16_t T, std::int16_t which) {
 }
 
 std::optional<double> cctDuv(double x, double y, std::int16_t which) {
+    const auto r = cctDuvSearch(x, y);
+    if (!r)
+        return std::nullopt;
+    return which == 0 ? r->cct : r->duv;
+}
+
+std::optional<CctDuvResult> cctDuvSearch(double x, double y) {
     if (!std::isfinite(x) || !std::isfinite(y))
         return std::nullopt;
 
@@ -102,15 +109,12 @@ std::optional<double> cctDuv(double x, double y, std::int16_t which) {
         n = std::floor(span / kStep + 0.5);
     }
 
-    if (which == 0) {
-        const double cct = kLower + offset * kStep;
-        if (cct == kLower || cct == kUpper)
-            return -cct;
-        return cct;
-    }
+    double cct = kLower + offset * kStep;
+    if (cct == kLower || cct == kUpper)
+        cct = -cct;
     const double diff = lastLowerU - u;
     const double sign = diff > 0 ? 1.0 : (diff < 0 ? -1.0 : 0.0);
-    return std::sqrt(dist) * sign;
+    return CctDuvResult{cct, std::sqrt(dist) * sign};
 }
 
 bool inChromaticityDomain(double x, double y) {
@@ -129,11 +133,10 @@ bool cctInSearchRange(double cct) {
 std::optional<CctDuvResult> cctDuvInRange(double x, double y) {
     if (!inChromaticityDomain(x, y))
         return std::nullopt;
-    const auto cct = cctDuv(x, y, 0);
-    const auto duv = cctDuv(x, y, 1);
-    if (!cct || !duv || !cctInSearchRange(*cct))
+    const auto r = cctDuvSearch(x, y);
+    if (!r || !cctInSearchRange(r->cct))
         return std::nullopt;
-    return CctDuvResult{*cct, *duv};
+    return r;
 }
 
 }  // namespace chroma

@@ -37,6 +37,12 @@ std::optional<double> planckUv(std::int16_t T, std::int16_t which);
 // search leaves its variable as it was. No result only for x or y that are
 // not finite.
 std::optional<double> cctDuv(double x, double y, std::int16_t which);
+struct CctDuvResult {
+    double cct;
+    double duv;
+};
+// Both results of the one search cctDuv makes (CCT ends negated as there).
+std::optional<CctDuvResult> cctDuvSearch(double x, double y);
 
 // The chromaticity domain: the x, y of tristimulus values that are not
 // negative, the triangle x >= 0, y >= 0, x + y <= 1 (z = 1 - x - y >= 0).
@@ -57,10 +63,6 @@ bool cctInSearchRange(double cct);
 // chromaticity domain and the search ends strictly inside its range. Both
 // come from cctDuv. No result otherwise (a deep red or blue, a point outside
 // the domain, x or y not finite).
-struct CctDuvResult {
-    double cct;
-    double duv;
-};
 std::optional<CctDuvResult> cctDuvInRange(double x, double y);
 
 }  // namespace chroma

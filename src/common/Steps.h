@@ -7,11 +7,23 @@
 
 namespace chroma {
 
+// Told the text of every exception a step drops. This layer has no logging
+// of its own (it does not use Qt): the program points the hook at its log
+// once, at start-up; with no hook the failure goes untold, as before.
+using StepFailureHook = void (*)(const char* what);
+
+inline StepFailureHook& stepFailureHook() {
+    static StepFailureHook hook = nullptr;
+    return hook;
+}
+
 template <typename F>
 void step(F&& f) {
     try {
         f();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        if (const StepFailureHook hook = stepFailureHook())
+            hook(e.what());
     }
 }
 

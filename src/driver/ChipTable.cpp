@@ -12,15 +12,15 @@ void set(ChipInfo& chip, Setting s, Field f) {
 
 ChipInfo rgbSensor() {
     // Range and resolution lists are the full scales and maximum codes the
-    // application scales with: 375, 10250 and 155 (the low range with high
-    // sensitivity last) and 16, 12 and 8 bits.
+    // application scales with (the low range with high sensitivity last).
     ChipInfo c;
     c.name = "TCX40210";
     c.partNumber = 40210;
     c.partFamily = 40210;
     c.nChannel = 1;
-    c.ranges[0] = {375, 10250, 155};
-    c.resolutions = {65535, 4095, 255};
+    for (double fullScale : chip::kFullScale)
+        c.ranges[0].push_back(static_cast<std::int32_t>(fullScale));
+    c.resolutions.assign(chip::kMaxCode.begin(), chip::kMaxCode.end());
     c.inputSelect = {"Off", "Green", "RGB"};
     c.conversionTimeMs = {100, 6, 1};
     c.dataRegister[0] = chip::kRegGreenLow;

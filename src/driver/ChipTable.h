@@ -12,14 +12,12 @@
 #include <string_view>
 #include <vector>
 
+#include "SensorChip.h"
+
 namespace chroma::driver {
 
 // A bit field of one register: (register >> shift) & mask.
-struct Field {
-    std::uint8_t reg = 0;
-    std::uint8_t shift = 0;
-    std::uint8_t mask = 0;
-};
+using chip::Field;
 
 // Settings that live in a single field of the chip. The RGB sensor's range,
 // resolution and input select are not among them: they span the configuration

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "ChipTable.h"
+#include "RgbSensorProgram.h"
 #include "SensorChip.h"
 #include "Transfer.h"
 #include "alsemu.h"
@@ -18,34 +19,28 @@ namespace {
 using transport::kNoDevice;
 using transport::kTransferAck;
 
-// What the library believes of the selected chip. The RGB sensor's range and
-// resolution live partly in test registers that cannot be read without opening
-// test mode, so the library keeps the ones it set.
+chip::RegisterBus& busRegisters();
+
+// What the library knows of the selected chip. The RGB sensor's program keeps
+// what it set (its range and resolution live partly in test registers that
+// cannot be read without opening test mode) and what the card confirmed
+// written to each register, for every chip.
 struct Library {
     BusRoutineFn bus = nullptr;
     std::int32_t device = 0;
-    int range = 0;
-    int resolution = 0;
-    bool fourX = false;
-    // A write of the setting failed part way: the chip may be in the old
-    // setting, the new one or a mix of both.
-    bool rangeInDoubt = false;
-    bool resolutionInDoubt = false;
-    // A transfer went to the emulator's chip model because the card was
-    // gone: a setting believed since may never have reached the card's chip,
-    // so the eight-bit field is cleared on the next resolution below 2.
-    bool cardMissed = false;
-    // What the card confirmed last written to each register. A field is
-    // changed from this value, not from a read of the register: a read the
-    // card garbled or refused would write its nonsense back into the other
-    // fields. Forgotten on a write that failed (it may or may not have
-    // taken) and when the card is gone.
-    std::array<std::optional<std::uint8_t>, 256> written{};
+    // The status of the transfer that failed last: what a program step that
+    // failed answers.
+    std::int32_t lastFailure = kBusFailed;
+    chip::RgbSensorProgram program{busRegisters()};
 };
 
 Library& lib() {
     static Library library;
     return library;
+}
+
+chip::RgbSensorProgram& program() {
+    return lib().program;
 }
 
 const ChipInfo& chip() {
@@ -57,94 +52,105 @@ bool isRgb() {
 
 // One single-element transfer through the bus routine. A transport without a
 // device leaves the register to the emulator library's chip model.
-std::int32_t transfer(std::int32_t kind, std::uint8_t reg, std::int32_t& value) {
-    if (lib().bus == nullptr)
-        return kNoBusRoutine;
+chip::Transfer busTransfer(std::int32_t kind, std::uint8_t reg, std::int32_t& value) {
+    if (lib().bus == nullptr) {
+        lib().lastFailure = kNoBusRoutine;
+        return chip::Transfer::Failed;
+    }
     std::int32_t data = value;
     const std::int32_t status = lib().bus(kind, reg, &data, 1);
-    auto& written = lib().written;
-    const auto next = static_cast<std::uint8_t>(reg + 1);
     if (status == kTransferAck) {
         value = data;
+        return chip::Transfer::Done;
+    }
+    if (status == kNoDevice) {
+        alsemu::model().transfer(kind, reg, value);
+        return chip::Transfer::Emulated;
+    }
+    lib().lastFailure = kBusFailed;
+    return chip::Transfer::Failed;
+}
+
+// The bus routine as the program's register bus.
+class BusRoutineRegisters final : public chip::RegisterBus {
+  public:
+    chip::Transfer readByte(std::uint8_t reg, std::uint8_t& value) override {
+        std::int32_t data = 0;
+        const chip::Transfer t = busTransfer(transport::kReadByte, reg, data);
+        value = static_cast<std::uint8_t>(data & 0xFF);
+        return t;
+    }
+    chip::Transfer writeByte(std::uint8_t reg, std::uint8_t value) override {
+        std::int32_t data = value;
+        return busTransfer(transport::kWriteByte, reg, data);
+    }
+    chip::Transfer readWord(std::uint8_t reg, std::uint16_t& value) override {
+        std::int32_t data = 0;
+        const chip::Transfer t = busTransfer(transport::kReadWord, reg, data);
+        value = static_cast<std::uint16_t>(data & 0xFFFF);
+        return t;
+    }
+};
+
+chip::RegisterBus& busRegisters() {
+    static BusRoutineRegisters registers;
+    return registers;
+}
+
+std::int32_t status(bool done) {
+    return done ? kOk : lib().lastFailure;
+}
+
+// A transfer made past the program (word writes, device selection, the card's
+// own commands, reads whose value the caller keeps on a failure), with the
+// program told what it did to the registers.
+std::int32_t transfer(std::int32_t kind, std::uint8_t reg, std::int32_t& value) {
+    const chip::Transfer t = busTransfer(kind, reg, value);
+    const auto next = static_cast<std::uint8_t>(reg + 1);
+    if (t == chip::Transfer::Emulated) {
+        program().noteCardMissed();
+        return kOk;
+    }
+    if (t == chip::Transfer::Done) {
         if (kind == transport::kWriteByte) {
-            written[reg] = static_cast<std::uint8_t>(data & 0xFF);
+            program().noteWritten(reg, static_cast<std::uint8_t>(value & 0xFF));
         } else if (kind == transport::kWriteWord) {
-            written[reg] = static_cast<std::uint8_t>(data & 0xFF);
-            written[next] = static_cast<std::uint8_t>((data >> 8) & 0xFF);
+            program().noteWritten(reg, static_cast<std::uint8_t>(value & 0xFF));
+            program().noteWritten(next, static_cast<std::uint8_t>((value >> 8) & 0xFF));
         } else if (kind != transport::kReadByte && kind != transport::kReadWord) {
-            written.fill(std::nullopt);  // another device, or a command of the card's
+            program().forgetAll();  // another device, or a command of the card's
         }
         return kOk;
     }
-    if (status == kNoDevice) {
-        lib().cardMissed = true;
-        written.fill(std::nullopt);
-        alsemu::model().transfer(kind, reg, value);
-        return kOk;
-    }
     if (kind == transport::kWriteByte || kind == transport::kWriteWord) {
-        written[reg].reset();
+        program().noteWriteFailed(reg);
         if (kind == transport::kWriteWord)
-            written[next].reset();
+            program().noteWriteFailed(next);
     }
-    return kBusFailed;
+    return lib().lastFailure;
 }
 
 std::int32_t writeByte(std::uint8_t reg, std::uint8_t value) {
-    std::int32_t v = value;
-    return transfer(transport::kWriteByte, reg, v);
+    return status(program().writeByte(reg, value));
 }
 
 std::int32_t readByte(std::uint8_t reg, std::int32_t& value) {
-    value = 0;
-    const std::int32_t status = transfer(transport::kReadByte, reg, value);
-    value &= 0xFF;
-    return status;
+    std::uint8_t byte = 0;
+    const bool done = program().readByte(reg, byte);
+    value = byte;
+    return status(done);
 }
 
 std::int32_t writeField(const Field& f, std::int32_t value) {
-    std::int32_t current = 0;
-    if (const auto known = lib().written[f.reg])
-        current = *known;
-    else if (const std::int32_t s = readByte(f.reg, current))
-        return s;
-    const int cleared = current & ~(f.mask << f.shift) & 0xFF;
-    return writeByte(f.reg, static_cast<std::uint8_t>(cleared | ((value & f.mask) << f.shift)));
+    return status(program().writeField(f, value));
 }
 
 std::int32_t readField(const Field& f, std::int32_t& value) {
-    std::int32_t current = 0;
-    if (const std::int32_t s = readByte(f.reg, current))
-        return s;
-    value = (current >> f.shift) & f.mask;
+    int field = 0;
+    if (!program().readField(f, field))
+        return lib().lastFailure;
+    value = field;
     return kOk;
-}
-
-// The RGB sensor's test registers are written between these two.
-std::int32_t openTestMode() {
-    for (std::uint8_t key : chip::kTestModeUnlock) {
-        if (const std::int32_t s = writeByte(chip::kRegTestKey, key))
-            return s;
-    }
-    return kOk;
-}
-std::int32_t closeTestMode() {
-    return writeByte(chip::kRegTestKey, 0x00);
-}
-
-constexpr Field kRgbMode{chip::kRegConfig, 0, chip::kModeMask};
-constexpr Field kRgbRange{chip::kRegConfig, 3, 1};
-constexpr Field kRgbResolution{chip::kRegConfig, 4, 1};
-constexpr Field kRgbEightBit{chip::kRegSpeed, 1, 1};
-constexpr Field kRgbFourX{chip::kRegSpeed, 2, 1};
-
-// Writes one field of a test register with test mode open around it.
-std::int32_t writeTestField(const Field& f, std::int32_t value) {
-    if (const std::int32_t s = openTestMode())
-        return s;
-    const std::int32_t s = writeField(f, value);
-    const std::int32_t c = closeTestMode();
-    return s != kOk ? s : c;
 }
 
 bool validChannel(std::int32_t channel) {
@@ -209,27 +215,21 @@ Setting perChannel(Setting zero, Setting one, std::int32_t channel) {
     return channel == 0 ? zero : one;
 }
 
-// Channel 0 or 1 of the RGB sensor's settings that are not plain fields.
+// A channel of the RGB sensor, scaled to its range and resolution.
 std::int32_t rgbChannelValue(std::uint8_t reg, double* value) {
     if (value == nullptr)
         return kNullPointer;
     if (!isRgb())
         return kNotSupported;
-    const auto& fullScale = chip().ranges[0];
-    const auto& maxCode = chip().resolutions;
-    std::int32_t code = 0;
-    if (const std::int32_t s = transfer(transport::kReadWord, reg, code))
-        return s;
-    // A count scaled with a range or resolution the chip may not be in would
-    // be a wrong reading, not a reading. (The count is read all the same: a
-    // card that had stopped answering shows that it answers again.)
-    if (lib().rangeInDoubt || lib().resolutionInDoubt)
-        return kSettingInDoubt;
-    const std::int32_t max = maxCode[static_cast<std::size_t>(lib().resolution)];
-    code &= max;
-    *value = static_cast<double>(code) * fullScale[static_cast<std::size_t>(lib().range)] /
-             static_cast<double>(max);
-    return kOk;
+    switch (program().channelValue(reg, *value)) {
+        case chip::RgbSensorProgram::Reading::Ok:
+            return kOk;
+        case chip::RgbSensorProgram::Reading::InDoubt:
+            return kSettingInDoubt;
+        case chip::RgbSensorProgram::Reading::Failed:
+            break;
+    }
+    return lib().lastFailure;
 }
 
 std::int32_t currentIndex(Setting setting) {
@@ -271,11 +271,7 @@ std::int32_t cSetDevice(std::int32_t index) {
     if (index < 0 || index >= static_cast<std::int32_t>(chipTable().size()))
         return kBadDevice;
     lib().device = index;
-    lib().range = 0;
-    lib().resolution = 0;
-    lib().fourX = false;
-    lib().rangeInDoubt = false;
-    lib().resolutionInDoubt = false;
+    program().forgetSettings();
     return kOk;
 }
 
@@ -296,20 +292,7 @@ std::int32_t cInitDriver() {
 std::int32_t cResetDevice() {
     if (!isRgb())
         return kNotSupported;
-    std::int32_t s = writeByte(chip::kRegConfig, 0);
-    if (s == kOk)
-        s = closeTestMode();
-    if (s != kOk) {
-        lib().rangeInDoubt = true;
-        lib().resolutionInDoubt = true;
-        return s;
-    }
-    lib().range = 0;
-    lib().resolution = 0;
-    lib().fourX = false;
-    lib().rangeInDoubt = false;
-    lib().resolutionInDoubt = false;
-    return kOk;
+    return status(program().reset());
 }
 
 // ---- part description -----------------------------------------------------
@@ -340,11 +323,11 @@ std::int32_t cGetConversionTime(std::int32_t channel, std::int32_t* ms) {
         return kNullPointer;
     if (!validChannel(channel))
         return kBadChannel;
-    const int index = isRgb() ? lib().resolution : currentIndex(Setting::Resolution0);
+    const int index = isRgb() ? program().resolution() : currentIndex(Setting::Resolution0);
     const auto& times = chip().conversionTimeMs;
     std::int32_t t =
         times[std::min<std::size_t>(static_cast<std::size_t>(index), times.size() - 1)];
-    if (isRgb() && lib().fourX)
+    if (isRgb() && program().fourX())
         t = (t + 3) / 4;  // four times as fast, whole ms rounded up
     *ms = t;
     return kOk;
@@ -438,29 +421,7 @@ std::int32_t cSetRange(std::int32_t channel, std::int32_t index) {
                         chip().ranges[static_cast<std::size_t>(channel)], index);
     if (index < 0 || index > 2)
         return kBadArgument;
-    // Range 2 is the low range with the extended-range test registers set.
-    // Whatever fails from here on leaves the chip's range unknown.
-    lib().rangeInDoubt = true;
-    if (const std::int32_t s = writeField(kRgbRange, index == 2 ? 0 : index))
-        return s;
-    if (const std::int32_t s = openTestMode())
-        return s;
-    std::int32_t s = kOk;
-    if (index == 2) {
-        s = writeByte(chip::kRegExtRangeA, chip::kExtRangeAValue);
-        if (s == kOk)
-            s = writeByte(chip::kRegExtRangeB, chip::kExtRangeBValue);
-    } else {
-        s = writeByte(chip::kRegExtRangeB, 0x00);
-        if (s == kOk)
-            s = writeByte(chip::kRegExtRangeA, 0x00);
-    }
-    const std::int32_t c = closeTestMode();
-    if (s != kOk || c != kOk)
-        return s != kOk ? s : c;
-    lib().range = index;
-    lib().rangeInDoubt = false;
-    return kOk;
+    return status(program().setRange(index));
 }
 
 std::int32_t cGetRange(std::int32_t channel, std::int32_t* index) {
@@ -470,7 +431,7 @@ std::int32_t cGetRange(std::int32_t channel, std::int32_t* index) {
         return kBadChannel;
     if (!isRgb())
         return getSetting(perChannel(Setting::Range0, Setting::Range1, channel), index);
-    *index = lib().range;
+    *index = program().range();
     return kOk;
 }
 
@@ -484,27 +445,10 @@ std::int32_t cSetResolution(std::int32_t channel, std::int32_t index) {
     }
     if (index < 0 || index > 2)
         return kBadArgument;
-    // The eight-bit field is cleared whenever it may be set: after resolution
-    // 2, after a setting that failed part way, or after settings the
-    // emulator took while the card was gone (the card's chip may have kept
-    // resolution 2 from before).
-    const bool clearEightBit = lib().resolution == 2 || lib().resolutionInDoubt || lib().cardMissed;
-    lib().resolutionInDoubt = true;
-    lib().cardMissed = false;
-    if (index == 2) {
-        if (const std::int32_t s = writeTestField(kRgbEightBit, 1))
-            return s;
-    } else {
-        if (clearEightBit) {
-            if (const std::int32_t s = writeTestField(kRgbEightBit, 0))
-                return s;
-        }
-        if (const std::int32_t s = writeField(kRgbResolution, index))
-            return s;
-    }
-    lib().resolution = index;
-    lib().resolutionInDoubt = false;
-    return kOk;
+    // After settings the emulator took while the card was gone, the card's
+    // chip may have kept resolution 2 from before: the program clears the
+    // eight-bit field then.
+    return status(program().setResolution(index));
 }
 
 std::int32_t cGetResolution(std::int32_t channel, std::int32_t* index) {
@@ -517,7 +461,7 @@ std::int32_t cGetResolution(std::int32_t channel, std::int32_t* index) {
             return kNotSupported;
         return getSetting(Setting::Resolution0, index);
     }
-    *index = lib().resolution;
+    *index = program().resolution();
     return kOk;
 }
 
@@ -532,7 +476,7 @@ std::int32_t cSetInputSelect(std::int32_t channel, std::int32_t index) {
         return setSetting(Setting::InputSelect0, index);
     // Off, green only, or all three channels (mode 5).
     constexpr std::int32_t kModes[] = {chip::kModeOff, chip::kModeGreen, chip::kModeAll};
-    return writeField(kRgbMode, kModes[index]);
+    return writeField(chip::kModeField, kModes[index]);
 }
 
 std::int32_t cGetInputSelect(std::int32_t channel, std::int32_t* index) {
@@ -545,7 +489,7 @@ std::int32_t cGetInputSelect(std::int32_t channel, std::int32_t* index) {
     if (!isRgb())
         return getSetting(Setting::InputSelect0, index);
     std::int32_t mode = 0;
-    if (const std::int32_t s = readField(kRgbMode, mode))
+    if (const std::int32_t s = readField(chip::kModeField, mode))
         return s;
     *index = mode == chip::kModeAll ? 2 : mode == chip::kModeGreen ? 1 : 0;
     return kOk;
@@ -561,12 +505,12 @@ std::int32_t cSetEnable(std::int32_t channel, std::int32_t value) {
     // The RGB sensor converts whenever its mode is not off: disabling turns the
     // mode off, enabling a chip that is off starts all three channels.
     std::int32_t mode = 0;
-    if (const std::int32_t s = readField(kRgbMode, mode))
+    if (const std::int32_t s = readField(chip::kModeField, mode))
         return s;
     if (value == 0 && mode != chip::kModeOff)
-        return writeField(kRgbMode, chip::kModeOff);
+        return writeField(chip::kModeField, chip::kModeOff);
     if (value == 1 && mode == chip::kModeOff)
-        return writeField(kRgbMode, chip::kModeAll);
+        return writeField(chip::kModeField, chip::kModeAll);
     return kOk;
 }
 
@@ -578,7 +522,7 @@ std::int32_t cGetEnable(std::int32_t channel, std::int32_t* value) {
     if (!isRgb())
         return getSetting(perChannel(Setting::Enable0, Setting::Enable1, channel), value);
     std::int32_t mode = 0;
-    if (const std::int32_t s = readField(kRgbMode, mode))
+    if (const std::int32_t s = readField(chip::kModeField, mode))
         return s;
     *value = mode != chip::kModeOff ? 1 : 0;
     return kOk;
@@ -664,28 +608,13 @@ std::int32_t cGetIRcomp(std::int32_t* value) {
 std::int32_t cEnable4x(std::int32_t value) {
     if (!isRgb())
         return kNotSupported;
-    if (const std::int32_t s = writeTestField(kRgbFourX, value != 0 ? 1 : 0))
-        return s;
-    lib().fourX = value != 0;
-    return kOk;
+    return status(program().setFourX(value != 0));
 }
 
 std::int32_t cEnable8bit(std::int32_t value) {
     if (!isRgb())
         return kNotSupported;
-    lib().resolutionInDoubt = true;
-    if (const std::int32_t s = writeTestField(kRgbEightBit, value != 0 ? 1 : 0))
-        return s;
-    if (value != 0) {
-        lib().resolution = 2;
-    } else {
-        std::int32_t bit = 0;
-        if (const std::int32_t s = readField(kRgbResolution, bit))
-            return s;
-        lib().resolution = bit;
-    }
-    lib().resolutionInDoubt = false;
-    return kOk;
+    return status(program().setEightBit(value != 0));
 }
 
 std::int32_t cGetRed(double* value) {

@@ -10,13 +10,7 @@
 
 namespace chroma {
 
-clsAlsVbDrv::clsAlsVbDrv(transport::modHIDusb& hid)
-    : hid_(hid),
-      mode_{chip::kRegConfig, chip::kModeMask, 0},
-      rangeField_{chip::kRegConfig, 1, 3},
-      resolutionField_{chip::kRegConfig, 1, 4},
-      fourX_{chip::kRegSpeed, 1, 2},
-      eightBit_{chip::kRegSpeed, 1, 1} {}
+clsAlsVbDrv::clsAlsVbDrv(transport::modHIDusb& hid) : hid_(hid) {}
 
 int clsAlsVbDrv::setI2cAddr(int address) {
     // Without a card the transport keeps the address it had.
@@ -39,64 +33,36 @@ std::int32_t status(bool done) {
 }
 }  // namespace
 
-bool clsAlsVbDrv::writeByte(std::uint8_t reg, std::uint8_t value) {
-    // Without a card the write is lost as well (silently: the card's next
-    // opening calls for a new set-up anyway).
-    return hid_.writeByte(reg, value) == transport::kTransferAck;
+// Without a card a write is lost as well (silently: the card's next opening
+// calls for a new set-up anyway).
+chip::Transfer clsAlsVbDrv::HidRegisters::writeByte(std::uint8_t reg, std::uint8_t value) {
+    return hid_.writeByte(reg, value) == transport::kTransferAck ? chip::Transfer::Done
+                                                                 : chip::Transfer::Failed;
 }
 
-// Clears the field in the shadow of its register, puts the masked value in and
-// writes the whole byte. The caller's value becomes the masked one, which is
-// how an index out of range is reduced before it is stored. The shadow takes
-// the byte only when the card carried the write out.
-bool clsAlsVbDrv::fieldWrite(const FieldDescriptor& field, std::int32_t& value) {
-    if (field.shift > 7)
-        return true;
-    const auto reg = static_cast<std::uint8_t>(field.reg);
-    std::int32_t byte = shadow_[reg];
-    byte &= 255 - ((field.mask << field.shift) & 0xFF);
-    value &= field.mask;
-    byte |= value << field.shift;
-    byte &= 0xFF;
-    if (!writeByte(reg, static_cast<std::uint8_t>(byte)))
-        return false;
-    shadow_[reg] = static_cast<std::uint16_t>(byte);
-    return true;
+chip::Transfer clsAlsVbDrv::HidRegisters::readByte(std::uint8_t reg, std::uint8_t& value) {
+    const std::optional<std::uint8_t> byte = hid_.readByte(reg);
+    value = byte.value_or(0);
+    return byte ? chip::Transfer::Done : chip::Transfer::Failed;
 }
 
-bool clsAlsVbDrv::openTestMode() {
-    for (std::uint8_t key : chip::kTestModeUnlock) {
-        if (!writeByte(chip::kRegTestKey, key))
-            return false;
-    }
-    return true;
-}
-
-bool clsAlsVbDrv::closeTestMode() {
-    return writeByte(chip::kRegTestKey, 0x00);
-}
-
-template <typename Writes>
-bool clsAlsVbDrv::inTestMode(Writes writes) {
-    const bool done = openTestMode() && writes();
-    // Closed even when it may only be half open: a key half given is no key.
-    return closeTestMode() && done;
+chip::Transfer clsAlsVbDrv::HidRegisters::readWord(std::uint8_t reg, std::uint16_t& value) {
+    const std::optional<std::uint16_t> word = hid_.readWord(reg);
+    value = word.value_or(0);
+    return word ? chip::Transfer::Done : chip::Transfer::Failed;
 }
 
 std::int32_t clsAlsVbDrv::channel(std::uint8_t reg, double& value) {
     value = 0.0;
-    // Read even when the count cannot be scaled: a card that had stopped
-    // answering is noticed answering again by the transfers made to it.
-    const std::optional<std::uint16_t> word = hid_.readWord(reg);
-    if (!word)
-        return kBusFailed;  // no card, or no answer: 0, and not a reading
-    if (rangeInDoubt_ || resolutionInDoubt_)
-        return kSettingInDoubt;
-    const std::int32_t max = kMaxCode[static_cast<std::size_t>(resolution_)];
-    const std::int32_t count = *word & max;
-    value = static_cast<double>(count) * kFullScale[static_cast<std::size_t>(range_)] /
-            static_cast<double>(max);
-    return kOk;
+    switch (program_.channelValue(reg, value)) {
+        case chip::RgbSensorProgram::Reading::Ok:
+            return kOk;
+        case chip::RgbSensorProgram::Reading::InDoubt:
+            return kSettingInDoubt;
+        case chip::RgbSensorProgram::Reading::Failed:
+            break;
+    }
+    return kBusFailed;  // no card, or no answer: 0, and not a reading
 }
 
 std::int32_t clsAlsVbDrv::dGetRed(double& value) {
@@ -110,16 +76,18 @@ std::int32_t clsAlsVbDrv::dGetBlue(double& value) {
 }
 
 std::int32_t clsAlsVbDrv::dSetInputSelect(std::int32_t, std::int32_t& value) {
-    // "All three channels" is mode 5 in the chip.
-    if (value == 2) {
-        std::int32_t all = chip::kModeAll;
-        return status(fieldWrite(mode_, all));
-    }
-    return status(fieldWrite(mode_, value));
+    // "All three channels" is mode 5 in the chip; other values are taken as
+    // modes, the caller's value reduced to the field.
+    if (value == 2)
+        return status(program_.writeField(chip::kModeField, chip::kModeAll));
+    value &= chip::kModeField.mask;
+    return status(program_.writeField(chip::kModeField, value));
 }
 
 std::int32_t clsAlsVbDrv::dSetIRcomp(std::int32_t value) {
-    return status(writeByte(chip::kRegIrComp, static_cast<std::uint8_t>(value & 0xFF)));
+    // Written whole, past the shadow.
+    return status(hid_.writeByte(chip::kRegIrComp, static_cast<std::uint8_t>(value & 0xFF)) ==
+                  transport::kTransferAck);
 }
 
 std::int32_t clsAlsVbDrv::dGetIRcomp(std::int32_t& value) {
@@ -129,81 +97,38 @@ std::int32_t clsAlsVbDrv::dGetIRcomp(std::int32_t& value) {
 }
 
 std::int32_t clsAlsVbDrv::dSetRange(std::int32_t, std::int32_t& index) {
-    // Until every write has gone through, what range the chip is in is not
-    // known.
-    rangeInDoubt_ = true;
-    bool done = false;
-    std::int16_t range = 2;
-    if (index < 2) {
-        done =
-            fieldWrite(rangeField_, index) && inTestMode([&] {
-                return writeByte(chip::kRegExtRangeB, 0x00) && writeByte(chip::kRegExtRangeA, 0x00);
-            });
-        range = static_cast<std::int16_t>(index);
-    } else {
-        // The low range with the extended-range test registers set.
-        std::int32_t low = 0;
-        done = fieldWrite(rangeField_, low) && inTestMode([&] {
-                   return writeByte(chip::kRegExtRangeA, chip::kExtRangeAValue) &&
-                          writeByte(chip::kRegExtRangeB, chip::kExtRangeBValue);
-               });
-    }
-    if (!done)
-        return kBusFailed;
-    range_ = range;
-    rangeInDoubt_ = false;
-    return kOk;
+    // Index 2 and above is range 2; below, the caller's index is reduced to
+    // the range bit.
+    if (index < 2)
+        index &= chip::kRangeField.mask;
+    return status(program_.setRange(index < 2 ? index : 2));
 }
 
 std::int32_t clsAlsVbDrv::dGetRange(std::int32_t, std::int32_t& index) {
-    index = range_;
+    index = program_.range();
     return 0;
 }
 
 std::int32_t clsAlsVbDrv::dSetResolution(std::int32_t, std::int32_t& index) {
-    // The eight-bit field is cleared whenever it may be set: after resolution
-    // 2, or after a setting that failed part way.
-    const bool clearEightBit = lastResolution_ == 2 || resolutionInDoubt_;
-    resolutionInDoubt_ = true;
-    bool done = false;
-    std::int16_t resolution = 2;
-    if (index >= 2) {
-        std::int32_t on = 1;
-        done = inTestMode([&] { return fieldWrite(eightBit_, on); });
-    } else {
-        std::int32_t off = 0;
-        done = (!clearEightBit || inTestMode([&] { return fieldWrite(eightBit_, off); })) &&
-               fieldWrite(resolutionField_, index);
-        resolution = static_cast<std::int16_t>(index);
-    }
-    if (!done)
-        return kBusFailed;
-    resolution_ = resolution;
-    lastResolution_ = resolution_;
-    resolutionInDoubt_ = false;
-    return kOk;
+    // Index 2 and above is 8 bits; below, the caller's index is reduced to the
+    // resolution bit.
+    if (index < 2)
+        index &= chip::kResolutionField.mask;
+    return status(program_.setResolution(index < 2 ? index : 2));
 }
 
 std::int32_t clsAlsVbDrv::dGetResolution(std::int32_t, std::int32_t& index) {
-    index = resolution_;
+    index = program_.resolution();
     return 0;
 }
 
 std::int32_t clsAlsVbDrv::dEnable4x(std::int32_t& value) {
-    return status(inTestMode([&] { return fieldWrite(fourX_, value); }));
+    value &= chip::kFourXField.mask;
+    return status(program_.setFourX(value != 0));
 }
 
 std::int32_t clsAlsVbDrv::dEnable8bit(std::int32_t value) {
-    std::int32_t on = value != 0 ? 1 : 0;
-    resolutionInDoubt_ = true;
-    if (!inTestMode([&] { return fieldWrite(eightBit_, on); }))
-        return kBusFailed;
-    const std::int32_t resolutionBit =
-        (shadow_[resolutionField_.reg] >> resolutionField_.shift) & resolutionField_.mask;
-    resolution_ = static_cast<std::int16_t>(on != 0 ? 2 : resolutionBit);
-    lastResolution_ = resolution_;
-    resolutionInDoubt_ = false;
-    return kOk;
+    return status(program_.setEightBit(value != 0));
 }
 
 AlsDriver& clsAlsVbDrv::control() {
@@ -235,11 +160,11 @@ clsEEprom& clsAlsVbDrv::getEEpromObj() {
 
 std::int32_t clsAlsVbDrv::dWriteField(std::uint8_t& reg, std::uint8_t& shift, std::uint8_t& mask,
                                       std::uint8_t& data) {
-    std::int32_t value = data;
-    const bool done = fieldWrite({reg, mask, shift}, value);
-    if (shift <= 7)
-        data = static_cast<std::uint8_t>(value);
-    return status(done);
+    // A shift past the byte moves nothing.
+    if (shift > 7)
+        return kOk;
+    data &= mask;
+    return status(program_.writeField({reg, shift, mask}, data));
 }
 
 std::int32_t clsAlsVbDrv::dReadField(std::uint8_t& reg, std::uint8_t& shift, std::uint8_t& mask,

@@ -4,19 +4,12 @@
 // without the register-driver library; only the option lists and the EEPROM
 // object come from the driver control it is given with setAlsDll.
 //
-// Registers used (8-bit numbers; counts are 16-bit words, low byte first):
-//   0x00        test-mode key: the two unlock bytes open test mode, 0x00 closes it
-//   0x01 b0-2   mode (input select: 0 off, 1 green, 5 all three channels)
-//   0x01 b3     range        0x01 b4  resolution (16 or 12 bits)
-//   0x02        IR compensation, whole byte
-//   0x09/0x0A   green count   0x0B/0x0C red count   0x0D/0x0E blue count
-//   0x19        test: extended range, 0x40 in range 2, else 0x00
-//   0x1A b1     test: 8-bit resolution   0x1A b2  test: four-times conversion
-//   0x1C        test: extended range, 0x02 in range 2, else 0x00
+// The settings are written by the chip layer's RgbSensorProgram (registers in
+// SensorChip.h), over the HID transport's register operations.
 //
 // The driver never reads the chip to learn its state: it believes its shadow
-// registers, filled only by its own field writes, and its two indexes. So the
-// first write to register 0x01 clears every field there that was not written
+// registers, filled only by its own writes, and its two indexes. So the first
+// write to register 0x01 clears every field there that was not written
 // through this object.
 //
 // It believes only what the chip took: a field write the card refused or never
@@ -30,24 +23,13 @@
 #include <cstdint>
 
 #include "AlsDriver.h"
+#include "RgbSensorProgram.h"
 #include "modHIDusb.h"
 
 namespace chroma {
 
 class clsAlsVbDrv final : public AlsDriver {
   public:
-    // A field of a register: (register >> shift) & mask.
-    struct FieldDescriptor {
-        std::uint16_t reg = 0;
-        std::uint16_t mask = 0;
-        std::uint16_t shift = 0;
-    };
-
-    // Full scale of each range index (the third range, low with high
-    // sensitivity, has the smallest) and maximum code of each resolution index.
-    static constexpr std::array<double, 3> kFullScale{375.0, 10250.0, 155.0};
-    static constexpr std::array<std::int32_t, 3> kMaxCode{65535, 4095, 255};
-
     // Creating the driver touches no hardware.
     explicit clsAlsVbDrv(transport::modHIDusb& hid);
 
@@ -93,38 +75,34 @@ class clsAlsVbDrv final : public AlsDriver {
     std::uint32_t setupLosses() const override { return hid_.setupLosses(); }
 
     // What the driver believes of the chip.
-    std::uint16_t shadow(std::uint8_t reg) const { return shadow_[reg]; }
-    std::int16_t rangeIndex() const { return range_; }
-    std::int16_t resolutionIndex() const { return resolution_; }
-    bool rangeInDoubt() const { return rangeInDoubt_; }
-    bool resolutionInDoubt() const { return resolutionInDoubt_; }
+    std::uint16_t shadow(std::uint8_t reg) const { return program_.confirmed(reg).value_or(0); }
+    std::int16_t rangeIndex() const { return static_cast<std::int16_t>(program_.range()); }
+    std::int16_t resolutionIndex() const {
+        return static_cast<std::int16_t>(program_.resolution());
+    }
+    bool rangeInDoubt() const { return program_.rangeInDoubt(); }
+    bool resolutionInDoubt() const { return program_.resolutionInDoubt(); }
 
   private:
-    // Each false (or a failed status) when the card did not carry the write out.
-    bool fieldWrite(const FieldDescriptor& field, std::int32_t& value);
-    bool writeByte(std::uint8_t reg, std::uint8_t value);
-    bool openTestMode();
-    bool closeTestMode();
-    // Test mode opened around writes: false when any of them failed. Test
-    // mode is closed whenever opening it was tried.
-    template <typename Writes>
-    bool inTestMode(Writes writes);
+    // The HID transport's register operations as the program's bus.
+    class HidRegisters final : public chip::RegisterBus {
+      public:
+        explicit HidRegisters(transport::modHIDusb& hid) : hid_(hid) {}
+        chip::Transfer readByte(std::uint8_t reg, std::uint8_t& value) override;
+        chip::Transfer writeByte(std::uint8_t reg, std::uint8_t value) override;
+        chip::Transfer readWord(std::uint8_t reg, std::uint16_t& value) override;
+
+      private:
+        transport::modHIDusb& hid_;
+    };
+
     std::int32_t channel(std::uint8_t reg, double& value);
     AlsDriver& control();
 
     transport::modHIDusb& hid_;
     AlsDriver* control_ = nullptr;
-    FieldDescriptor mode_;
-    FieldDescriptor rangeField_;
-    FieldDescriptor resolutionField_;
-    FieldDescriptor fourX_;
-    FieldDescriptor eightBit_;
-    std::array<std::uint16_t, 256> shadow_{};
-    std::int16_t range_ = 0;
-    std::int16_t resolution_ = 0;
-    std::int32_t lastResolution_ = 0;
-    bool rangeInDoubt_ = false;
-    bool resolutionInDoubt_ = false;
+    HidRegisters registers_{hid_};
+    chip::RgbSensorProgram program_{registers_, chip::RgbSensorProgram::Knowledge::OwnWritesOnly};
 };
 
 }  // namespace chroma

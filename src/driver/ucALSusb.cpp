@@ -10,6 +10,7 @@
 #include <exception>
 #include <string_view>
 
+#include "DriverLog.h"
 #include "NumberConversion.h"
 #include "alscore.h"
 #include "alsemu.h"
@@ -197,28 +198,42 @@ bool ucALSusb::probe(transport::UsbTransport& candidate, const char* caption) {
 
 void ucALSusb::selectTransport() {
     // An error raised while a transport is tried counts as a miss.
+    const auto miss = [](const char* caption, const std::exception& e) {
+        qCWarning(lcDriver, "trying the %s transport failed: %s", caption, e.what());
+    };
     try {
-        if (probe(*hid_, "HID"))
+        if (probe(*hid_, "HID")) {
+            qCDebug(lcDriver, "transport: HID");
             return;
-    } catch (const std::exception&) {
+        }
+    } catch (const std::exception& e) {
+        miss("HID", e);
     }
     try {
-        if (probe(*adb_, "ADB"))
+        if (probe(*adb_, "ADB")) {
+            qCDebug(lcDriver, "transport: ADB");
             return;
-    } catch (const std::exception&) {
+        }
+    } catch (const std::exception& e) {
+        miss("ADB", e);
     }
     try {
         shared_.noDevice = false;
         usbCaption_ = "Jungo";
         jungo_->setHwnd(hwnd_);
-        if (probe(*jungo_, "Jungo"))
+        if (probe(*jungo_, "Jungo")) {
+            qCDebug(lcDriver, "transport: Jungo");
             return;
-    } catch (const std::exception&) {
+        }
+    } catch (const std::exception& e) {
+        miss("Jungo", e);
     }
     // The emulation never finds a device but stays selected.
     try {
         probe(*emu_, "Emulation");
-    } catch (const std::exception&) {
+        qCDebug(lcDriver, "transport: Emulation (no card found)");
+    } catch (const std::exception& e) {
+        miss("Emulation", e);
     }
 }
 

@@ -2,7 +2,8 @@
 // What the calibration editor's gain trim section needs of the sensor: make
 // it the current device on the card's bus and read or write a bit field of
 // one of its registers. The main window hands the driver facade in; this
-// layer never includes the driver.
+// layer never includes the driver. The editor's RgbSensorProgram reaches the
+// sensor through it a whole register at a time (shift 0, mask 0xFF).
 
 #include <cstdint>
 

@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "EepromError.h"
+#include "EepromLog.h"
 #include "OleDate.h"
 
 namespace chroma {
@@ -22,22 +23,33 @@ namespace {
 // The card memory takes and gives an image in pages of 16 bytes.
 constexpr std::size_t kImagePage = 16;
 
+// Tells the log what an accessor swallowed. No layout, or a layout without
+// the value (version 1), is a normal state, not a fault.
+void logSwallowed(const char* accessor, const EepromError& e) {
+    if (e.kind() == EepromError::Kind::NotSupported)
+        qCInfo(lcEeprom, "clsEEprom::%s: nothing to give or take (%s)", accessor, e.what());
+    else
+        qCWarning(lcEeprom, "clsEEprom::%s failed: %s", accessor, e.what());
+}
+
 // Runs an accessor with its errors swallowed: a getter that cannot answer
 // gives 0, a setter that cannot store changes nothing.
 template <typename F>
-auto swallow(F&& f) -> decltype(f()) {
+auto swallow(const char* accessor, F&& f) -> decltype(f()) {
     try {
         return f();
-    } catch (const EepromError&) {
+    } catch (const EepromError& e) {
+        logSwallowed(accessor, e);
         return decltype(f()){};
     }
 }
 
 template <typename F>
-void swallowVoid(F&& f) {
+void swallowVoid(const char* accessor, F&& f) {
     try {
         f();
-    } catch (const EepromError&) {
+    } catch (const EepromError& e) {
+        logSwallowed(accessor, e);
     }
 }
 
@@ -76,7 +88,7 @@ std::int16_t clsEEprom::getI2c() const {
 }
 
 void clsEEprom::setTBobj(TextHolder* textBox, std::int16_t index) {
-    swallowVoid([&] { need(layout_).setTBobj(textBox, index); });
+    swallowVoid(__func__, [&] { need(layout_).setTBobj(textBox, index); });
 }
 
 std::int16_t clsEEprom::newEEprom(std::int16_t version) {
@@ -89,7 +101,7 @@ std::int16_t clsEEprom::newEEprom(std::int16_t version) {
     }
     if (version > 5)
         return 0;
-    return swallow([&] {
+    return swallow(__func__, [&] {
         need(layout_).setEEpromVersion(version);
         return need(layout_).getNrecords();
     });
@@ -109,7 +121,10 @@ void clsEEprom::readPage() {
         throw EepromError(EepromError::Kind::Bus, "no driver");
     if (driver_->setI2cAddr(address_ & 0xFF) < 0)
         throw EepromError(EepromError::Kind::Bus, "setI2cAddr failed");
-    if (driver_->readI2cPage(0, image_, byteAddressing_, -1) < 0)
+    const int status = driver_->readI2cPage(0, image_, byteAddressing_, -1);
+    qCDebug(lcEeprom, "page read at %s memory address 0, %zu bytes: status %d",
+            addressText().c_str(), image_.size(), status);
+    if (status < 0)
         throw EepromError(EepromError::Kind::Bus, "readI2cPage failed");
 }
 
@@ -142,8 +157,11 @@ void clsEEprom::getEEprom(EepromCallbackForm* callbackForm) {
         if (callbackForm)
             callbackForm->setEEpromObjs();
         need(layout_).setTB();
-    } catch (const EepromError&) {
-        // ends silently; whatever was decoded so far stays
+    } catch (const EepromError& e) {
+        // Ends without a message, whatever was decoded so far staying: a
+        // memory that refuses this addressing, or no card, is met in normal use.
+        qCDebug(lcEeprom, "reading the card's calibration at %s ended: %s", addressText().c_str(),
+                e.what());
     }
 }
 
@@ -162,8 +180,11 @@ bool clsEEprom::readImage(Image& image, PagePlacement placement) {
         return false;
     for (std::size_t at = 0; at < image.size(); at += kImagePage) {
         Image page(std::min(kImagePage, image.size() - at), 0);
-        if (driver_->readI2cPage(placement.memoryAddress(static_cast<int>(at)), page,
-                                 byteAddressing_, -1) < 0)
+        const int memory = placement.memoryAddress(static_cast<int>(at));
+        const int status = driver_->readI2cPage(memory, page, byteAddressing_, -1);
+        qCDebug(lcEeprom, "page read at %s memory address %d, %zu bytes: status %d",
+                addressText().c_str(), memory, page.size(), status);
+        if (status < 0)
             return false;
         std::copy(page.begin(), page.end(), image.begin() + static_cast<std::ptrdiff_t>(at));
     }
@@ -178,13 +199,20 @@ std::optional<int> clsEEprom::writeImagePages(const Image& image, PagePlacement 
         const auto from = image.begin() + static_cast<std::ptrdiff_t>(at);
         const Image page(
             from, from + static_cast<std::ptrdiff_t>(std::min(kImagePage, image.size() - at)));
-        return driver_->writeI2cPage(placement.memoryAddress(static_cast<int>(at)), page,
-                                     byteAddressing_, -1) >= 0;
+        const int memory = placement.memoryAddress(static_cast<int>(at));
+        const int status = driver_->writeI2cPage(memory, page, byteAddressing_, -1);
+        qCDebug(lcEeprom, "page write at %s memory address %d, %zu bytes: status %d",
+                addressText().c_str(), memory, page.size(), status);
+        return status >= 0;
     };
     if (versionLast) {
         // A version high byte of 0x80 or more is never decoded: until the
         // first page goes in last, the card reads as holding no calibration.
-        if (driver_->writeI2cPage(0, Image{0xFF, 0xFF}, byteAddressing_, -1) < 0)
+        const int status = driver_->writeI2cPage(0, Image{0xFF, 0xFF}, byteAddressing_, -1);
+        qCDebug(lcEeprom,
+                "page write at %s memory address 0, 2 bytes (version unreadable): status %d",
+                addressText().c_str(), status);
+        if (status < 0)
             return 0;
         for (std::size_t at = kImagePage; at < image.size(); at += kImagePage)
             if (!writeAt(at))
@@ -232,7 +260,8 @@ bool clsEEprom::backupCard(std::filesystem::path& saved, std::string& reason) {
             CalFileWriter writer;
             present->setFile(writer);
             text = writer.text();
-        } catch (const EepromError&) {
+        } catch (const EepromError& e) {
+            qCInfo(lcEeprom, "the card's calibration is backed up as raw bytes: %s", e.what());
             present.reset();  // values no file can hold (NaN, Inf): keep the bytes
         }
     }
@@ -269,10 +298,12 @@ bool clsEEprom::backupCard(std::filesystem::path& saved, std::string& reason) {
             continue;
         }
         saved = path;
+        qCInfo(lcEeprom, "card backup written: %s (%zu bytes)", path.string().c_str(), text.size());
         return true;
     }
     reason = "its present calibration could not be backed up (" +
              (firstReason.empty() ? std::string("no backup folder") : firstReason) + ")";
+    qCWarning(lcEeprom, "card backup failed: %s", reason.c_str());
     return false;
 }
 
@@ -318,6 +349,7 @@ bool clsEEprom::setEEprom() {
 
     std::string reason;
     if (!backupCard(lastBackup_, reason)) {
+        qCWarning(lcEeprom, "card not written: %s", reason.c_str());
         restoreDates();
         return refuse(reason);
     }
@@ -353,11 +385,19 @@ bool clsEEprom::setEEprom() {
                               back[at], image[at]);
                 failure = where;
                 // a checked image only: make the version unreadable again
-                driver_->writeI2cPage(0, Image{0xFF, 0xFF}, byteAddressing_, -1);
+                const int status = driver_->writeI2cPage(0, Image{0xFF, 0xFF}, byteAddressing_, -1);
+                qCDebug(
+                    lcEeprom,
+                    "page write at %s memory address 0, 2 bytes (version unreadable): status %d",
+                    addressText().c_str(), status);
             }
         }
-        if (failure.empty())
+        if (failure.empty()) {
+            qCInfo(lcEeprom, "card write checked: %zu bytes at %s read back as written",
+                   image.size(), addressText().c_str());
             break;
+        }
+        qCWarning(lcEeprom, "card write failed: %s", failure.c_str());
         const MessageAnswer answer =
             messages_.show("Card write failed: " + failure +
                                ".\r\nThe card holds no valid calibration until "
@@ -531,7 +571,7 @@ bool clsEEprom::getFileText(const std::string& content, EepromCallbackForm* call
     layout_ = std::move(fresh);
     if (callbackForm)
         callbackForm->setEEpromObjs();
-    swallowVoid([&] { need(layout_).setTB(); });
+    swallowVoid(__func__, [&] { need(layout_).setTB(); });
     return true;
 }
 
@@ -540,65 +580,66 @@ std::optional<std::string> clsEEprom::fileText() {
         CalFileWriter writer;
         need(layout_).setFile(writer);
         return writer.text();
-    } catch (const EepromError&) {
+    } catch (const EepromError& e) {
+        qCWarning(lcEeprom, "no calibration file text: %s", e.what());
         return std::nullopt;
     }
 }
 
 std::int16_t clsEEprom::getNrecords() const {
-    return swallow([&] { return need(layout_).getNrecords(); });
+    return swallow(__func__, [&] { return need(layout_).getNrecords(); });
 }
 void clsEEprom::getTBlines(std::vector<std::int16_t>& lines) const {
-    swallowVoid([&] { need(layout_).getTBlines(lines); });
+    swallowVoid(__func__, [&] { need(layout_).getTBlines(lines); });
 }
 std::int16_t clsEEprom::getEEpromVersion() const {
-    return swallow([&] { return need(layout_).getEEpromVersion(); });
+    return swallow(__func__, [&] { return need(layout_).getEEpromVersion(); });
 }
 void clsEEprom::setEEpromVersion(std::int16_t version) {
-    swallowVoid([&] { need(layout_).setEEpromVersion(version); });
+    swallowVoid(__func__, [&] { need(layout_).setEEpromVersion(version); });
 }
 double clsEEprom::getExeRevDate() const {
-    return swallow([&] { return need(layout_).getExeRevDate(); });
+    return swallow(__func__, [&] { return need(layout_).getExeRevDate(); });
 }
 void clsEEprom::setExeRevDate(double date) {
-    swallowVoid([&] { need(layout_).setExeRevDate(date); });
+    swallowVoid(__func__, [&] { need(layout_).setExeRevDate(date); });
 }
 double clsEEprom::getDllRevDate() const {
-    return swallow([&] { return need(layout_).getDllRevDate(); });
+    return swallow(__func__, [&] { return need(layout_).getDllRevDate(); });
 }
 void clsEEprom::setDllRevDate(double date) {
-    swallowVoid([&] { need(layout_).setDllRevDate(date); });
+    swallowVoid(__func__, [&] { need(layout_).setDllRevDate(date); });
 }
 double clsEEprom::getEEpromDate() const {
-    return swallow([&] { return need(layout_).getEEpromDate(); });
+    return swallow(__func__, [&] { return need(layout_).getEEpromDate(); });
 }
 void clsEEprom::setEEpromDate(double date) {
-    swallowVoid([&] { need(layout_).setEEpromDate(date); });
+    swallowVoid(__func__, [&] { need(layout_).setEEpromDate(date); });
 }
 float clsEEprom::getCompensation(std::int16_t page) const {
-    return swallow([&] { return need(layout_).getCompensation(page); });
+    return swallow(__func__, [&] { return need(layout_).getCompensation(page); });
 }
 void clsEEprom::setCompensation(std::int16_t page, float value) {
-    swallowVoid([&] { need(layout_).setCompensation(page, value); });
+    swallowVoid(__func__, [&] { need(layout_).setCompensation(page, value); });
 }
 float clsEEprom::getCardGain(std::int16_t page) const {
-    return swallow([&] { return need(layout_).getCardGain(page); });
+    return swallow(__func__, [&] { return need(layout_).getCardGain(page); });
 }
 void clsEEprom::setCardGain(std::int16_t page, float value) {
-    swallowVoid([&] { need(layout_).setCardGain(page, value); });
+    swallowVoid(__func__, [&] { need(layout_).setCardGain(page, value); });
 }
 float clsEEprom::getRange(std::int16_t page, std::int16_t index) const {
-    return swallow([&] { return need(layout_).getRange(page, index); });
+    return swallow(__func__, [&] { return need(layout_).getRange(page, index); });
 }
 void clsEEprom::setRange(std::int16_t page, std::int16_t index, float value) {
-    swallowVoid([&] { need(layout_).setRange(page, index, value); });
+    swallowVoid(__func__, [&] { need(layout_).setRange(page, index, value); });
 }
 float clsEEprom::getTransform(std::int16_t page, std::int16_t row, std::int16_t column) const {
-    return swallow([&] { return need(layout_).getTransform(page, row, column); });
+    return swallow(__func__, [&] { return need(layout_).getTransform(page, row, column); });
 }
 void clsEEprom::setTransform(std::int16_t page, std::int16_t row, std::int16_t column,
                              float value) {
-    swallowVoid([&] { need(layout_).setTransform(page, row, column, value); });
+    swallowVoid(__func__, [&] { need(layout_).setTransform(page, row, column, value); });
 }
 
 }  // namespace chroma

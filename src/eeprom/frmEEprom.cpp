@@ -21,8 +21,9 @@
 #include <exception>
 #include <system_error>
 
+#include "EepromLog.h"
 #include "MessageBoxes.h"
-#include "SensorChip.h"
+#include "RgbSensorProgram.h"
 #include "Steps.h"
 #include "TextEntry.h"
 #include "TextHolder.h"
@@ -31,17 +32,6 @@
 namespace chroma {
 
 namespace {
-
-// Sensor registers of the gain trim section.
-constexpr std::uint8_t kRegKey = chip::kRegTestKey;                // test-mode key
-constexpr std::uint8_t kRegSource = chip::kRegExtRangeA;           // bit 6: 1 register, 0 fuses
-constexpr std::uint8_t kRegTrims = chip::kRegTrim;                 // ALL 7-4, Red/Blue 3-0
-constexpr std::uint8_t kRegTrimReadback = chip::kRegTrimReadback;  // the trims in force
-constexpr std::uint8_t kSourceShift = 6;
-static_assert((1u << kSourceShift) == chip::kTrimSourceBit);
-// The trim source bit is also the range-2 setting of its register: the chip
-// is in range 2 only while it is set (and register 0x1C holds its range-2 bit).
-static_assert((chip::kExtRangeAValue & chip::kTrimSourceBit) != 0);
 
 constexpr int kPages = 5;  // the main window's calibration pages
 
@@ -724,6 +714,37 @@ void frmEEprom::tbFile_Change(const std::string& text) {
 // ---------------------------------------------------------------------------
 // Gain trims
 
+// The chip's program reaches the sensor through writeTrim and readTrim, a
+// whole register at a time.
+class frmEEprom::TrimBus final : public chip::RegisterBus {
+  public:
+    explicit TrimBus(frmEEprom& editor) : editor_(editor) {}
+    chip::Transfer readByte(std::uint8_t reg, std::uint8_t& value) override {
+        const std::optional<std::uint8_t> byte = editor_.readTrim(reg, 0, 0xFF);
+        value = byte.value_or(0);
+        return byte ? chip::Transfer::Done : chip::Transfer::Failed;
+    }
+    chip::Transfer writeByte(std::uint8_t reg, std::uint8_t value) override {
+        return editor_.writeTrim(reg, 0, 0xFF, value) ? chip::Transfer::Done
+                                                      : chip::Transfer::Failed;
+    }
+    chip::Transfer readWord(std::uint8_t, std::uint16_t& value) override {
+        value = 0;
+        return chip::Transfer::Failed;  // the trim section reads no counts
+    }
+
+  private:
+    frmEEprom& editor_;
+};
+
+chip::RgbSensorProgram& frmEEprom::trims() {
+    if (!trims_) {
+        trimBus_ = std::make_unique<TrimBus>(*this);
+        trims_ = std::make_unique<chip::RgbSensorProgram>(*trimBus_);
+    }
+    return *trims_;
+}
+
 std::uint8_t frmEEprom::trimCode(std::uint8_t n) {
     return n < 8 ? static_cast<std::uint8_t>(n ^ 7) : n;
 }
@@ -736,7 +757,9 @@ bool frmEEprom::writeTrim(std::uint8_t reg, std::uint8_t shift, std::uint8_t mas
         env_.sensor->selectSensor();
         env_.sensor->writeField(reg, shift, mask, data);
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        qCWarning(lcEeprom, "trim write to register 0x%02X failed: %s", static_cast<unsigned>(reg),
+                  e.what());
         return false;
     }
 }
@@ -748,7 +771,9 @@ std::optional<std::uint8_t> frmEEprom::readTrim(std::uint8_t reg, std::uint8_t s
     try {
         env_.sensor->selectSensor();
         return env_.sensor->readField(reg, shift, mask);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        qCWarning(lcEeprom, "trim read of register 0x%02X failed: %s", static_cast<unsigned>(reg),
+                  e.what());
         return std::nullopt;
     }
 }
@@ -757,47 +782,38 @@ void frmEEprom::enterTestMode() {
     if (!env_.sensor)
         return;
     try {
-        env_.sensor->selectSensor();
-        for (std::uint8_t key : chip::kTestModeUnlock)
-            env_.sensor->writeField(kRegKey, 0, 0xFF, key);
-    } catch (const std::exception&) {
+        // What the registers held may have been changed by the drivers since.
+        trims().forgetAll();
+        trims().openTestMode();
+    } catch (const std::exception& e) {
+        qCWarning(lcEeprom, "entering the sensor's test mode failed: %s", e.what());
     }
 }
 
 void frmEEprom::exitTestMode() {
-    writeTrim(kRegKey, 0, 0xFF, 0);
+    trims().closeTestMode();
 }
 
+// In range 2 the chip stays there and takes its trims from the trim register,
+// whatever the check box shows (see RgbSensorProgram::chooseTrimSource). Test
+// mode must be open.
 void frmEEprom::writeTrimSource(std::uint8_t source) {
-    writeTrim(kRegSource, kSourceShift, 1, source);
-    keepRange2();
-}
-
-// Range 2 is the low range with both extended-range registers set, and the
-// trim source bit is its setting in the first of them: clearing the bit in
-// range 2 would leave the chip in range 0 while the main window scales its
-// counts for range 2. So while the second register holds its range-2 bit, the
-// first gets its range-2 setting back; the chip then takes its trims from the
-// trim register, whatever the check box shows. Test mode must be open.
-void frmEEprom::keepRange2() {
-    const auto extended = readTrim(chip::kRegExtRangeB, 0, 0xFF);
-    if (extended && (*extended & chip::kExtRangeBValue) != 0)
-        writeTrim(chip::kRegExtRangeA, 0, chip::kExtRangeAValue, chip::kExtRangeAValue);
+    trims().chooseTrimSource(source != 0);
 }
 
 void frmEEprom::showTrimsFromReadback() {
-    if (const auto all = readTrim(kRegTrimReadback, 4, 0x0F))
-        cmbAll_->setEditText(QString::number(trimCode(*all)));
-    if (const auto rb = readTrim(kRegTrimReadback, 0, 0x0F))
-        cmbRB_->setEditText(QString::number(trimCode(*rb)));
+    if (const auto both = trims().readTrimsInForce()) {
+        cmbAll_->setEditText(QString::number(trimCode(chip::RgbSensorProgram::allTrim(*both))));
+        cmbRB_->setEditText(QString::number(trimCode(chip::RgbSensorProgram::redBlueTrim(*both))));
+    }
 }
 
 void frmEEprom::showGainTrims() {
     enterTestMode();
-    const auto source = readTrim(kRegSource, kSourceShift, 1);
-    writeTrim(kRegSource, kSourceShift, 1, 0);
+    const auto fromRegister = trims().readTrimSource();
+    trims().writeTrimSource(false);  // the fused trims shown
     showTrimsFromReadback();
-    writeTrimSource(source.value_or(0));
+    writeTrimSource(fromRegister.value_or(false) ? 1 : 0);
     exitTestMode();
 }
 
@@ -824,7 +840,7 @@ void frmEEprom::cmbAll_Click(int index) {
     if (index < 0 || index > 15)
         return;
     enterTestMode();
-    writeTrim(kRegTrims, 4, 0x0F, trimCode(static_cast<std::uint8_t>(index)));
+    trims().writeAllTrim(trimCode(static_cast<std::uint8_t>(index)));
     cbFuseReg_Click();
 }
 
@@ -832,7 +848,7 @@ void frmEEprom::cmbRB_Click(int index) {
     if (index < 0 || index > 15)
         return;
     enterTestMode();
-    writeTrim(kRegTrims, 0, 0x0F, trimCode(static_cast<std::uint8_t>(index)));
+    trims().writeRedBlueTrim(trimCode(static_cast<std::uint8_t>(index)));
     cbFuseReg_Click();
 }
 
@@ -841,11 +857,11 @@ void frmEEprom::cmdFuse2Reg_Enable(std::int16_t enable) {
     const std::uint8_t factor = enable != 0 ? 1 : 0;
     setFuseRegChecked(false);  // fuse source: the fused trims shown
     enterTestMode();
-    const auto fused = readTrim(kRegTrimReadback, 0, 0xFF);
+    const auto fused = trims().readTrimsInForce();
     writeTrimSource(1);
     // the fused trims, or 0 (which needs no reading)
     if (fused || factor == 0)
-        writeTrim(kRegTrims, 0, 0xFF, static_cast<std::uint8_t>(fused.value_or(0) * factor));
+        trims().writeTrims(static_cast<std::uint8_t>(fused.value_or(0) * factor));
     setFuseRegChecked(wasReg);
 }
 

@@ -39,6 +39,9 @@ class QPushButton;
 
 namespace chroma {
 
+namespace chip {
+class RgbSensorProgram;
+}
 class clsEEprom;
 class MessageBoxes;
 class TextHolder;
@@ -145,7 +148,9 @@ class frmEEprom final : public QWidget, public EepromCallbackForm {
     // Writes the trim source (1 register, 0 fuses) and keeps the chip in range
     // 2 when it is there.
     void writeTrimSource(std::uint8_t source);
-    void keepRange2();
+    // The chip's program for the trim section, over writeTrim and readTrim.
+    class TrimBus;
+    chip::RgbSensorProgram& trims();
     bool writeTrim(std::uint8_t reg, std::uint8_t shift, std::uint8_t mask, std::uint8_t data);
     std::optional<std::uint8_t> readTrim(std::uint8_t reg, std::uint8_t shift, std::uint8_t mask);
     void setFuseRegChecked(bool checked);
@@ -202,6 +207,10 @@ class frmEEprom final : public QWidget, public EepromCallbackForm {
     QCheckBox* cbFuseReg_ = nullptr;
     QComboBox* cmbAll_ = nullptr;
     QComboBox* cmbRB_ = nullptr;
+
+    // made on the first trim access
+    std::unique_ptr<TrimBus> trimBus_;
+    std::unique_ptr<chip::RgbSensorProgram> trims_;
 };
 
 }  // namespace chroma

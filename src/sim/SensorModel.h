@@ -39,6 +39,7 @@
 #include "I2cDevice.h"
 #include "Light.h"
 #include "Noise.h"
+#include "SensorChip.h"
 #include "SimClock.h"
 
 namespace chroma::sim {
@@ -50,8 +51,11 @@ struct SensorNoise {
     double absoluteCodes = 0.5;
 };
 
-inline constexpr std::array<double, 3> kFullScale{375.0, 10250.0, 155.0};
-inline constexpr std::array<std::uint32_t, 3> kMaxCode{65535, 4095, 255};
+// The chip's full scale per range and largest count per resolution. Only the
+// constants are shared with the drivers: how the model reacts to its
+// registers is its own.
+using chip::kFullScale;
+using chip::kMaxCode;
 
 class SensorModel final : public I2cDevice {
   public:

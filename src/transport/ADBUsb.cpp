@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "Transfer.h"
+#include "TransportLog.h"
 
 namespace chroma::transport {
 
@@ -134,6 +135,8 @@ bool ADBUsb::askRetry() {
 
 void ADBUsb::lose() {
     const bool wasConnected = connected_;
+    if (wasConnected)
+        qCWarning(lcPhone, "phone: the shell stopped answering; the phone counts as lost");
     connected_ = false;
     stopShell();
     if (wasConnected && askRetry())
@@ -141,32 +144,41 @@ void ADBUsb::lose() {
 }
 
 bool ADBUsb::sendLine(const QString& line) {
-    if (shell_.state() != QProcess::Running)
+    if (shell_.state() != QProcess::Running) {
+        qCDebug(lcPhone, "phone out: %s -- the shell is not running", qUtf8Printable(line));
         return false;
+    }
     const QByteArray bytes = line.toUtf8() + '\n';
-    return shell_.write(bytes) == bytes.size();
+    const bool written = shell_.write(bytes) == bytes.size();
+    qCDebug(lcPhone, "phone out: %s%s", qUtf8Printable(line), written ? "" : " -- write failed");
+    return written;
 }
 
 std::optional<QString> ADBUsb::readLine() {
     for (;;) {
         // A shell that keeps talking ends the wait as one that says nothing.
         const std::int64_t left = deadline_ - nowMs();
-        if (left <= 0)
+        if (left <= 0) {
+            qCDebug(lcPhone, "phone in: no line within %d ms", settings_.waitTimeoutMs);
             return std::nullopt;
+        }
         const qsizetype end = pending_.indexOf('\n');
         if (end >= 0) {
             QByteArray line = pending_.left(end);
             pending_.remove(0, end + 1);
             if (line.endsWith('\r'))
                 line.chop(1);
+            qCDebug(lcPhone, "phone in: %s", line.constData());
             return QString::fromUtf8(line);
         }
         if (shell_.bytesAvailable() > 0) {
             pending_ += shell_.readAll();
             continue;
         }
-        if (shell_.state() != QProcess::Running)
+        if (shell_.state() != QProcess::Running) {
+            qCDebug(lcPhone, "phone in: the shell ended");
             return std::nullopt;
+        }
         shell_.waitForReadyRead(static_cast<int>(std::min<std::int64_t>(left, 60000)));
     }
 }
@@ -176,6 +188,8 @@ void ADBUsb::connect() {
         // A bridge that cannot be started at all is a miss, not a question for
         // the user.
         if (!startShell()) {
+            qCWarning(lcPhone, "phone: the debug bridge %s could not be started: %s",
+                      qUtf8Printable(settings_.program), qUtf8Printable(shell_.errorString()));
             stopShell();
             connected_ = false;
             return;
@@ -194,6 +208,7 @@ void ADBUsb::connect() {
             }
         }
         // Gone, silent or talking past its wait before the set-up was through.
+        qCInfo(lcPhone, "phone: no phone set up through the debug bridge");
         stopShell();
         if (!askRetry())
             return;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "TransportLog.h"
+
 namespace chroma::transport {
 
 namespace {
@@ -9,6 +11,16 @@ namespace {
 constexpr int kFlushWaitMs = 1;
 // A card that keeps answering cannot keep a flush going for ever.
 constexpr int kMaxFlushedReports = 256;
+
+// The trace shows a report's ID and command or status byte even when zero,
+// and leaves off the zero bytes after the last one that is not.
+constexpr std::size_t kTraceKept = 2;
+
+// The bytes a read brought in, for the trace.
+std::span<const std::uint8_t> received(const modHID::Report& report, int got) {
+    return std::span(report).first(
+        std::min<std::size_t>(static_cast<std::size_t>(got), report.size()));
+}
 }  // namespace
 
 modHID::modHID(link::HidLink& link, MessageBoxes& messages, std::uint16_t vendorId)
@@ -56,11 +68,21 @@ bool modHID::writeReport() {
     // Whatever has come in is dropped, without waiting.
     Report scratch{};
     for (int i = 0; i < kMaxFlushedReports && link_.isOpen(); ++i) {
-        if (link_.read(scratch, 0) <= 0)
+        const int stale = link_.read(scratch, 0);
+        if (stale <= 0)
             break;
+        qCDebug(lcHid, "hid in (stale, dropped): %s",
+                qUtf8Printable(hexBytesCut(received(scratch, stale), kTraceKept)));
     }
     report_[0] = link::kHidReportId;
-    return link_.write(report_) == static_cast<int>(report_.size());
+    const int written = link_.write(report_);
+    const bool ok = written == static_cast<int>(report_.size());
+    if (ok)
+        qCDebug(lcHid, "hid out: %s", qUtf8Printable(hexBytesCut(report_, kTraceKept)));
+    else
+        qCDebug(lcHid, "hid out: %s -- write failed (%d)",
+                qUtf8Printable(hexBytesCut(report_, kTraceKept)), written);
+    return ok;
 }
 
 modHID::Reply modHID::awaitReply(int minBytes) {
@@ -69,9 +91,12 @@ modHID::Reply modHID::awaitReply(int minBytes) {
                          ? std::max(0, std::min(replyTimeoutMs_, silenceBudgetMs_ - unansweredMs_))
                          : std::min(replyTimeoutMs_, silentWaitMs_);
     const int got = link_.read(report_, wait);
-    if (got < 0)
+    if (got < 0) {
+        qCDebug(lcHid, "hid in: read failed (%d)", got);
         return Reply::Timeout;  // the card went away: the next report will say so
+    }
     if (got == 0) {
+        qCDebug(lcHid, "hid in: no reply within %d ms", wait);
         if (silence_ == Silence::Answering) {
             unansweredMs_ += wait;
             if (unansweredMs_ >= silenceBudgetMs_ && silenceBudgetMs_ > 0)
@@ -84,11 +109,13 @@ modHID::Reply modHID::awaitReply(int minBytes) {
     }
     unansweredMs_ = 0;
     if (silence_ != Silence::Answering) {
+        qCInfo(lcHid, "hid: the card answers again; its reply is dropped and the report sent anew");
         silence_ = Silence::Answering;
         ++recoveries_;
         flushInput();
         return Reply::Resumed;
     }
+    qCDebug(lcHid, "hid in: %s", qUtf8Printable(hexBytesCut(received(report_, got), kTraceKept)));
     if (got < minBytes || report_[1] != 0)
         return Reply::Failure;
     return Reply::Success;
@@ -97,6 +124,7 @@ modHID::Reply modHID::awaitReply(int minBytes) {
 void modHID::tellSilent() {
     if (silence_ == Silence::Silent)
         return;
+    qCWarning(lcHid, "hid: the card does not answer");
     silence_ = Silence::Silent;
     lastAnswer_ = messages_.show(kCheckUsbMessage, MessageButtons::RetryCancel);
     if (lastAnswer_ == MessageAnswer::Retry)
@@ -139,8 +167,11 @@ bool modHID::writePortRead() {
 void modHID::flushInput() {
     Report scratch{};
     for (int i = 0; i < kMaxFlushedReports; ++i) {
-        if (link_.read(scratch, kFlushWaitMs) <= 0)
+        const int stale = link_.read(scratch, kFlushWaitMs);
+        if (stale <= 0)
             break;
+        qCDebug(lcHid, "hid in (flushed): %s",
+                qUtf8Printable(hexBytesCut(received(scratch, stale), kTraceKept)));
     }
 }
 

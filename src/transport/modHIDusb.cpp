@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "TransportLog.h"
+
 namespace chroma::transport {
 
 namespace {
@@ -34,6 +36,8 @@ void modHIDusb::cardLost() {
     // A report that cannot be written means the card went away (unplugged):
     // its handles are closed, so that the next transfer looks for it again and
     // finds it once it is back, and until then there is no device.
+    qCWarning(lcHid,
+              "hid: a report could not be written; the card counts as gone until found again");
     hid_.closeAll();
     shared_.noDevice = true;
 }

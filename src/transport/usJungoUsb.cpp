@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include "TransportLog.h"
+
 namespace chroma::transport {
 
 namespace {
@@ -21,6 +23,9 @@ WdStatus usJungoUsb::checkStatus(WdStatus status) {
     if (status == WdStatus::Success)
         return status;
     const std::string text = wdStatusText(status);
+    // Shown to the user once until the card works again; every one goes to the log.
+    qCWarning(lcBulk, "bulk: status 0x%X %s%s", static_cast<unsigned>(status), text.c_str(),
+              lastFailure_ == status ? " (told already)" : "");
     if (lastFailure_ != status)
         messages_.show(text, MessageButtons::Ok);
     lastFailure_ = status;
@@ -82,6 +87,7 @@ void usJungoUsb::close() {
 }
 
 void usJungoUsb::dropConnection() {
+    qCInfo(lcBulk, "bulk: the card went away; its session ends");
     wd_.uninit(driver_);
     driver_ = 0;
     device_ = 0;
@@ -94,6 +100,8 @@ bool usJungoUsb::send(std::span<std::uint8_t> output) {
     std::uint32_t moved = 0;
     const WdStatus status = checkStatus(
         wd_.transfer(device_, link::kBulkOutEndpoint, output, moved, link::kBulkTimeoutMs));
+    qCDebug(lcBulk, "bulk out: %s -> %s, %u of %zu bytes moved", qUtf8Printable(hexBytes(output)),
+            wdStatusText(status).c_str(), static_cast<unsigned>(moved), output.size());
     settle();
     return status == WdStatus::Success;
 }
@@ -102,6 +110,9 @@ bool usJungoUsb::receive(std::span<std::uint8_t> input) {
     std::uint32_t moved = 0;
     const WdStatus status = checkStatus(
         wd_.transfer(device_, link::kBulkInEndpoint, input, moved, link::kBulkTimeoutMs));
+    qCDebug(lcBulk, "bulk in: %s -> %s, %u of %zu bytes",
+            qUtf8Printable(hexBytes(input.first(std::min<std::size_t>(moved, input.size())))),
+            wdStatusText(status).c_str(), static_cast<unsigned>(moved), input.size());
     settle();
     // An answer that is short or that the transfer failed on holds no value.
     // Byte 0 is not looked at: the card gives no meaning to it.

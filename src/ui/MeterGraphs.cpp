@@ -83,13 +83,13 @@ void MeterGraphs::setSrgbCaption(const QString& text) {
     srgb_->setCaption(text);
 }
 
-void MeterGraphs::plot(const std::array<double, 23>& slotValues, bool showGamut, bool held) {
+void MeterGraphs::plot(const Chromaticity& c, bool showGamut, bool held) {
     picChroma_->setHeld(held);
     picUVspace_->setHeld(held);
     if (cbXyUv_->isChecked())
-        picUVspace_->plot(slotValues[7], slotValues[8], false);
+        picUVspace_->plot(c.u, c.v, false);
     else
-        picChroma_->plot(slotValues[4], slotValues[5], showGamut);
+        picChroma_->plot(c.x, c.y, showGamut);
 }
 
 }  // namespace chroma

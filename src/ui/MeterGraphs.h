@@ -13,6 +13,7 @@
 
 #include "ChromaDiagram.h"
 #include "DisplaySwitch.h"
+#include "Measurement.h"
 #include "ucBarGraph.h"
 
 class QCheckBox;
@@ -43,10 +44,10 @@ class MeterGraphs {
     void updateSrgb(std::array<double, 3>& srgb, std::int32_t packedColour, bool autoRangeOn);
     void setSrgbCaption(const QString& text);
 
-    // Once per reading, after its x, y, u and v are stored: marks the point
-    // on the diagram cbXyUv selects, from slots 4, 5 (x, y) or 7, 8 (u, v). showGamut: the
-    // sRGB colour correction is in force. Nothing is drawn while held.
-    void plot(const std::array<double, 23>& slotValues, bool showGamut, bool held);
+    // Once per reading: marks the reading's point on the diagram cbXyUv
+    // selects (x, y or u, v). showGamut: the sRGB colour correction is in
+    // force. Nothing is drawn while held.
+    void plot(const Chromaticity& c, bool showGamut, bool held);
 
     // Mouse down on either diagram: x, y (useUV false) or u, v (true).
     std::function<void(double a, double b, bool useUV)> onChromaticityClicked;

@@ -2,6 +2,7 @@
 // What the white point window needs of the main window. The main window
 // implements it; the white point window never includes the main window.
 
+#include "Measurement.h"
 #include "SrgbMatrix.h"
 
 namespace chroma {
@@ -10,8 +11,8 @@ class WhitePointHost {
   public:
     virtual ~WhitePointHost() = default;
 
-    // slotValues[slot] as now shown: 0..2 the averaged red, green, blue;
-    // 11..13 X, Y, Z. May throw for a slot outside 0..22.
+    // The value of a slot (Slot, Measurement.h) as now shown: Red, Green,
+    // Blue the averaged channels; X, Y, Z. May throw for a slot outside 0..22.
     virtual double getMeas(int slot) const = 0;
 
     // The "CCM: sRGB" matrix: identity (XYZ = 1000 × channels), or a fit.

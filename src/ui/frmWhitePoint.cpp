@@ -428,7 +428,9 @@ void frmWhitePoint::cmdSetGrey_Click() {
     for (int i = 0; i < kGreyWaits; ++i)
         host_.waitMs(kGreyWaitMs);
     step([&] {
-        const std::array<double, 3> xyz{host_.getMeas(11), host_.getMeas(12), host_.getMeas(13)};
+        const std::array<double, 3> xyz{host_.getMeas(slotIndex(Slot::X)),
+                                        host_.getMeas(slotIndex(Slot::Y)),
+                                        host_.getMeas(slotIndex(Slot::Z))};
         // Only a reading with positive green gives a reference; with none
         // (no light, no sensor) or a negative one every later colour would
         // fail, so the reference stays cleared and colours keep being
@@ -516,8 +518,11 @@ void frmWhitePoint::tmrCalRGB_Timer() {
     // The patch shown since the previous tick has been measured for 5 s.
     const auto k = static_cast<std::size_t>(patchIndex_);
     FitRow row;
+    // the averaged red, green and blue channels
     for (int i = 0; i < 3; ++i)
-        step([&] { row.measured[static_cast<std::size_t>(i)] = host_.getMeas(i); });
+        step([&] {
+            row.measured[static_cast<std::size_t>(i)] = host_.getMeas(slotIndex(Slot::Red) + i);
+        });
     row.target = targetXyz(kPatchTargets[k]);
     rows_.push_back(row);
     showWorksheet();

@@ -197,12 +197,8 @@ class MeterGraphsTest : public testing::Test {
     std::unique_ptr<MeterGraphs> graphs;
 };
 
-TEST_F(MeterGraphsTest, PlotsSlotsFourAndFiveOrSevenAndEight) {
-    std::array<double, 23> values{};
-    values[4] = 0.4;
-    values[5] = 0.45;
-    values[7] = 0.2;
-    values[8] = 0.3;
+TEST_F(MeterGraphsTest, PlotsXyOrUv) {
+    Chromaticity values{0.4, 0.45, 0.2, 0.3};
     graphs->plot(values, true, false);
     ASSERT_TRUE(graphs->picChroma()->crosshair());
     EXPECT_EQ(*graphs->picChroma()->crosshair(), (std::array<std::int16_t, 2>{280, 284}));
@@ -215,7 +211,7 @@ TEST_F(MeterGraphsTest, PlotsSlotsFourAndFiveOrSevenAndEight) {
     EXPECT_EQ(*graphs->picUVspace()->crosshair(), (std::array<std::int16_t, 2>{289, 251}));
 
     // held: nothing moves
-    values[7] = 0.3;
+    values.u = 0.3;
     graphs->plot(values, true, true);
     EXPECT_EQ(*graphs->picUVspace()->crosshair(), (std::array<std::int16_t, 2>{289, 251}));
 }

@@ -1,0 +1,34 @@
+#include "Measurement.h"
+
+#include "Chromaticity.h"
+
+namespace chroma {
+
+bool cctHasMeaning(const SlotValues& r) {
+    const bool light =
+        r[at(Slot::Red)] > 0.0 || r[at(Slot::Green)] > 0.0 || r[at(Slot::Blue)] > 0.0;
+    return light && r[at(Slot::X)] + r[at(Slot::Y)] + r[at(Slot::Z)] > 0.0 &&
+           inChromaticityDomain(r[at(Slot::x)], r[at(Slot::y)]) &&
+           cctInSearchRange(r[at(Slot::Cct)]);
+}
+
+Measurement measurementFromSlots(const SlotValues& s, double seconds, std::int32_t range) {
+    Measurement m;
+    m.seconds = seconds;
+    m.range = range;
+    m.channels = {s[at(Slot::Red)], s[at(Slot::Green)], s[at(Slot::Blue)]};
+    m.codes = {s[at(Slot::RawRed)], s[at(Slot::RawGreen)], s[at(Slot::RawBlue)]};
+    m.noise = {s[at(Slot::RedNoise)], s[at(Slot::GreenNoise)], s[at(Slot::BlueNoise)]};
+    m.xyz = {s[at(Slot::X)], s[at(Slot::Y)], s[at(Slot::Z)]};
+    if (m.xyz.X + m.xyz.Y + m.xyz.Z > 0.0)
+        m.chromaticity =
+            Chromaticity{s[at(Slot::x)], s[at(Slot::y)], s[at(Slot::u)], s[at(Slot::v)]};
+    if (cctHasMeaning(s)) {
+        m.cct = s[at(Slot::Cct)];
+        m.duv = s[at(Slot::Duv)];
+    }
+    m.lux = s[at(Slot::Lux)];
+    return m;
+}
+
+}  // namespace chroma

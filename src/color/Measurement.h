@@ -1,0 +1,87 @@
+#pragma once
+// One reading of the meter as numbers: what the main window shows in its value
+// slots, what the log writes and what the other windows take from it.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+namespace chroma {
+
+// The main window's value slots, in their order (the slot numbers are part of
+// the window's interface: the white point window asks for slots by number).
+enum class Slot : int {
+    Red = 0,
+    Green,
+    Blue,
+    Clear,
+    x,
+    y,
+    Cct,
+    u,
+    v,
+    Duv,
+    Lux,
+    X,
+    Y,
+    Z,
+    RawRed,
+    RawGreen,
+    RawBlue,
+    RedNoise,
+    GreenNoise,
+    BlueNoise,
+    CardFsr,
+    DutFsr,
+    Ir,
+};
+inline constexpr int kSlotCount = 23;
+constexpr int slotIndex(Slot s) {
+    return static_cast<int>(s);
+}
+constexpr std::size_t at(Slot s) {
+    return static_cast<std::size_t>(s);
+}
+using SlotValues = std::array<double, kSlotCount>;
+
+struct Xyz {
+    double X = 0.0;
+    double Y = 0.0;
+    double Z = 0.0;
+};
+
+// CIE 1931 x, y and CIE 1960 u, v of one reading.
+struct Chromaticity {
+    double x = 0.0;
+    double y = 0.0;
+    double u = 0.0;
+    double v = 0.0;
+};
+
+struct Measurement {
+    double seconds = 0.0;              // since the program started
+    std::int32_t range = 0;            // the range the channels were read in
+    std::array<double, 3> channels{};  // red, green, blue in range units (the mean when averaging)
+    std::array<double, 3> codes{};     // red, green, blue conversion codes
+    std::array<double, 3> noise{};     // red, green, blue noise, percent of the mean
+    Xyz xyz;
+    std::optional<Chromaticity> chromaticity;  // none when X + Y + Z is not above 0
+    std::optional<double> cct;                 // kelvin; none where it has no meaning
+    std::optional<double> duv;                 // with the CCT
+    double lux = 0.0;
+};
+
+// Whether the CCT and Duv of a reading (slots Cct and Duv) mean anything,
+// judged from the reading's other slots: the channels saw light (one of Red,
+// Green, Blue above 0), X + Y + Z is above 0, x, y lie in the chromaticity
+// domain, and the CCT search ended strictly inside 1500 K to 15000 K (the
+// search returns an end negated). Without light the chromaticity slots still
+// hold an earlier reading's x, y, so their CCT is not this one's.
+bool cctHasMeaning(const SlotValues& reading);
+
+// The reading the slots hold, with what has no meaning left out (see
+// cctHasMeaning; x, y, u, v when X + Y + Z is not above 0).
+Measurement measurementFromSlots(const SlotValues& slots, double seconds, std::int32_t range);
+
+}  // namespace chroma
