@@ -72,6 +72,35 @@ std::string outOfRangeText(int slot) {
     return std::string(slotFormat(slot).prefix) + "out of range";
 }
 
+const char* slotTooltip(int slot) {
+    static constexpr const char* kTips[kSlotCount] = {
+        "Red channel in the range's units (the mean of the last readings while averaging)",
+        "Green channel in the range's units (the mean of the last readings while averaging)",
+        "Blue channel in the range's units (the mean of the last readings while averaging)",
+        "Clear channel, % of the value",
+        "CIE 1931 chromaticity x",
+        "CIE 1931 chromaticity y",
+        "Correlated colour temperature, K (searched from 1500 K to 15000 K)",
+        "CIE 1960 UCS chromaticity u",
+        "CIE 1960 UCS chromaticity v",
+        "Distance from the Planckian locus in CIE 1960 u, v (positive above it)",
+        "Illuminance, lx (Y with the gain adjustment)",
+        "CIE 1931 tristimulus X (on the scale of Y in lux)",
+        "CIE 1931 tristimulus Y, lux",
+        "CIE 1931 tristimulus Z (on the scale of Y in lux)",
+        "Red conversion code, 0 to the resolution's largest code",
+        "Green conversion code, 0 to the resolution's largest code",
+        "Blue conversion code, 0 to the resolution's largest code",
+        "Noise of the red readings: standard deviation, % of their mean",
+        "Noise of the green readings: standard deviation, % of their mean",
+        "Noise of the blue readings: standard deviation, % of their mean",
+        "Illuminance at which the fullest channel of the card's sensor reaches full scale, lx",
+        "The same for the sensor under test, lx (the card's full scale / the card gain)",
+        "Infrared",
+    };
+    return slot >= 0 && slot < kSlotCount ? kTips[slot] : "";
+}
+
 std::string readingWarning(const std::array<std::int32_t, 3>& codes, std::int32_t maxCode) {
     static constexpr const char* kNames[3] = {"Red", "Green", "Blue"};
     for (std::size_t c = 0; c < 3; ++c) {

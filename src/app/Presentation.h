@@ -46,6 +46,10 @@ std::optional<std::string> slotText(int slot, double value, double gainAdjustPer
 // meaning: the slot's prefix and "out of range".
 std::string outOfRangeText(int slot);
 
+// The tooltip of a slot's label: what the value is and its unit. Empty for a
+// slot outside 0..22.
+const char* slotTooltip(int slot);
+
 // What the status line says of a reading from its raw codes (slots 14 to 16)
 // and the resolution's largest code: a channel at its largest code was cut
 // off ("Red at full scale: ..."), a channel at 0 while another saw light

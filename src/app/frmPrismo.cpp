@@ -132,15 +132,21 @@ void frmPrismo::buildControls() {
         label->setFont(valueFont(10));
         label->setMinimumWidth(QFontMetrics(label->font()).horizontalAdvance(QLatin1Char('0')) *
                                22);
+        label->setToolTip(QString::fromUtf8(slotTooltip(i)));
         lblValue_[static_cast<std::size_t>(i)] = label;
-        // slots 3 ("Clear") and 22 ("IR") are not shown
-        if (i == 3 || i == 22)
+        // "Clear" and "IR" are not shown
+        if (i == slotIndex(Slot::Clear) || i == slotIndex(Slot::Ir))
             label->setVisible(false);
     }
-    const int order[] = {0, 1, 2, 14, 15, 16, 17, 18, 19, 11, 12, 13, 4, 5, 7, 8, 6, 9, 10, 20, 21};
+    const Slot order[] = {Slot::Red,       Slot::Green,   Slot::Blue,     Slot::RawRed,
+                          Slot::RawGreen,  Slot::RawBlue, Slot::RedNoise, Slot::GreenNoise,
+                          Slot::BlueNoise, Slot::X,       Slot::Y,        Slot::Z,
+                          Slot::x,         Slot::y,       Slot::u,        Slot::v,
+                          Slot::Cct,       Slot::Duv,     Slot::Lux,      Slot::CardFsr,
+                          Slot::DutFsr};
     int row = 0;
-    for (int slot : order)
-        values->addWidget(lblValue_[static_cast<std::size_t>(slot)], row++, 0);
+    for (Slot slot : order)
+        values->addWidget(lblValue_[at(slot)], row++, 0);
     values->addWidget(lblValue_[at(Slot::Clear)], row, 0);
     values->addWidget(lblValue_[at(Slot::Ir)], row, 0);
 

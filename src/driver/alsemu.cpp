@@ -11,9 +11,6 @@ namespace chroma::driver::alsemu {
 
 namespace {
 
-constexpr std::array<double, 3> kFullScale{375.0, 10250.0, 155.0};
-constexpr std::array<double, 3> kMaxCode{65535.0, 4095.0, 255.0};
-
 // Red, green and blue of a neutral light of a few hundred lux on the high range.
 const std::vector<double> kDefaultSamples{310.0, 400.0, 270.0};
 
@@ -58,10 +55,11 @@ std::uint16_t ChipModel::nextCount() {
     cursor_ = (cursor_ + 1) % samples_.size();
     const auto r = static_cast<std::size_t>(range());
     const auto q = static_cast<std::size_t>(resolution());
-    double code = std::nearbyint(sample / kFullScale[r] * kMaxCode[q]);
+    const auto maxCode = static_cast<double>(::chroma::chip::kMaxCode[q]);
+    double code = std::nearbyint(sample / ::chroma::chip::kFullScale[r] * maxCode);
     if (!std::isfinite(code))
         code = 0;
-    code = std::clamp(code, 0.0, kMaxCode[q]);
+    code = std::clamp(code, 0.0, maxCode);
     return static_cast<std::uint16_t>(code);
 }
 

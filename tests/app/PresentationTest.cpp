@@ -43,6 +43,24 @@ TEST(Presentation, SlotTexts) {
     EXPECT_FALSE(slotText(23, 1, 0, 1));
 }
 
+TEST(Presentation, TooltipsNameWhatEachValueIsAndItsUnit) {
+    struct Case {
+        Slot slot;
+        const char* says;
+    };
+    const Case cases[] = {
+        {Slot::Cct, ", K"},      {Slot::Lux, "lx"},        {Slot::x, "CIE 1931"},
+        {Slot::v, "CIE 1960"},   {Slot::Duv, "Planckian"}, {Slot::RedNoise, "%"},
+        {Slot::RawBlue, "code"}, {Slot::Y, "lux"},         {Slot::DutFsr, "card gain"},
+    };
+    for (const Case& c : cases)
+        EXPECT_NE(std::string(slotTooltip(slotIndex(c.slot))).find(c.says), std::string::npos)
+            << slotIndex(c.slot);
+    for (int slot = 0; slot < kSlotCount; ++slot)
+        EXPECT_STRNE(slotTooltip(slot), "") << slot;
+    EXPECT_STREQ(slotTooltip(kSlotCount), "");
+}
+
 TEST(Presentation, GainCaptionAndSpeeds) {
     EXPECT_EQ(gainAdjustCaption(25), "+2.5%");
     EXPECT_EQ(gainAdjustCaption(-5), "-0.5%");
