@@ -7,8 +7,6 @@
 namespace chroma::transport {
 
 namespace {
-// A flush waits this long for each stale reply before it gives up.
-constexpr int kFlushWaitMs = 1;
 // A card that keeps answering cannot keep a flush going for ever.
 constexpr int kMaxFlushedReports = 256;
 
@@ -66,14 +64,8 @@ bool modHID::writeReport() {
     // Replies carry nothing that ties them to their report: one still waiting
     // (the late answer to a report given up on) would pass for this report's.
     // Whatever has come in is dropped, without waiting.
-    Report scratch{};
-    for (int i = 0; i < kMaxFlushedReports && link_.isOpen(); ++i) {
-        const int stale = link_.read(scratch, 0);
-        if (stale <= 0)
-            break;
-        qCDebug(lcHid, "hid in (stale, dropped): %s",
-                qUtf8Printable(hexBytesCut(received(scratch, stale), kTraceKept)));
-    }
+    if (link_.isOpen())
+        flushInput(0);
     report_[0] = link::kHidReportId;
     const int written = link_.write(report_);
     const bool ok = written == static_cast<int>(report_.size());
@@ -164,14 +156,21 @@ bool modHID::writePortRead() {
     return writeReport();
 }
 
-void modHID::flushInput() {
+void modHID::flushInput(int waitMs) {
     Report scratch{};
     for (int i = 0; i < kMaxFlushedReports; ++i) {
-        const int stale = link_.read(scratch, kFlushWaitMs);
+        const int stale = link_.read(scratch, waitMs);
         if (stale <= 0)
             break;
         qCDebug(lcHid, "hid in (flushed): %s",
                 qUtf8Printable(hexBytesCut(received(scratch, stale), kTraceKept)));
+        // A card that was silent and answers, however late, answers again.
+        if (silence_ != Silence::Answering) {
+            silence_ = Silence::Answering;
+            unansweredMs_ = 0;
+            ++recoveries_;
+            qCInfo(lcHid, "hid: the card answers again (a late reply, dropped)");
+        }
     }
 }
 

@@ -105,8 +105,9 @@ class modHID {
     bool writePort(int port, std::uint8_t data);
     bool writePortRead();
 
-    // Discards replies already waiting (each wait 1 ms).
-    void flushInput();
+    // Discards replies already waiting, waiting waitMs for each. A reply from
+    // a card that was silent counts as the card answering again.
+    void flushInput(int waitMs = 1);
 
     // After a report write of the microcontroller commands: when the write
     // failed, asks the user to check the connection; Retry runs discovery
