@@ -13,6 +13,7 @@ function(chroma_add_test name)
   chroma_warnings(${name})
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
                        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  set_property(GLOBAL APPEND PROPERTY CHROMA_TEST_BINARIES $<TARGET_FILE:${name}>)
 endfunction()
 
 # Puts the shipped calibration files (CCMfiles/default.txt) next to a

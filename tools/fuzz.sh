@@ -8,7 +8,8 @@ build="${CHROMA_FUZZ_BUILD_DIR:-$root/build-fuzz}"
 seconds="${CHROMA_FUZZ_SECONDS:-30}"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCHROMA_FUZZ=ON -DCHROMA_SANITIZE=ON \
   -DCHROMA_BUILD_TESTS=OFF -DCHROMA_BUILD_BENCH=OFF
-targets=$(sed -n 's/^chroma_add_fuzzer(\([a-z_0-9]*\) .*/\1/p' "$root/fuzz/CMakeLists.txt")
+# the configure step lists the targets fuzz/CMakeLists.txt declares
+targets=$(cat "$build/fuzz-targets.txt")
 # shellcheck disable=SC2086
 cmake --build "$build" -j"$(nproc)" --target $targets
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"

@@ -5,9 +5,10 @@
 # without --simulate.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-bash "$root/tools/setup.sh" >&2
+bash "$root/tools/setup.sh" --run >&2
 build="${CHROMA_BUILD_DIR:-$root/build}"
-cmake -S "$root" -B "$build" -G Ninja >&2
+# the program alone: the test and benchmark libraries are not needed here
+cmake -S "$root" -B "$build" -G Ninja -DCHROMA_BUILD_TESTS=OFF -DCHROMA_BUILD_BENCH=OFF >&2
 cmake --build "$build" -j"$(nproc)" --target chroma-meter chroma-calc >&2
 if [ $# -eq 0 ]; then set -- --simulate; fi
 exec "$build/src/app/chroma-meter" "$@"

@@ -1,22 +1,31 @@
 #!/usr/bin/env bash
 # Installs everything Chroma Meter needs to build, test and run, from Debian
-# packages. Safe to run again: packages already present are left as they are.
+# packages (with --run: only what building and running the program needs).
+# Safe to run again: packages already present are left as they are.
 set -euo pipefail
 
-packages=(
-  # build
-  cmake g++ ninja-build pkg-config clang-format
-  # fuzz targets: clang with the libFuzzer runtime
-  clang libclang-rt-14-dev
+# What building and running the program needs.
+run_packages=(
+  cmake g++ ninja-build pkg-config
   # libraries
   qt6-base-dev qt6-qpa-plugins libhidapi-dev libusb-1.0-0-dev libeigen3-dev
-  # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev
   # CIE 1931 2-degree observer and CIE illuminant spectra (CGATS text files)
   colord-data
   # "Courier New" stand-in for the value labels
   fonts-liberation
 )
+# What the tests, the checks, the fuzz targets and the package need on top.
+test_packages=(
+  clang-format
+  # fuzz targets and the second compiler: clang with the libFuzzer runtime
+  clang libclang-rt-14-dev
+  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev
+  # the Debian package and the checks of its desktop file and metadata
+  dpkg-dev desktop-file-utils appstream
+)
+packages=("${run_packages[@]}")
+if [ "${1:-}" != "--run" ]; then packages+=("${test_packages[@]}"); fi
 
 # Gives the logged-in user access to the evaluation card's two USB forms, on
 # systems that run udev.

@@ -9,7 +9,8 @@ build="${CHROMA_BUILD_DIR:-$root/build}"
 sanitize="${CHROMA_SANITIZE:-OFF}"
 bench=ON
 if [ "$sanitize" = "ON" ]; then bench=OFF; fi
-cmake -S "$root" -B "$build" -G Ninja -DCHROMA_SANITIZE="$sanitize" -DCHROMA_BUILD_BENCH="$bench"
+cmake -S "$root" -B "$build" -G Ninja -DCHROMA_SANITIZE="$sanitize" -DCHROMA_BUILD_TESTS=ON \
+  -DCHROMA_BUILD_BENCH="$bench"
 cmake --build "$build" -j"$(nproc)"
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"

@@ -443,6 +443,16 @@ std::filesystem::path clsEEprom::defaultFile(const std::filesystem::path& progra
     return programFolder / "CCMfiles" / "default.txt";
 }
 
+std::filesystem::path shippedFilesFolder(const std::filesystem::path& programFolder) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(programFolder / "CCMfiles", ec))
+        return programFolder;
+    const std::filesystem::path installed = programFolder.parent_path() / "share" / "chroma-meter";
+    if (std::filesystem::is_directory(installed / "CCMfiles", ec))
+        return installed;
+    return programFolder;
+}
+
 std::optional<std::string> saveTextFile(const std::filesystem::path& path,
                                         const std::string& text) {
     // The temporary file has no name of its own where the system allows it,
@@ -534,7 +544,7 @@ bool clsEEprom::getFile(const std::filesystem::path& path, EepromCallbackForm* c
     std::filesystem::path actual = path;
     const std::string text = path.generic_string();
     if (text.empty() || text == "CCMfiles\\default.txt" || text == "CCMfiles/default.txt")
-        actual = defaultFile(files_.folder);
+        actual = defaultFile(shippedFilesFolder(files_.folder));
     const std::string name = actual.string();
     std::error_code ec;
     if (!std::filesystem::exists(actual, ec) && !ec)

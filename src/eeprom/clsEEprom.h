@@ -32,6 +32,12 @@ struct ProgramFiles {
     std::string driverLibraryName;  // the register-driver library's file
 };
 
+// Where the calibration files shipped with the program are: CCMfiles beside
+// the executable in a build folder, <prefix>/share/chroma-meter/CCMfiles when
+// the program is installed in <prefix>/bin. Returns the folder holding
+// CCMfiles; the program folder itself when neither has one.
+std::filesystem::path shippedFilesFolder(const std::filesystem::path& programFolder);
+
 class clsEEprom {
   public:
     clsEEprom(MessageBoxes& messages, ProgramFiles files);
@@ -75,10 +81,10 @@ class clsEEprom {
     // The backup the last card write made (empty when it made none).
     const std::filesystem::path& lastBackup() const { return lastBackup_; }
     // Loads a calibration file (empty path: CCMfiles/default.txt in the
-    // program folder) whole or not at all: a missing or unreadable file, a
-    // version other than 2 to 5, or any missing, cut or unreadable line or
-    // item refuses it with one message naming the file, the line and the
-    // item, and nothing changes. Returns whether it loaded.
+    // shipped files' folder, see shippedFilesFolder) whole or not at all: a missing or unreadable
+    // file, a version other than 2 to 5, or any missing, cut or unreadable line or item refuses it
+    // with one message naming the file, the line and the item, and nothing changes. Returns whether
+    // it loaded.
     bool getFile(const std::filesystem::path& path, EepromCallbackForm* callbackForm);
     // The same for a calibration file's content already in memory; `name`
     // names it in the message.

@@ -255,6 +255,29 @@ TEST_F(EepromTest, FileRoundTripAndDefaultPath) {
     EXPECT_EQ(withoutDates(again), withoutDates(text));
 }
 
+// Installed, the program is in <prefix>/bin and its default.txt in
+// <prefix>/share/chroma-meter/CCMfiles; in a build folder CCMfiles is beside
+// the program and wins.
+TEST_F(EepromTest, TheShippedDefaultIsFoundWhereTheProgramIsInstalled) {
+    const fs::path prefix = dir / "usr";
+    fs::create_directories(prefix / "bin");
+    fs::create_directories(prefix / "share" / "chroma-meter" / "CCMfiles");
+    EXPECT_EQ(shippedFilesFolder(prefix / "bin"), prefix / "share" / "chroma-meter");
+    EXPECT_EQ(shippedFilesFolder(dir), dir);                          // CCMfiles beside it
+    EXPECT_EQ(shippedFilesFolder(dir / "nowhere"), dir / "nowhere");  // neither
+
+    eeprom->newEEprom(5);
+    bind();
+    eeprom->setCompensation(0, 7);
+    eeprom->layout()->setTB();
+    ASSERT_TRUE(eeprom->setFile(prefix / "share" / "chroma-meter" / "CCMfiles" / "default.txt"));
+    clsEEprom installed(messages, ProgramFiles{prefix / "bin", "chroma-meter", "chroma-meter"});
+    installed.setTBobj(&header, 0);
+    installed.setTBobj(&cal, 1);
+    ASSERT_TRUE(installed.getFile("", nullptr)) << messages.texts().size();
+    EXPECT_EQ(installed.getCompensation(0), 7);
+}
+
 TEST_F(EepromTest, AFailedSaveLeavesTheOldFile) {
     const fs::path file = dir / "keep.txt";
     { std::ofstream(file, std::ios::binary) << "old content"; }
