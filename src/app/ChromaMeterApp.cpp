@@ -12,9 +12,12 @@
 
 #include "CardSettings.h"
 #include "CommandLine.h"
+#include "HeadlessMeter.h"
 #include "HidapiLink.h"
 #include "LibusbLink.h"
+#include "MeterSession.h"
 #include "Platform.h"
+#include "Presentation.h"
 #include "QtMessageBoxes.h"
 #include "SimCard.h"
 #include "StreamMessageBoxes.h"
@@ -30,8 +33,8 @@ constexpr const char* kLogStops = ". The log stops here; the lines before it are
 // Whether the driver control reached a device: the card's HID form, a phone
 // or the card's bulk form. With none it ends on the emulation, which has no
 // device.
-bool cardReached(frmAlsDrv& host) {
-    const transport::UsbTransport* usb = host.ucALSusb1().pUsb();
+bool cardReached(const DriverControl& control) {
+    const transport::UsbTransport* usb = control.pUsb();
     return usb != nullptr && !usb->noUsb();
 }
 
@@ -101,11 +104,11 @@ bool RunLog::open(const std::optional<std::string>& csvFile) {
                 return false;
         } else {
             logging_ = true;
-            if (log_.wasEmpty() && !log_.write(frmPrismo::csvHeader() + "\n") && !logFailed())
+            if (log_.wasEmpty() && !log_.write(measurementCsvHeader() + "\n") && !logFailed())
                 return false;
         }
     }
-    if (headless_ && (!out_.openStandardOutput() || !out_.write(frmPrismo::csvHeader() + "\n"))) {
+    if (headless_ && (!out_.openStandardOutput() || !out_.write(measurementCsvHeader() + "\n"))) {
         messages_.show("Cannot write to standard output: " + out_.error(), MessageButtons::Ok);
         return false;
     }
@@ -215,15 +218,15 @@ int runChromaMeter(int argc, char** argv) {
     // date a saved calibration carries as the library's is the program itself.
     platform.files = ProgramFiles{exe.absolutePath().toStdString(), exe.fileName().toStdString(),
                                   exe.fileName().toStdString()};
-    frmAlsDrv host(platform);
-    if (options.enableInvert)
-        host.enableInvert = 1;
+    // The driver layers' state, the calibration in force and the sRGB
+    // converter of this run: made before anything that reaches the card.
+    MeterSession session;
 
     QElapsedTimer clock;
     clock.start();
     PrismoEnvironment env;
-    env.host = &host;
     env.messages = &messages;
+    env.session = &session;
     env.sleepMs = [](int ms) {
         if (ms > 0)
             QThread::msleep(static_cast<unsigned long>(ms));
@@ -241,35 +244,57 @@ int runChromaMeter(int argc, char** argv) {
     env.programFolder = exe.absolutePath().toStdString();
     env.executableName = exe.fileName().toStdString();
 
-    frmPrismo window(env);
-
-    if (!headless) {
-        dialogMessages.setParent(&window);
-        window.show();
+    RunLog log(headless, messages);
+    if (headless) {
+        // No window, no widget at all: the driver control without its panel
+        // and the same measuring cycle, its lines on standard output.
+        DriverControl control(platform);
+        HeadlessEnvironment henv;
+        henv.control = &control;
+        henv.messages = &messages;
+        henv.session = &session;
+        henv.sleepMs = env.sleepMs;
+        henv.secondsSinceStart = env.secondsSinceStart;
+        henv.osVersionClass = env.osVersionClass;
+        henv.patchColourChanged = env.patchColourChanged;
+        HeadlessMeter meter(henv);
+        if (!meter.load())
+            return 1;
+        // A headless run on no card would print readings of nothing.
+        if (!options.simulate && !cardReached(control)) {
+            messages.show("No evaluation card found: plug the card in, or use --simulate.",
+                          MessageButtons::Ok);
+            return 1;
+        }
+        if (!log.open(options.csvFile))
+            return 1;
+        long lines = 0;
+        meter.onMeasurement = [&](const std::string& line) {
+            const bool written = log.write(line);
+            if (!written || (options.count && ++lines >= *options.count)) {
+                meter.timer().stop();
+                const int code = written ? 0 : 1;
+                QTimer::singleShot(0, &app, [code] { QCoreApplication::exit(code); });
+            }
+        };
+        return QApplication::exec();
     }
+
+    // The driver control on its hidden host window, with its device panel.
+    frmAlsDrv host(platform);
+    if (options.enableInvert)
+        host.enableInvert = 1;
+    env.host = &host;
+    frmPrismo window(env);
+    dialogMessages.setParent(&window);
+    window.show();
     if (!window.load())
         return 1;
-    // A headless run on no card would print readings of nothing.
-    if (headless && !options.simulate && !cardReached(host)) {
-        messages.show("No evaluation card found: plug the card in, or use --simulate.",
-                      MessageButtons::Ok);
-        return 1;
-    }
     if (options.display)
         window.selectDisplay(*options.display);
-
-    RunLog log(headless, messages);
     if (!log.open(options.csvFile))
         return 1;
-    long lines = 0;
-    window.onMeasurement = [&](const std::string& line) {
-        const bool written = log.write(line);
-        if (headless && (!written || (options.count && ++lines >= *options.count))) {
-            window.tmrRead()->stop();
-            const int code = written ? 0 : 1;
-            QTimer::singleShot(0, &app, [code] { QCoreApplication::exit(code); });
-        }
-    };
+    window.onMeasurement = [&](const std::string& line) { log.write(line); };
     return QApplication::exec();
 }
 

@@ -20,7 +20,6 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <chrono>
 #include <cmath>
 #include <exception>
 #include <stdexcept>
@@ -28,6 +27,7 @@
 #include "Chromaticity.h"
 #include "CycleLog.h"
 #include "MeterGraphs.h"
+#include "MeterSession.h"
 #include "NumberConversion.h"
 #include "NumberFormat.h"
 #include "OleDate.h"
@@ -46,10 +46,6 @@ namespace chroma {
 
 namespace {
 
-// Conversion time of each speed position in microseconds: 16 bits 100 ms,
-// 12 bits 6 ms, 8 bits 400 us, and a quarter of that with 4x.
-constexpr std::array<std::int64_t, 6> kConversionUs{100000, 25000, 6000, 1500, 400, 100};
-
 // The value labels ask for Courier New by name; on Linux the metric-compatible
 // Liberation Mono answers.
 QFont valueFont(int pointSize) {
@@ -67,10 +63,6 @@ void setYellow(QLabel* label, bool yellow) {
     label->setPalette(p);
 }
 
-std::string csvNumber(double v) {
-    return formatRoundTrip(v).value_or("");
-}
-
 // The calibration editor's gain trims reach the sensor through the facade.
 class AlsSensorRegisters final : public SensorRegisters {
   public:
@@ -84,10 +76,20 @@ class AlsSensorRegisters final : public SensorRegisters {
     }
 };
 
+MeasurementCycle::Environment cycleEnvironment(const PrismoEnvironment& env) {
+    MeasurementCycle::Environment c;
+    if (env.session) {
+        c.colour = &env.session->colour;
+        c.srgb = &env.session->srgb;
+    }
+    c.clockUs = env.clockUs;
+    return c;
+}
+
 }  // namespace
 
 frmPrismo::frmPrismo(PrismoEnvironment env, QWidget* parent)
-    : QMainWindow(parent), env_(std::move(env)) {
+    : QMainWindow(parent), env_(std::move(env)), cycle_(cycleEnvironment(env_)) {
     // A step of the window's handlers that fails is skipped, and logged.
     logStepFailures();
     if (!env_.messages) {
@@ -98,14 +100,6 @@ frmPrismo::frmPrismo(PrismoEnvironment env, QWidget* parent)
         env_.sleepMs = [](int) {};
     if (!env_.secondsSinceStart)
         env_.secondsSinceStart = [] { return 0.0; };
-    if (!env_.clockUs) {
-        env_.clockUs = [] {
-            return static_cast<std::int64_t>(
-                std::chrono::duration_cast<std::chrono::microseconds>(
-                    std::chrono::steady_clock::now().time_since_epoch())
-                    .count());
-        };
-    }
     buildControls();
 }
 
@@ -313,8 +307,6 @@ void frmPrismo::buildControls() {
 // Start-up
 
 bool frmPrismo::load() {
-    rangeDownLevel_ = 90.0;
-    rangeUpLevel_ = 200.0;
     tmrRead_->stop();
     for (auto* label : lblValue_)
         label->setText(QString());
@@ -353,8 +345,8 @@ bool frmPrismo::load() {
 }
 
 void frmPrismo::loadFromStep6() {
-    hscrComp_->setValue(compensationValue_);
-    measuring_ = false;
+    hscrComp_->setValue(cycle_.compensationValue());
+    cycle_.setMeasuring(false);
     setCompensationEnabled(true, 10);
     tmrRead_->setInterval(100);
     settleWait();
@@ -366,7 +358,7 @@ void frmPrismo::loadFromStep6() {
     eepromEditor()->setCallBackForm(this);
     eepromEditor()->init(eeprom_);
     als::alsSelectSensor();
-    for (auto& a : averagers_)
+    for (auto& a : cycle_.averagers())
         a = clsMPA();
     applySpeed();
     loadSize_ = size();
@@ -428,11 +420,22 @@ std::uint32_t frmPrismo::cardOpenings() const {
 
 void frmPrismo::cardFoundAgain() {
     // What the window set on the sensor only when it changed is set anew.
-    currentRange_ = -1;
+    cycle_.forgetSensorSettings();
     step([&] { selectChannels(false); });
     step([&] { applySpeed(); });
     step([&] { reapplySettings(); });
-    measuring_ = false;
+    cycle_.setMeasuring(false);
+}
+
+CycleSettings frmPrismo::cycleSettings() const {
+    CycleSettings s;
+    s.filter = cbFilter_->isChecked();
+    s.srgbMatrix = cbCCMselect_->isChecked();
+    s.speed = sldrSpeedCtrl_->value();
+    s.fixedRange = cbAutoRng_[0]->isChecked();
+    s.fixedLow = cbAutoRng_[1]->isChecked();
+    s.highSensitivity = cbSensitivity_->isChecked();
+    return s;
 }
 
 void frmPrismo::tmrRead_Timer() {
@@ -440,10 +443,10 @@ void frmPrismo::tmrRead_Timer() {
         cardOpenings_ = openings;
         cardFoundAgain();
     }
-    if (!measuring_) {
+    if (!cycle_.measuring()) {
         bool ok = false;
         step([&] { ok = startMeasurement(); });
-        measuring_ = ok;
+        cycle_.setMeasuring(ok);
         if (ok)
             showValue(Slot::Clear, 0.0);
         else
@@ -454,7 +457,7 @@ void frmPrismo::tmrRead_Timer() {
     // the old settings until the sensor has converted in the new ones. Such a
     // tick reads nothing: nothing is shown, averaged or logged, and the labels
     // keep the last reading.
-    if (!sensorHasConverted())
+    if (!cycle_.sensorHasConverted(sldrSpeedCtrl_->value()))
         return;
     const bool read = measureTick();
     showReadingStatus(read);
@@ -473,246 +476,83 @@ void frmPrismo::showReadingStatus(bool read) {
     if (read) {
         std::array<std::int32_t, 3> codes{};
         for (std::size_t c = 0; c < 3; ++c)
-            codes[c] = toInt32(slotValues_[at(Slot::RawRed) + c]).value_or(0);
-        text = readingWarning(codes, maxCode_);
+            codes[c] = toInt32(cycle_.slotValues()[at(Slot::RawRed) + c]).value_or(0);
+        text = readingWarning(codes, cycle_.maxCode());
     }
     lblReadingStatus_->setText(QString::fromStdString(text));
 }
 
-void frmPrismo::writeSensorSettings(const std::function<void()>& write) {
-    const auto written = [this] {
-        settingsWrittenUs_ = env_.clockUs();
-        // A mean over readings of two settings would mix their scales.
-        for (auto& a : averagers_)
-            a.setSize(0);
-    };
-    try {
-        write();
-    } catch (...) {
-        written();
-        throw;
-    }
-    written();
-}
-
-bool frmPrismo::sensorHasConverted() {
-    if (!settingsWrittenUs_)
-        return true;
-    // The chip starts a new conversion when its settings are written; half a
-    // conversion more allows for its oscillator running slow.
-    const auto speed = static_cast<std::size_t>(std::clamp(sldrSpeedCtrl_->value(), 0, 5));
-    const std::int64_t wait = kConversionUs[speed] * 3 / 2;
-    if (env_.clockUs() - *settingsWrittenUs_ < wait)
+bool frmPrismo::measureTick() {
+    const CycleSettings settings = cycleSettings();
+    const auto reading = cycle_.measure(settings, env_.secondsSinceStart());
+    if (!reading)
         return false;
-    settingsWrittenUs_.reset();
+    showReading(*reading);
+    // The range the reading calls for, then the sensitivity levels.
+    step([&] { autoRange(); });
+    step([&] { cbSensitivity_Click(); });
+    cycle_.refreshRangeIndex();
+    if (cycle_.lightChanged())
+        step([&] { selectChannels(false); });
     return true;
 }
 
-bool frmPrismo::measureTick() {
-    bool read = false;
-    step([&] { read = readRGB(); });
-    if (!read)
-        return false;
-    // The calibration of the range the channels were read in; the range
-    // control may have changed the range since.
-    const std::int32_t range = readingRange_;
-
-    std::array<double, 3> xyz{};
-    step([&] {
-        if (!cbCCMselect_->isChecked()) {
-            for (std::int16_t k = 0; k < 3; ++k)
-                xyz[static_cast<std::size_t>(k)] =
-                    rgbToXyz(value(Slot::Red), value(Slot::Green), value(Slot::Blue), k,
-                             static_cast<std::int16_t>(std::clamp(range, -32768, 32767)));
-        } else {
-            std::array<double, 3> channels{value(Slot::Red), value(Slot::Green), value(Slot::Blue)};
-            if (srgbFittedRange_ && *srgbFittedRange_ != range)
-                channels = channelsInRange(table_, channels, range, *srgbFittedRange_);
-            xyz = srgbMatrix_.toXyz(channels[0], channels[1], channels[2]);
-        }
-    });
-    showValue(Slot::X, xyz[0]);
-    showValue(Slot::Y, xyz[1]);
-    showValue(Slot::Z, xyz[2]);
-
-    // graphs and the sRGB colour
+void frmPrismo::showReading(const MeasurementCycle::Reading& reading) {
     const bool autoRangeOn = graphAutoRange();
-    step([&] { graphs_->updateXyz(xyz, autoRangeOn); });
+    const bool srgbMode = cbCCMselect_->isChecked();
+    for (const auto& [slot, v] : reading.written) {
+        showValue(slot, v);
+        if (slot == Slot::RawBlue) {
+            step([&] {
+                const auto& c = reading.codes;
+                std::array<double, 3> shown{static_cast<double>(c[0]), static_cast<double>(c[1]),
+                                            static_cast<double>(c[2])};
+                graphs_->updateRgbCodes(shown, autoRangeOn);
+            });
+        } else if (slot == Slot::Z) {
+            // graphs and the sRGB colour
+            std::array<double, 3> xyz{value(Slot::X), value(Slot::Y), value(Slot::Z)};
+            step([&] { graphs_->updateXyz(xyz, autoRangeOn); });
+            step([&] {
+                if (rescaleCountdown_ > 0)
+                    --rescaleCountdown_;
+                if (!reading.srgbColour)
+                    return;  // keeps the previous colour and values
+                std::array<double, 3> srgb = reading.srgb;
+                graphs_->updateSrgb(srgb, *reading.srgbColour, autoRangeOn);
+                for (std::size_t i = 0; i < 3; ++i)
+                    lblSrgbVal_[i]->setText(
+                        QString::fromStdString(formatGeneral(reading.srgb[i]).value_or("")));
+            });
+        }
+    }
     step([&] {
-        std::array<double, 3> srgb = srgb_;
-        const auto packed = xyzToSrgb(xyz, srgb, -1);
-        if (rescaleCountdown_ > 0)
-            --rescaleCountdown_;
-        if (!packed)
-            return;  // keeps the previous colour and values
-        srgb_ = srgb;
-        graphs_->updateSrgb(srgb, *packed, autoRangeOn);
-        for (int i = 0; i < 3; ++i)
-            lblSrgbVal_[static_cast<std::size_t>(i)]->setText(QString::fromStdString(
-                formatGeneral(srgb_[static_cast<std::size_t>(i)]).value_or("")));
-    });
-
-    const auto x = chromaX(value(Slot::X), value(Slot::Y), value(Slot::Z));
-    if (x)
-        showValue(Slot::x, *x);
-    const auto y = chromaY(value(Slot::X), value(Slot::Y), value(Slot::Z));
-    if (y)
-        showValue(Slot::y, *y);
-    step([&] {
-        if (!cbCCMselect_->isChecked()) {
+        if (!srgbMode) {
             graphs_->setSrgbCaption(QStringLiteral("sRGB"));
-        } else if (x && y) {
-            if (auto name = chroma::guessColor(*x, *y))
+        } else if (reading.x && reading.y) {
+            if (auto name = chroma::guessColor(*reading.x, *reading.y))
                 graphs_->setSrgbCaption(QString::fromStdString("sRGB: " + *name));
         }
     });
-    if (auto u = xyToUv(value(Slot::x), value(Slot::y), 0))
-        showValue(Slot::u, *u);
-    if (auto v = xyToUv(value(Slot::x), value(Slot::y), 1))
-        showValue(Slot::v, *v);
     // The crosshair, once x, y, u and v of this reading are all stored.
-    if (x)
+    if (reading.x)
         step([&] {
             const Chromaticity c{value(Slot::x), value(Slot::y), value(Slot::u), value(Slot::v)};
-            graphs_->plot(c, cbCCMselect_->isChecked(), cbHold_->isChecked());
+            graphs_->plot(c, srgbMode, cbHold_->isChecked());
         });
-    // one search along the locus gives both
-    if (const auto search = cctDuvSearch(value(Slot::x), value(Slot::y))) {
-        showValue(Slot::Cct, search->cct);
-        showValue(Slot::Duv, search->duv);
-    }
-    step([&] { getLux(); });
-    lightChangeCheck();
-    return true;
-}
-
-void frmPrismo::lightChangeCheck() {
-    double& c = cctReference_;
-    if (std::fabs(c) < 3) {
-        if (c == 2)
-            c = value(Slot::Cct);
-        else
-            c = c + 1;
-        return;
-    }
-    // A change of the CCT by more than 15 % of the reference is a new light;
-    // a current CCT of 0 restarts measuring too.
-    const double cct = value(Slot::Cct);
-    if (cct == 0 || std::fabs(cct - c) > 0.15 * std::fabs(c)) {
-        measuring_ = false;
-        c = 0;
-        step([&] { selectChannels(false); });
-    }
-}
-
-bool frmPrismo::readRGB() {
-    step([&] { als::alsSelectSensor(); });
-    std::int32_t fullScale = 0;
-    step([&] {
-        const std::int32_t n = als::alsGetNrange();
-        std::vector<std::int32_t> list(static_cast<std::size_t>(std::max(n, 0)));
-        als::alsGetRangeList(list);
-        readingRange_ = als::alsGetRange();
-        fullScale = list.at(static_cast<std::size_t>(readingRange_));
-    });
-    step([&] {
-        const std::int32_t m = als::alsGetNresolution();
-        std::vector<std::int32_t> list(static_cast<std::size_t>(std::max(m, 0)));
-        als::alsGetResolutionList(list);
-        maxCode_ = list.at(static_cast<std::size_t>(als::alsGetResolution()));
-    });
-
-    // A channel the driver could not read (the card refused or did not
-    // answer, or a setting is not confirmed) is no reading: its 0 must not
-    // be averaged, shown, logged or ranged on.
-    std::array<double, 3> read{};
-    bool readAll = true;
-    for (int c = 0; c < 3; ++c) {
-        std::int32_t status = -1;
-        step([&] {
-            double& v = read[static_cast<std::size_t>(c)];
-            status = c == 0 ? als::alsGetRed(v) : c == 1 ? als::alsGetGreen(v) : als::alsGetBlue(v);
-        });
-        readAll = readAll && status == 0;
-    }
-    if (!readAll)
-        return false;
-
-    std::array<std::int32_t, 3> codes{};
-    for (int c = 0; c < 3; ++c) {
-        double v = read[static_cast<std::size_t>(c)];
-        double mean = 0.0;
-        double noise = 0.0;
-        averagers_[static_cast<std::size_t>(c)].setValue(static_cast<float>(v), mean, noise);
-        if (cbFilter_->isChecked())
-            v = mean;
-        if (fullScale != 0) {
-            if (auto code = toInt32(static_cast<double>(maxCode_) * v / fullScale))
-                codes[static_cast<std::size_t>(c)] = *code;
-        }
-        const double code = codes[static_cast<std::size_t>(c)];
-        if (c == 0) {
-            showValue(Slot::Red, v);
-            showValue(Slot::RedNoise, noise);
-            showValue(Slot::RawRed, code);
-        } else if (c == 1) {
-            showValue(Slot::Green, v);
-            showValue(Slot::GreenNoise, noise);
-            showValue(Slot::RawGreen, code);
-        } else {
-            showValue(Slot::BlueNoise, noise);
-            showValue(Slot::Blue, v);
-            showValue(Slot::RawBlue, code);
-        }
-    }
-    step([&] {
-        std::array<double, 3> shown{static_cast<double>(codes[0]), static_cast<double>(codes[1]),
-                                    static_cast<double>(codes[2])};
-        graphs_->updateRgbCodes(shown, graphAutoRange());
-    });
-    step([&] { autoRange(); });
-    step([&] { cbSensitivity_Click(); });
-    return true;
-}
-
-void frmPrismo::getLux() {
-    step([&] { rangeIndex_ = als::alsGetRange(); });
-    showValue(Slot::Lux, value(Slot::Y));
-    float top = 0.0f;
-    bool haveTop = false;
-    step([&] {
-        float t = static_cast<float>(value(Slot::RawRed));
-        if (static_cast<float>(value(Slot::RawGreen)) > t)
-            t = static_cast<float>(value(Slot::RawGreen));
-        if (static_cast<float>(value(Slot::RawBlue)) > t)
-            t = static_cast<float>(value(Slot::RawBlue));
-        if (maxCode_ == 0)
-            throw std::domain_error("no maximum code");
-        top = t / static_cast<float>(maxCode_);
-        haveTop = true;
-    });
-    // With all codes 0 there is no full scale: the slots keep their values.
-    if (haveTop && top != 0.0f)
-        showValue(Slot::CardFsr, value(Slot::Lux) / static_cast<double>(top));
-    step([&] {
-        const float gain = table_.cardGain.at(static_cast<std::size_t>(readingRange_));
-        if (gain != 0.0f)
-            showValue(Slot::DutFsr, value(Slot::CardFsr) / static_cast<double>(gain));
-    });
 }
 
 double frmPrismo::getMeas(int slot) const {
     if (slot < 0 || slot >= kSlots)
         throw std::out_of_range("Subscript out of range");
-    return slotValues_[static_cast<std::size_t>(slot)];
+    return cycle_.slotValues()[static_cast<std::size_t>(slot)];
 }
 
 bool frmPrismo::startMeasurement() {
     try {
         setCompensationEnabled(true, -1);
         selectChannels(true);
-        setCompensationText(
-            static_cast<int>(table_.compensation.at(static_cast<std::size_t>(rangeIndex_))));
+        setCompensationText(static_cast<int>(cycle_.compensationFor(cycle_.rangeIndex())));
         return true;
     } catch (const std::exception& e) {
         qCWarning(lcCycle, "measurement not started: %s", e.what());
@@ -721,14 +561,8 @@ bool frmPrismo::startMeasurement() {
 }
 
 void frmPrismo::selectChannels(bool all) {
-    if (all != allChannels_) {
-        writeSensorSettings([&] {
-            als::alsSetInputSelect(0);
-            als::alsSetInputSelect(all ? 2 : 1);
-        });
-        allChannels_ = all;
+    if (cycle_.selectChannels(all))
         settleWait();
-    }
     setYellow(lblValue_[at(Slot::Red)], all);
     setYellow(lblValue_[at(Slot::Green)], true);
     setYellow(lblValue_[at(Slot::Blue)], all);
@@ -748,12 +582,7 @@ void frmPrismo::applySpeed() {
     const SpeedSetting& s = speedSetting(sldrSpeedCtrl_->value());
     fmSpeedCtrl_->setTitle(QStringLiteral("Speed=") + QString::fromLatin1(s.caption));
     fmSpeedCtrl_->setToolTip(QString::fromLatin1(kSpeedTooltip));
-    std::int32_t e = s.enable4x;
-    std::int32_t r = s.resolution;
-    writeSensorSettings([&] {
-        step([&] { als::alsEnable4x(e); });
-        step([&] { als::alsSetResolution(r); });
-    });
+    cycle_.applySpeed(sldrSpeedCtrl_->value());
 }
 
 void frmPrismo::cbHold_Click() {
@@ -770,14 +599,14 @@ void frmPrismo::cbHold_Click() {
 void frmPrismo::showValue(int slot, double value) {
     if (slot < 0 || slot >= kSlots || !std::isfinite(value))
         return;
-    slotValues_[static_cast<std::size_t>(slot)] = value;
+    cycle_.store(static_cast<Slot>(slot), value);
     if (auto text = slotText(slot, value, gainAdjust_, displayScale_)) {
         // A CCT at or beyond an end of the search, or of a reading without
         // light, is no temperature, and its Duv no distance: the labels say so
         // in place of a number. A CCT of 0 is none at all, and its pattern
         // shows nothing.
         if (((slot == slotIndex(Slot::Cct) && value != 0.0) || slot == slotIndex(Slot::Duv)) &&
-            !cctHasMeaning(slotValues_))
+            !cctHasMeaning(cycle_.slotValues()))
             text = outOfRangeText(slot);
         const QString t = QString::fromStdString(*text);
         lblValue_[static_cast<std::size_t>(slot)]->setText(t);
@@ -789,9 +618,9 @@ void frmPrismo::showValue(int slot, double value) {
     // The white point window takes the chromaticity only when told to follow
     // the measurement, but remembers it for its scale slider.
     step([&] {
-        whitePoint()->setWhitePointBackColor(static_cast<float>(slotValues_[at(Slot::x)]),
-                                             static_cast<float>(slotValues_[at(Slot::y)]), false,
-                                             true);
+        const SlotValues& shown = cycle_.slotValues();
+        whitePoint()->setWhitePointBackColor(static_cast<float>(shown[at(Slot::x)]),
+                                             static_cast<float>(shown[at(Slot::y)]), false, true);
     });
 }
 
@@ -803,31 +632,13 @@ bool frmPrismo::graphAutoRange() const {
 // Range, sensitivity, compensation, gain
 
 void frmPrismo::selectRange(bool low) {
-    lowRangeSelected_ = low;
-    rangeIndex_ = low ? (cbSensitivity_->isChecked() ? 2 : 0) : 1;
-    if (rangeIndex_ != currentRange_) {
-        writeSensorSettings([&] { als::alsSetRange(rangeIndex_); });
-        currentRange_ = rangeIndex_;
-    }
+    cycle_.selectRange(low, cbSensitivity_->isChecked());
 }
 
 void frmPrismo::autoRange() {
-    if (cbAutoRng_[0]->isChecked()) {
-        selectRange(cbAutoRng_[1]->isChecked());
-        return;
-    }
-    double top = value(Slot::Red);
-    if (value(Slot::Green) > top)
-        top = value(Slot::Green);
-    if (value(Slot::Blue) > top)
-        top = value(Slot::Blue);
-    if (top < rangeDownLevel_) {
-        selectRange(true);
-        cbAutoRng_[1]->setChecked(true);
-    } else if (top > rangeUpLevel_) {
-        selectRange(false);
-        cbAutoRng_[1]->setChecked(false);
-    }
+    // The automatic control shows the range it chose.
+    if (const auto low = cycle_.controlRange(cycleSettings()))
+        cbAutoRng_[1]->setChecked(*low);
 }
 
 void frmPrismo::cbAutoRng_Click(int index) {
@@ -845,24 +656,13 @@ void frmPrismo::cbAutoRng_Click(int index) {
 void frmPrismo::cbSensitivity_Click() {
     const bool high = cbSensitivity_->isChecked();
     cbSensitivity_->setText(high ? QStringLiteral("High") : QStringLiteral("Norm"));
-    // The high range goes down below 90 whatever the sensitivity, so the
-    // sensitive low range goes up only above 120: a light between the two
-    // stays in the range it is in. 120 is still well below that range's full
-    // scale of 155, and above 90 by more than the ranges' readings of one
-    // light differ.
-    if (high && lowRangeSelected_) {
-        rangeDownLevel_ = 40.0;
-        rangeUpLevel_ = 120.0;
-    } else {
-        rangeDownLevel_ = 90.0;
-        rangeUpLevel_ = 200.0;
-    }
-    selectRange(lowRangeSelected_);
+    // the levels of the range now chosen (rangeLevels), and that range again
+    cycle_.applySensitivity(high);
 }
 
 void frmPrismo::setCompensationEnabled(bool on, int value) {
     if (value < 0)
-        value = compensationValue_;
+        value = cycle_.compensationValue();
     setCompensationText(on ? value : 0);
 }
 
@@ -896,27 +696,20 @@ void frmPrismo::txtComp_Change(const std::string& text) {
         const QSignalBlocker block(txtComp_);
         txtComp_->setText(QString::fromStdString(txtCompText_));
     };
-    try {
-        // the number before the carriage return, as a 32-bit integer
-        std::string trimmed = entry;
-        const auto first = trimmed.find_first_not_of(" \t");
-        const auto last = trimmed.find_last_not_of(" \t");
-        trimmed = first == std::string::npos ? "" : trimmed.substr(first, last - first + 1);
-        std::size_t used = 0;
-        const double number = trimmed.empty() ? NAN : std::stod(trimmed, &used);
-        if (used != trimmed.size())
-            throw std::invalid_argument("not a number");
-        const auto parsed = toInt32(number);
-        if (!parsed)
-            throw std::invalid_argument("not a number");
-        std::int32_t v = std::clamp(*parsed, hscrComp_->minimum(), hscrComp_->maximum());
-        als::alsSetIRcomp(v);
-        showText(v);
-        hscrComp_->setValue(v);  // a change runs this handler once more, nested
-        if (measuring_)
-            compensationValue_ = v;
-    } catch (const std::exception& e) {
-        qCInfo(lcCycle, "compensation entry not taken (%s); the sensor's value is shown", e.what());
+    // the number before the carriage return, as a 32-bit integer
+    const auto parsed = compensationEntry(entry);
+    bool taken = false;
+    if (parsed) {
+        step([&] {
+            const std::int32_t v = cycle_.applyCompensation(
+                std::clamp(*parsed, hscrComp_->minimum(), hscrComp_->maximum()));
+            showText(v);
+            hscrComp_->setValue(v);  // a change runs this handler once more, nested
+            taken = true;
+        });
+    }
+    if (!taken) {
+        qCInfo(lcCycle, "compensation entry not taken; the sensor's value is shown");
         step([&] {
             std::int32_t v = 0;
             als::alsGetIRcomp(v);
@@ -954,23 +747,23 @@ void frmPrismo::reapplySettings() {
 // Colour, calibration and graph controls
 
 void frmPrismo::clrSrgbMtrx2() {
-    srgbMatrix_.clrSrgbMtrx2();
-    srgbFittedRange_.reset();
+    cycle_.srgbMatrix().clrSrgbMtrx2();
+    cycle_.setSrgbFittedRange(std::nullopt);
 }
 
 void frmPrismo::loadDefaultSrgb() {
-    srgbMatrix_.loadDefaultSrgb();
-    srgbFittedRange_.reset();
+    cycle_.srgbMatrix().loadDefaultSrgb();
+    cycle_.setSrgbFittedRange(std::nullopt);
 }
 
 void frmPrismo::setSrgbMtrx2(const Matrix34& m) {
-    srgbMatrix_.setSrgbMtrx2(m);
-    srgbFittedRange_.reset();
+    cycle_.srgbMatrix().setSrgbMtrx2(m);
+    cycle_.setSrgbFittedRange(std::nullopt);
 }
 
 void frmPrismo::setFittedSrgbMtrx(const Matrix34& m, int fittedRange) {
-    srgbMatrix_.setSrgbMtrx2(m);
-    srgbFittedRange_ = fittedRange;
+    cycle_.srgbMatrix().setSrgbMtrx2(m);
+    cycle_.setSrgbFittedRange(fittedRange);
 }
 
 int frmPrismo::holdRange() {
@@ -983,7 +776,7 @@ int frmPrismo::holdRange() {
         }
     }
     selectRange(cbAutoRng_[1]->isChecked());
-    return rangeIndex_;
+    return cycle_.rangeIndex();
 }
 
 void frmPrismo::releaseRange() {
@@ -1040,12 +833,12 @@ void frmPrismo::selectDisplay(int index) {
 }
 
 void frmPrismo::setMPAtrip(double trip) {
-    for (auto& a : averagers_)
+    for (auto& a : cycle_.averagers())
         a.setAvgTrip(trip);
 }
 
 void frmPrismo::resetMPAtrip() {
-    for (auto& a : averagers_)
+    for (auto& a : cycle_.averagers())
         a.resetAvgTrip();
 }
 
@@ -1061,7 +854,7 @@ void frmPrismo::waitMs(int ms) {
 void frmPrismo::loadCalibration(std::int16_t page) {
     if (!eeprom_)
         return;
-    chroma::loadCalibration(page, *eeprom_, *this, colourCorrection());
+    chroma::loadCalibration(page, *eeprom_, *this, cycle_.colour());
 }
 
 void frmPrismo::cmdFuse2Reg_Enable(std::int16_t enable) {
@@ -1103,36 +896,15 @@ void frmPrismo::mnu_EEprom_Click() {
 // Measurement log
 
 std::string frmPrismo::csvHeader() {
-    return "time_s,range,red,green,blue,raw_red,raw_green,raw_blue,noise_red,noise_green,"
-           "noise_blue,X,Y,Z,x,y,u,v,cct,duv,lux";
+    return measurementCsvHeader();
 }
 
 std::string frmPrismo::csvLine(const Measurement& m) {
-    std::string line = csvNumber(m.seconds) + "," + std::to_string(m.range);
-    const auto field = [&line](std::optional<double> value) {
-        line += ",";
-        if (value)
-            line += csvNumber(*value);
-    };
-    for (const auto& group : {m.channels, m.codes, m.noise})
-        for (double value : group)
-            field(value);
-    field(m.xyz.X);
-    field(m.xyz.Y);
-    field(m.xyz.Z);
-    const auto& c = m.chromaticity;
-    field(c ? std::optional(c->x) : std::nullopt);
-    field(c ? std::optional(c->y) : std::nullopt);
-    field(c ? std::optional(c->u) : std::nullopt);
-    field(c ? std::optional(c->v) : std::nullopt);
-    field(m.cct);
-    field(m.duv);
-    field(m.lux);
-    return line;
+    return measurementCsvLine(m);
 }
 
 Measurement frmPrismo::lastMeasurement() const {
-    return measurementFromSlots(slotValues_, env_.secondsSinceStart(), readingRange_);
+    return cycle_.lastMeasurement(env_.secondsSinceStart());
 }
 
 void frmPrismo::logMeasurement() {

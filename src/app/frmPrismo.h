@@ -3,11 +3,12 @@
 // measuring cycle; every number goes through showValue into its display slot
 // and label.
 //
-// One tick, when measuring:
-//   readRGB (channels, codes, noise; range control) -> X, Y, Z (calibration
-//   table or sRGB matrix) -> sRGB colour -> x, y -> colour name -> u, v ->
-//   CCT, Duv -> lux and full scales -> light-change check.
-// When not measuring, the tick prepares the sensor instead.
+// One tick, when measuring: the controls' state as CycleSettings -> the
+// measuring cycle (MeasurementCycle: channels, codes, noise -> X, Y, Z ->
+// sRGB colour -> x, y -> u, v -> CCT, Duv -> lux and full scales) -> every
+// value shown, the graphs and the colour name -> range control ->
+// light-change check. When not measuring, the tick prepares the sensor
+// instead.
 
 #include <QMainWindow>
 #include <QSize>
@@ -22,6 +23,7 @@
 #include "CalibrationTable.h"
 #include "LoadCalibration.h"
 #include "Measurement.h"
+#include "MeasurementCycle.h"
 #include "MessageBoxes.h"
 #include "SrgbMatrix.h"
 #include "WhitePointHost.h"
@@ -45,11 +47,15 @@ class frmAlsDrv;
 class MeterGraphs;
 class clsEEprom;
 class frmWhitePoint;
+struct MeterSession;
 
 // What the main window needs of its surroundings.
 struct PrismoEnvironment {
     frmAlsDrv* host = nullptr;  // the hidden driver host window
     MessageBoxes* messages = nullptr;
+    // The calibration in force and the sRGB converter; none: the ones the
+    // colour layer has in force.
+    MeterSession* session = nullptr;
     // Blocks for the given milliseconds (QThread::msleep in the program; tests
     // move the simulated card's clock instead).
     std::function<void(int)> sleepMs;
@@ -92,10 +98,6 @@ class frmPrismo final : public QMainWindow,
 
     // ---- measuring cycle -----------------------------------------------
     void tmrRead_Timer();
-    // Reads, averages and shows the three channels; false when the driver
-    // could not read them all (then nothing was averaged, shown or ranged).
-    bool readRGB();
-    void getLux();
     double getMeas(int slot) const override;  // std::out_of_range outside 0..22
     void selectChannels(bool all);
     bool startMeasurement();
@@ -132,10 +134,10 @@ class frmPrismo final : public QMainWindow,
     void loadDefaultSrgb();
     void setSrgbMtrx2(const Matrix34& m) override;
     void setFittedSrgbMtrx(const Matrix34& m, int fittedRange) override;
-    const SrgbMatrix& srgbMatrix() const { return srgbMatrix_; }
+    const SrgbMatrix& srgbMatrix() const { return cycle_.srgbMatrix(); }
     // The range index the matrix in force was fitted in; none for a matrix
     // that applies to any range as read.
-    std::optional<int> srgbFittedRange() const { return srgbFittedRange_; }
+    std::optional<int> srgbFittedRange() const { return cycle_.srgbFittedRange(); }
     // Copies one page of the EEPROM object's calibration into the calibration
     // in force.
     void loadCalibration(std::int16_t page) override;
@@ -174,10 +176,11 @@ class frmPrismo final : public QMainWindow,
     // ---- CalibrationLoadTarget ------------------------------------------------
     void setEEpromVersionText(const std::string& text) override { eepromVersionText_ = text; }
     void cmdFuse2Reg_Enable(std::int16_t enable) override;
-    CalibrationTable& calibrationTable() override { return table_; }
+    // The calibration in force itself: the window keeps no copy of it.
+    CalibrationTable& calibrationTable() override { return cycle_.colour().table(); }
     void setDisplayScale(double scale) override { displayScale_ = scale; }
     std::int16_t currentRangeIndex() const override {
-        return static_cast<std::int16_t>(rangeIndex_);
+        return static_cast<std::int16_t>(cycle_.rangeIndex());
     }
     void setCompensationText(const std::string& text) override { setTxtCompText(text); }
 
@@ -193,25 +196,28 @@ class frmPrismo final : public QMainWindow,
     Measurement lastMeasurement() const;
 
     // ---- state, for the windows around it and for tests --------------------
-    const std::array<double, kSlots>& slotValues() const { return slotValues_; }
-    bool measuring() const { return measuring_; }
-    int rangeIndex() const { return rangeIndex_; }
-    std::int32_t currentRange() const { return currentRange_; }
-    std::int32_t maxCode() const { return maxCode_; }
-    double rangeDownLevel() const { return rangeDownLevel_; }
-    double rangeUpLevel() const { return rangeUpLevel_; }
-    std::int32_t compensationValue() const { return compensationValue_; }
+    const std::array<double, kSlots>& slotValues() const { return cycle_.slotValues(); }
+    bool measuring() const { return cycle_.measuring(); }
+    int rangeIndex() const { return cycle_.rangeIndex(); }
+    std::int32_t currentRange() const { return cycle_.currentRange(); }
+    std::int32_t maxCode() const { return cycle_.maxCode(); }
+    double rangeDownLevel() const { return cycle_.levels().down; }
+    double rangeUpLevel() const { return cycle_.levels().up; }
+    std::int32_t compensationValue() const { return cycle_.compensationValue(); }
     double gainAdjust() const { return gainAdjust_; }
     double displayScale() const { return displayScale_; }
     int rescaleCountdown() const { return rescaleCountdown_; }
-    double cctReference() const { return cctReference_; }
+    double cctReference() const { return cycle_.cctReference(); }
     const std::string& eepromVersionText() const { return eepromVersionText_; }
     clsEEprom* eeprom() const { return eeprom_; }
     QTimer* tmrRead() const { return tmrRead_; }
     MeterGraphs& graphs() const { return *graphs_; }
     QLabel* lblValue(int slot) const { return lblValue_[static_cast<std::size_t>(slot)]; }
     QLabel* lblReadingStatus() const { return lblReadingStatus_; }
-    const std::array<clsMPA, 3>& averagers() const { return averagers_; }
+    const std::array<clsMPA, 3>& averagers() const { return cycle_.averagers(); }
+    // The controls' state as the measuring cycle takes it.
+    CycleSettings cycleSettings() const;
+    MeasurementCycle& cycle() { return cycle_; }
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -227,19 +233,14 @@ class frmPrismo final : public QMainWindow,
     void loadFromStep6();
     // One reading, converted and shown; false when there was none.
     bool measureTick();
-    void lightChangeCheck();
-    // Runs a write of range, speed or input select. From then on the sensor's
-    // counts may be those of the old settings until it has converted in the
-    // new ones, also when the write failed half-way.
-    void writeSensorSettings(const std::function<void()>& write);
-    // True once a whole conversion in the settings last written can have
-    // completed.
-    bool sensorHasConverted();
+    // Shows a reading of the cycle: its values in the order it wrote them,
+    // the graphs, the sRGB colour and its name, and the crosshair.
+    void showReading(const MeasurementCycle::Reading& reading);
     void logMeasurement();
     // Greys the values when the tick read nothing, and says what they are
     // worth in the status line.
     void showReadingStatus(bool read);
-    double value(Slot slot) const { return slotValues_[at(slot)]; }
+    double value(Slot slot) const { return cycle_.slotValues()[at(slot)]; }
 
     PrismoEnvironment env_;
     std::unique_ptr<MessageBoxes> ownMessages_;  // when the environment brings none
@@ -271,31 +272,12 @@ class frmPrismo final : public QMainWindow,
     QAction* mnu_EEprom_ = nullptr;
     QAction* mnu_WP_ = nullptr;
 
-    // measuring state
-    std::array<double, kSlots> slotValues_{};
-    bool measuring_ = false;
+    // measuring state: the cycle holds the values, the sensor's settings and
+    // the calibration in force
+    MeasurementCycle cycle_;
     int rescaleCountdown_ = 10;
-    double cctReference_ = 0.0;
-    std::int32_t maxCode_ = 0;
-    int rangeIndex_ = 0;
-    // The range the channels of the last reading were read in.
-    std::int32_t readingRange_ = 0;
-    // When range, speed or input select were last written, until the sensor
-    // has converted since.
-    std::optional<std::int64_t> settingsWrittenUs_;
-    bool allChannels_ = false;
-    std::array<clsMPA, 3> averagers_;
-    CalibrationTable table_ = CalibrationTable::defaults();
-    SrgbMatrix srgbMatrix_;
-    std::optional<int> srgbFittedRange_;
-    std::array<double, 3> srgb_{};
 
-    // range, compensation, gain
-    bool lowRangeSelected_ = false;
-    std::int32_t currentRange_ = 0;
-    double rangeDownLevel_ = 90.0;
-    double rangeUpLevel_ = 200.0;
-    std::int32_t compensationValue_ = 0;
+    // gain, compensation box
     double gainAdjust_ = 0.0;
     double displayScale_ = 0.0;
     std::string txtCompText_ = "888";

@@ -2,6 +2,7 @@
 
 #include <Eigen/Dense>
 #include <algorithm>
+#include <utility>
 
 #include <cmath>
 
@@ -55,9 +56,27 @@ double ColourCorrection::rgbToXyz(double red, double green, double blue, std::in
     return value;
 }
 
+CalibrationTable& ColourCorrection::table() {
+    ensureStore();
+    return store_;
+}
+
+namespace {
+ColourCorrection*& installedCorrection() {
+    static ColourCorrection* installed = nullptr;
+    return installed;
+}
+}  // namespace
+
 ColourCorrection& colourCorrection() {
-    static ColourCorrection instance;
-    return instance;
+    if (ColourCorrection* installed = installedCorrection())
+        return *installed;
+    static ColourCorrection fallback;
+    return fallback;
+}
+
+ColourCorrection* installColourCorrection(ColourCorrection* correction) {
+    return std::exchange(installedCorrection(), correction);
 }
 
 void calibrationStore(CalibrationTable& table, bool set) {

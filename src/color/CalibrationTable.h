@@ -55,6 +55,10 @@ class ColourCorrection {
     // True when the next conversion will fetch the table from the store.
     bool cacheStale() const { return stale_; }
 
+    // The calibration in force itself (the store). Whoever changes it puts
+    // it in force with calibrationStore(table(), true).
+    CalibrationTable& table();
+
   private:
     void ensureStore();
 
@@ -64,9 +68,14 @@ class ColourCorrection {
     CalibrationTable cached_{};
 };
 
-// The program's one calibration in force, shared by the main window's
-// loadCalibration and the measurement cycle.
+// The calibration in force: the one the program's session installed (the
+// main window's loadCalibration and the measuring cycle share it), or, with
+// none installed, a default one of the process. The free functions below
+// forward to it.
 ColourCorrection& colourCorrection();
+// Makes correction the one in force (nullptr: none installed); returns the
+// one installed before.
+ColourCorrection* installColourCorrection(ColourCorrection* correction);
 void calibrationStore(CalibrationTable& table, bool set);
 double rgbToXyz(double red, double green, double blue, std::int16_t row, std::int16_t rangeIndex);
 

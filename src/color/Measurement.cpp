@@ -1,5 +1,7 @@
 #include "Measurement.h"
 
+#include <algorithm>
+
 #include "Chromaticity.h"
 
 namespace chroma {
@@ -12,7 +14,19 @@ bool cctHasMeaning(const SlotValues& r) {
            cctInSearchRange(r[at(Slot::Cct)]);
 }
 
-Measurement measurementFromSlots(const SlotValues& s, double seconds, std::int32_t range) {
+bool Measurement::saturated() const {
+    return maxCode > 0 && std::any_of(codes.begin(), codes.end(), [this](double code) {
+               return code >= static_cast<double>(maxCode);
+           });
+}
+
+bool Measurement::channelDark() const {
+    const bool lit = std::any_of(codes.begin(), codes.end(), [](double c) { return c > 0.0; });
+    return lit && std::any_of(codes.begin(), codes.end(), [](double c) { return c <= 0.0; });
+}
+
+Measurement measurementFromSlots(const SlotValues& s, double seconds, std::int32_t range,
+                                 std::int32_t maxCode) {
     Measurement m;
     m.seconds = seconds;
     m.range = range;
@@ -28,6 +42,9 @@ Measurement measurementFromSlots(const SlotValues& s, double seconds, std::int32
         m.duv = s[at(Slot::Duv)];
     }
     m.lux = s[at(Slot::Lux)];
+    m.cardFullScale = s[at(Slot::CardFsr)];
+    m.dutFullScale = s[at(Slot::DutFsr)];
+    m.maxCode = maxCode;
     return m;
 }
 

@@ -70,6 +70,18 @@ struct Measurement {
     std::optional<double> cct;                 // kelvin; none where it has no meaning
     std::optional<double> duv;                 // with the CCT
     double lux = 0.0;
+    double cardFullScale = 0.0;  // the lux at which the largest code would reach the top
+    double dutFullScale = 0.0;   // the card full scale over the range's card gain
+    std::int32_t maxCode = 0;    // the largest code of the resolution read in (0: not known)
+
+    // A channel's code reached the resolution's largest: the light was cut
+    // off and the reading is too low.
+    bool saturated() const;
+    // One channel reads 0 while another saw light: x, y, CCT and Duv are not
+    // reliable.
+    bool channelDark() const;
+    // Neither: the reading stands for the light.
+    bool valid() const { return !saturated() && !channelDark(); }
 };
 
 // Whether the CCT and Duv of a reading (slots Cct and Duv) mean anything,
@@ -81,7 +93,9 @@ struct Measurement {
 bool cctHasMeaning(const SlotValues& reading);
 
 // The reading the slots hold, with what has no meaning left out (see
-// cctHasMeaning; x, y, u, v when X + Y + Z is not above 0).
-Measurement measurementFromSlots(const SlotValues& slots, double seconds, std::int32_t range);
+// cctHasMeaning; x, y, u, v when X + Y + Z is not above 0), read with the
+// largest code maxCode.
+Measurement measurementFromSlots(const SlotValues& slots, double seconds, std::int32_t range,
+                                 std::int32_t maxCode = 0);
 
 }  // namespace chroma

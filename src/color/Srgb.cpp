@@ -1,6 +1,7 @@
 #include "Srgb.h"
 
 #include <cmath>
+#include <utility>
 
 #include "NumberFormat.h"
 
@@ -72,9 +73,22 @@ std::optional<std::int32_t> SrgbConverter::xyzToSrgb(const std::array<double, 3>
     return packed;
 }
 
+namespace {
+SrgbConverter*& installedConverter() {
+    static SrgbConverter* installed = nullptr;
+    return installed;
+}
+}  // namespace
+
 SrgbConverter& srgbConverter() {
-    static SrgbConverter instance;
-    return instance;
+    if (SrgbConverter* installed = installedConverter())
+        return *installed;
+    static SrgbConverter fallback;
+    return fallback;
+}
+
+SrgbConverter* installSrgbConverter(SrgbConverter* converter) {
+    return std::exchange(installedConverter(), converter);
 }
 
 std::optional<std::int32_t> xyzToSrgb(const std::array<double, 3>& xyz,

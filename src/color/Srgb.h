@@ -39,8 +39,14 @@ class SrgbConverter {
     double greyReference_ = 0.0;
 };
 
-// The program's one converter (the grey reference is process-wide).
+// The converter in force: the one the program's session installed (the
+// main window, its measuring cycle and the white point window share its grey
+// reference), or, with none installed, a default one of the process.
+// xyzToSrgb forwards to it.
 SrgbConverter& srgbConverter();
+// Makes converter the one in force (nullptr: none installed); returns the
+// one installed before.
+SrgbConverter* installSrgbConverter(SrgbConverter* converter);
 std::optional<std::int32_t> xyzToSrgb(const std::array<double, 3>& xyz,
                                       std::array<double, 3>& rgbOut, std::int16_t mode);
 

@@ -25,6 +25,8 @@ ChipInfo rgbSensor() {
     c.conversionTimeMs = {100, 6, 1};
     c.dataRegister[0] = chip::kRegGreenLow;
     set(c, Setting::IRcomp, {chip::kRegIrComp, 0, 0xFF});
+    // The register takes a whole byte; the compensation used is 0 to 127.
+    c.irCompMax = 127;
     return c;
 }
 
@@ -89,6 +91,7 @@ ChipInfo twoChannel(std::string_view name, std::int32_t number, std::int32_t fam
     set(c, Setting::IntFlag1, {0x03, 7, 1});
     set(c, Setting::ProxOffset, {0x0A, 0, offsetMask});
     set(c, Setting::IRcomp, {0x0B, 0, 0x7F});
+    c.irCompMax = 0x7F;
     return c;
 }
 
@@ -107,6 +110,14 @@ std::vector<ChipInfo> buildTable() {
 std::span<const ChipInfo> chipTable() {
     static const std::vector<ChipInfo> table = buildTable();
     return table;
+}
+
+const ChipInfo* chipByPart(std::int32_t partNumber) {
+    for (const ChipInfo& c : chipTable()) {
+        if (c.partNumber == partNumber)
+            return &c;
+    }
+    return nullptr;
 }
 
 }  // namespace chroma::driver

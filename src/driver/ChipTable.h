@@ -78,6 +78,8 @@ struct ChipInfo {
     // Data registers, 16-bit little-endian: channel 0 and channel 1 data.
     std::array<std::optional<std::uint8_t>, 2> dataRegister;
     std::array<std::optional<Field>, static_cast<std::size_t>(Setting::Count)> fields;
+    // The largest IR compensation offered for the chip; 0 when it has none.
+    std::int32_t irCompMax = 0;
 
     const std::optional<Field>& field(Setting s) const {
         return fields[static_cast<std::size_t>(s)];
@@ -86,6 +88,8 @@ struct ChipInfo {
 
 // The chips in the order of the device list; the RGB sensor first.
 std::span<const ChipInfo> chipTable();
+// The chip with this part number; null when the table has none.
+const ChipInfo* chipByPart(std::int32_t partNumber);
 
 inline constexpr std::int32_t kRgbSensorPart = 40210;
 

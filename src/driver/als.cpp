@@ -3,9 +3,9 @@
 #include <memory>
 #include <stdexcept>
 
+#include "DriverControl.h"
 #include "SensorChip.h"
 #include "clsAlsVbDrv.h"
-#include "ucALSusb.h"
 
 namespace chroma::als {
 
@@ -14,44 +14,58 @@ namespace {
 // The RGB sensor's part name in the register-driver library's device list.
 constexpr const char* kSensorPart = "TCX40210";
 
-struct Module {
-    AlsDriver* driver = nullptr;
-    std::unique_ptr<clsAlsVbDrv> ownDriver;  // when the in-program driver is chosen
-};
-
-Module& module() {
-    static Module m;
-    return m;
-}
+Facade* installedFacade = nullptr;
 
 AlsDriver& driver() {
-    if (module().driver == nullptr)
+    AlsDriver* d = Facade::current().driver();
+    if (d == nullptr)
         throw std::logic_error("als: no driver object selected");
-    return *module().driver;
+    return *d;
 }
 
 }  // namespace
 
-AlsDriver* alsDriver() {
-    return module().driver;
+Facade::Facade() = default;
+Facade::~Facade() = default;
+
+Facade& Facade::current() {
+    if (installedFacade != nullptr)
+        return *installedFacade;
+    static Facade fallback;
+    return fallback;
 }
 
-void selectDriver(ucALSusb& control, std::int16_t osVersionClass) {
-    Module& m = module();
-    m.driver = &control;
+Facade::Installed::Installed(Facade& facade) : previous_(installedFacade) {
+    installedFacade = &facade;
+}
+
+Facade::Installed::~Installed() {
+    installedFacade = previous_;
+}
+
+void Facade::selectDriver(DriverControl& control, std::int16_t osVersionClass) {
+    driver_ = &control;
     control.setI2cAddr(chip::kSensorAddress);
     control.setDevice(kSensorPart);
     if (osVersionClass > 32) {
         auto own = std::make_unique<clsAlsVbDrv>(control.hidTransport().usb());
-        m.driver = own.get();
-        m.ownDriver = std::move(own);
-        m.ownDriver->setAlsDll(control);
-        m.ownDriver->setI2cAddr(chip::kSensorAddress);
+        driver_ = own.get();
+        ownDriver_ = std::move(own);
+        ownDriver_->setAlsDll(control);
+        ownDriver_->setI2cAddr(chip::kSensorAddress);
     } else {
-        m.ownDriver.reset();
+        ownDriver_.reset();
         control.setI2cAddr(chip::kSensorAddress);
         control.setDevice(kSensorPart);
     }
+}
+
+AlsDriver* alsDriver() {
+    return Facade::current().driver();
+}
+
+void selectDriver(DriverControl& control, std::int16_t osVersionClass) {
+    Facade::current().selectDriver(control, osVersionClass);
 }
 
 std::int32_t alsGetRed(double& value) {

@@ -13,15 +13,53 @@
 // alsSetResolution and alsEnable4x give the driver the caller's variable.
 
 #include <cstdint>
+#include <memory>
 #include <span>
 
 #include "AlsDriver.h"
 
 namespace chroma {
 
-class ucALSusb;
+class DriverControl;
+class clsAlsVbDrv;
 
 namespace als {
+
+// What the facade holds: the driver object in force and, when the in-program
+// driver is chosen, that driver. The free functions below work on the facade
+// in force.
+class Facade {
+  public:
+    Facade();
+    ~Facade();
+    Facade(const Facade&) = delete;
+    Facade& operator=(const Facade&) = delete;
+
+    // Null until selectDriver.
+    AlsDriver* driver() const { return driver_; }
+    void selectDriver(DriverControl& control, std::int16_t osVersionClass);
+
+    // The facade in force: the installed one, or one made on first use when
+    // none is installed.
+    static Facade& current();
+
+    // Makes a facade the one in force while the guard lives; the one in force
+    // before comes back after.
+    class [[nodiscard]] Installed {
+      public:
+        explicit Installed(Facade& facade);
+        ~Installed();
+        Installed(const Installed&) = delete;
+        Installed& operator=(const Installed&) = delete;
+
+      private:
+        Facade* previous_;
+    };
+
+  private:
+    AlsDriver* driver_ = nullptr;
+    std::unique_ptr<clsAlsVbDrv> ownDriver_;
+};
 
 // The current driver object; null until selectDriver.
 AlsDriver* alsDriver();
@@ -30,7 +68,7 @@ AlsDriver* alsDriver();
 // the part TCX40210, or, when the operating system's class (probeOsVersion) is
 // above 32, a new in-program RGB sensor driver over the control's HID
 // transport that borrows the control's lists and EEPROM object.
-void selectDriver(ucALSusb& control, std::int16_t osVersionClass);
+void selectDriver(DriverControl& control, std::int16_t osVersionClass);
 
 std::int32_t alsGetRed(double& value);
 std::int32_t alsGetGreen(double& value);

@@ -19,24 +19,93 @@ namespace {
 using transport::kNoDevice;
 using transport::kTransferAck;
 
-chip::RegisterBus& busRegisters();
+// One single-element transfer through the bus routine. A transport without a
+// device leaves the register to the emulator library's chip model.
+chip::Transfer busTransfer(Library::State& lib, std::int32_t kind, std::uint8_t reg,
+                           std::int32_t& value);
+
+// A library's bus routine as its program's register bus.
+class BusRoutineRegisters final : public chip::RegisterBus {
+  public:
+    explicit BusRoutineRegisters(Library::State& lib) : lib_(lib) {}
+
+    chip::Transfer readByte(std::uint8_t reg, std::uint8_t& value) override {
+        std::int32_t data = 0;
+        const chip::Transfer t = busTransfer(lib_, transport::kReadByte, reg, data);
+        value = static_cast<std::uint8_t>(data & 0xFF);
+        return t;
+    }
+    chip::Transfer writeByte(std::uint8_t reg, std::uint8_t value) override {
+        std::int32_t data = value;
+        return busTransfer(lib_, transport::kWriteByte, reg, data);
+    }
+    chip::Transfer readWord(std::uint8_t reg, std::uint16_t& value) override {
+        std::int32_t data = 0;
+        const chip::Transfer t = busTransfer(lib_, transport::kReadWord, reg, data);
+        value = static_cast<std::uint16_t>(data & 0xFFFF);
+        return t;
+    }
+
+  private:
+    Library::State& lib_;
+};
+
+Library* installedLibrary = nullptr;
+
+}  // namespace
 
 // What the library knows of the selected chip. The RGB sensor's program keeps
 // what it set (its range and resolution live partly in test registers that
 // cannot be read without opening test mode) and what the card confirmed
 // written to each register, for every chip.
-struct Library {
+struct Library::State {
+    // The routine given with cSetDrvApi, in one of its two forms.
     BusRoutineFn bus = nullptr;
+    BusCallback callback;
     std::int32_t device = 0;
     // The status of the transfer that failed last: what a program step that
     // failed answers.
     std::int32_t lastFailure = kBusFailed;
-    chip::RgbSensorProgram program{busRegisters()};
+    BusRoutineRegisters registers{*this};
+    chip::RgbSensorProgram program{registers};
+
+    bool hasBus() const { return bus != nullptr || callback.routine != nullptr; }
+    std::int32_t callBus(std::int32_t kind, std::int32_t reg, std::int32_t* data,
+                         std::int32_t count) const {
+        if (callback.routine != nullptr)
+            return callback.routine(callback.ctx, kind, reg, data, count);
+        return bus(kind, reg, data, count);
+    }
+    // Everything but the bus routine back to the start.
+    void restart() {
+        device = 0;
+        lastFailure = kBusFailed;
+        program = chip::RgbSensorProgram{registers};
+    }
 };
 
-Library& lib() {
-    static Library library;
-    return library;
+Library::Library() : state_(std::make_unique<State>()) {}
+Library::~Library() = default;
+
+Library& Library::current() {
+    if (installedLibrary != nullptr)
+        return *installedLibrary;
+    static Library fallback;
+    return fallback;
+}
+
+Library::Installed::Installed(Library& library) : previous_(installedLibrary) {
+    installedLibrary = &library;
+}
+
+Library::Installed::~Installed() {
+    installedLibrary = previous_;
+}
+
+namespace {
+
+Library::State& lib() {
+    return Library::current().state();
 }
 
 chip::RgbSensorProgram& program() {
@@ -50,15 +119,14 @@ bool isRgb() {
     return chip().partNumber == kRgbSensorPart;
 }
 
-// One single-element transfer through the bus routine. A transport without a
-// device leaves the register to the emulator library's chip model.
-chip::Transfer busTransfer(std::int32_t kind, std::uint8_t reg, std::int32_t& value) {
-    if (lib().bus == nullptr) {
-        lib().lastFailure = kNoBusRoutine;
+chip::Transfer busTransfer(Library::State& lib, std::int32_t kind, std::uint8_t reg,
+                           std::int32_t& value) {
+    if (!lib.hasBus()) {
+        lib.lastFailure = kNoBusRoutine;
         return chip::Transfer::Failed;
     }
     std::int32_t data = value;
-    const std::int32_t status = lib().bus(kind, reg, &data, 1);
+    const std::int32_t status = lib.callBus(kind, reg, &data, 1);
     if (status == kTransferAck) {
         value = data;
         return chip::Transfer::Done;
@@ -67,34 +135,8 @@ chip::Transfer busTransfer(std::int32_t kind, std::uint8_t reg, std::int32_t& va
         alsemu::model().transfer(kind, reg, value);
         return chip::Transfer::Emulated;
     }
-    lib().lastFailure = kBusFailed;
+    lib.lastFailure = kBusFailed;
     return chip::Transfer::Failed;
-}
-
-// The bus routine as the program's register bus.
-class BusRoutineRegisters final : public chip::RegisterBus {
-  public:
-    chip::Transfer readByte(std::uint8_t reg, std::uint8_t& value) override {
-        std::int32_t data = 0;
-        const chip::Transfer t = busTransfer(transport::kReadByte, reg, data);
-        value = static_cast<std::uint8_t>(data & 0xFF);
-        return t;
-    }
-    chip::Transfer writeByte(std::uint8_t reg, std::uint8_t value) override {
-        std::int32_t data = value;
-        return busTransfer(transport::kWriteByte, reg, data);
-    }
-    chip::Transfer readWord(std::uint8_t reg, std::uint16_t& value) override {
-        std::int32_t data = 0;
-        const chip::Transfer t = busTransfer(transport::kReadWord, reg, data);
-        value = static_cast<std::uint16_t>(data & 0xFFFF);
-        return t;
-    }
-};
-
-chip::RegisterBus& busRegisters() {
-    static BusRoutineRegisters registers;
-    return registers;
 }
 
 std::int32_t status(bool done) {
@@ -105,7 +147,7 @@ std::int32_t status(bool done) {
 // own commands, reads whose value the caller keeps on a failure), with the
 // program told what it did to the registers.
 std::int32_t transfer(std::int32_t kind, std::uint8_t reg, std::int32_t& value) {
-    const chip::Transfer t = busTransfer(kind, reg, value);
+    const chip::Transfer t = busTransfer(lib(), kind, reg, value);
     const auto next = static_cast<std::uint8_t>(reg + 1);
     if (t == chip::Transfer::Emulated) {
         program().noteCardMissed();
@@ -279,13 +321,20 @@ std::int32_t cSetDrvApi(BusRoutineFn routine) {
     if (routine == nullptr)
         return kNullPointer;
     lib().bus = routine;
+    lib().callback = {};
+    return kOk;
+}
+
+std::int32_t cSetDrvApi(BusCallback routine) {
+    if (routine.routine == nullptr)
+        return kNullPointer;
+    lib().callback = routine;
+    lib().bus = nullptr;
     return kOk;
 }
 
 std::int32_t cInitDriver() {
-    const BusRoutineFn bus = lib().bus;
-    lib() = Library{};
-    lib().bus = bus;
+    lib().restart();
     return kOk;
 }
 
@@ -331,10 +380,6 @@ std::int32_t cGetConversionTime(std::int32_t channel, std::int32_t* ms) {
         t = (t + 3) / 4;  // four times as fast, whole ms rounded up
     *ms = t;
     return kOk;
-}
-
-std::int32_t cSetConversionTime(std::int32_t, std::int32_t) {
-    return kNotSupported;
 }
 
 std::int32_t cMeasureConversionTime(std::int32_t* ms) {
@@ -396,19 +441,6 @@ std::int32_t cGetInputSelectList(std::int32_t channel, char* buffer) {
     if (channel == 0)
         writeNames(chip().inputSelect, buffer, kListBufferSize);
     return kOk;
-}
-
-std::int32_t cGetNirdr(std::int32_t* n) {
-    return count(chip().irdr, n);
-}
-std::int32_t cGetIrdrList(std::int32_t* first) {
-    return copyList(chip().irdr, first);
-}
-std::int32_t cGetNsleep(std::int32_t* n) {
-    return count(chip().sleep, n);
-}
-std::int32_t cGetSleepList(std::int32_t* first) {
-    return copyList(chip().sleep, first);
 }
 
 // ---- channel settings -------------------------------------------------------
@@ -577,33 +609,7 @@ std::int32_t cGetData(std::int32_t channel, std::int32_t* value) {
     return kOk;
 }
 
-std::int32_t cSetThreshHi(std::int32_t, double) {
-    return kNotSupported;
-}
-std::int32_t cGetThreshHi(std::int32_t, double*) {
-    return kNotSupported;
-}
-std::int32_t cSetThreshLo(std::int32_t, double) {
-    return kNotSupported;
-}
-std::int32_t cGetThreshLo(std::int32_t, double*) {
-    return kNotSupported;
-}
-std::int32_t cSetMPAsize(std::int32_t, std::int32_t) {
-    return kNotSupported;
-}
-std::int32_t cGetMPAprimed(std::int32_t, std::int32_t*) {
-    return kNotSupported;
-}
-
 // ---- RGB sensor ---------------------------------------------------------------
-
-std::int32_t cSetIRcomp(std::int32_t value) {
-    return setSetting(Setting::IRcomp, value);
-}
-std::int32_t cGetIRcomp(std::int32_t* value) {
-    return getSetting(Setting::IRcomp, value);
-}
 
 std::int32_t cEnable4x(std::int32_t value) {
     if (!isRgb())
@@ -625,21 +631,6 @@ std::int32_t cGetGreen(double* value) {
 }
 std::int32_t cGetBlue(double* value) {
     return rgbChannelValue(chip::kRegBlueLow, value);
-}
-std::int32_t cGetCCT(double*) {
-    return kNotSupported;
-}
-std::int32_t cSetRgbCoeffEnable(std::int32_t) {
-    return kNotSupported;
-}
-std::int32_t cGetRgbCoeffEnable(std::int32_t*) {
-    return kNotSupported;
-}
-std::int32_t cLoadRgbCoeff(const double*) {
-    return kNotSupported;
-}
-std::int32_t cClearRgbCoeff() {
-    return kNotSupported;
 }
 
 // ---- light and proximity values -------------------------------------------
@@ -678,96 +669,7 @@ std::int32_t cGetProximity(double* value, std::int32_t* state) {
     return kOk;
 }
 
-std::int32_t cGetLuxState(std::int32_t*) {
-    return kNotSupported;
-}
-std::int32_t cGetIR(double*, std::int32_t*) {
-    return kNotSupported;
-}
-std::int32_t cGetIRState(std::int32_t*) {
-    return kNotSupported;
-}
-std::int32_t cGetProximityState(std::int32_t*) {
-    return kNotSupported;
-}
-std::int32_t cGetProxIR(double*, std::int32_t*) {
-    return kNotSupported;
-}
-
-// ---- single-field settings ----------------------------------------------------
-
-std::int32_t cSetRunMode(std::int32_t v) {
-    return setSetting(Setting::RunMode, v);
-}
-std::int32_t cGetRunMode(std::int32_t* v) {
-    return getSetting(Setting::RunMode, v);
-}
-std::int32_t cSetSleep(std::int32_t index) {
-    return setIndex(Setting::Sleep, chip().sleep, index);
-}
-std::int32_t cGetSleep(std::int32_t* v) {
-    return getSetting(Setting::Sleep, v);
-}
-std::int32_t cSetStateMachineEnable(std::int32_t v) {
-    return setSetting(Setting::StateMachineEnable, v);
-}
-std::int32_t cGetStateMachineEnable(std::int32_t* v) {
-    return getSetting(Setting::StateMachineEnable, v);
-}
-std::int32_t cSetByteIoOnly(std::int32_t v) {
-    return setSetting(Setting::ByteIoOnly, v);
-}
-std::int32_t cGetByteIoOnly(std::int32_t* v) {
-    return getSetting(Setting::ByteIoOnly, v);
-}
-std::int32_t cSetIntLogic(std::int32_t v) {
-    return setSetting(Setting::IntLogic, v);
-}
-std::int32_t cGetIntLogic(std::int32_t* v) {
-    return getSetting(Setting::IntLogic, v);
-}
-std::int32_t cSetIntTest(std::int32_t v) {
-    return setSetting(Setting::IntTest, v);
-}
-std::int32_t cGetIntTest(std::int32_t* v) {
-    return getSetting(Setting::IntTest, v);
-}
-std::int32_t cSetIrdr(std::int32_t index) {
-    return setIndex(Setting::Irdr, chip().irdr, index);
-}
-std::int32_t cGetIrdr(std::int32_t* v) {
-    return getSetting(Setting::Irdr, v);
-}
-std::int32_t cSetIrdrFreq(std::int32_t v) {
-    return setSetting(Setting::IrdrFreq, v);
-}
-std::int32_t cGetIrdrFreq(std::int32_t* v) {
-    return getSetting(Setting::IrdrFreq, v);
-}
-std::int32_t cSetIrdrMode(std::int32_t v) {
-    return setSetting(Setting::IrdrMode, v);
-}
-std::int32_t cGetIrdrMode(std::int32_t* v) {
-    return getSetting(Setting::IrdrMode, v);
-}
-std::int32_t cSetIrdrDcPulse(std::int32_t v) {
-    return setSetting(Setting::IrdrDcPulse, v);
-}
-std::int32_t cGetIrdrDcPulse(std::int32_t* v) {
-    return getSetting(Setting::IrdrDcPulse, v);
-}
-std::int32_t cSetProxAmbRej(std::int32_t v) {
-    return setSetting(Setting::ProxAmbRej, v);
-}
-std::int32_t cGetProxAmbRej(std::int32_t* v) {
-    return getSetting(Setting::ProxAmbRej, v);
-}
-std::int32_t cSetProxIntEnable(std::int32_t v) {
-    return setSetting(Setting::ProxIntEnable, v);
-}
-std::int32_t cGetProxIntEnable(std::int32_t* v) {
-    return getSetting(Setting::ProxIntEnable, v);
-}
+// ---- proximity offset -----------------------------------------------------------
 
 std::int32_t cSetProxOffset(std::int32_t* value) {
     if (value == nullptr)
@@ -780,106 +682,36 @@ std::int32_t cSetProxOffset(std::int32_t* value) {
     *value = std::clamp<std::int32_t>(*value, 0, f->mask);
     return writeField(*f, *value);
 }
-std::int32_t cGetProxOffset(std::int32_t* v) {
-    return getSetting(Setting::ProxOffset, v);
-}
 
-std::int32_t cSetPrxRngOffCmpEn(std::int32_t v) {
-    return setSetting(Setting::PrxRngOffCmpEn, v);
-}
-std::int32_t cGetPrxRngOffCmpEn(std::int32_t* v) {
-    return getSetting(Setting::PrxRngOffCmpEn, v);
-}
-std::int32_t cSetProxTrim(std::int32_t v) {
-    return setSetting(Setting::ProxTrim, v);
-}
-std::int32_t cGetProxTrim(std::int32_t* v) {
-    return getSetting(Setting::ProxTrim, v);
-}
-std::int32_t cSetIrdrTrim(std::int32_t v) {
-    return setSetting(Setting::IrdrTrim, v);
-}
-std::int32_t cGetIrdrTrim(std::int32_t* v) {
-    return getSetting(Setting::IrdrTrim, v);
-}
-std::int32_t cSetAlsTrim(std::int32_t v) {
-    return setSetting(Setting::AlsTrim, v);
-}
-std::int32_t cGetAlsTrim(std::int32_t* v) {
-    return getSetting(Setting::AlsTrim, v);
-}
-std::int32_t cSetRegOtpSel(std::int32_t v) {
-    return setSetting(Setting::RegOtpSel, v);
-}
-std::int32_t cGetRegOtpSel(std::int32_t* v) {
-    return getSetting(Setting::RegOtpSel, v);
-}
-std::int32_t cSetOtpData(std::int32_t v) {
-    return setSetting(Setting::OtpData, v);
-}
-std::int32_t cGetOtpData(std::int32_t* v) {
-    return getSetting(Setting::OtpData, v);
-}
-std::int32_t cSetOtpRes(std::int32_t v) {
-    return setSetting(Setting::OtpRes, v);
-}
-std::int32_t cGetOtpRes(std::int32_t* v) {
-    return getSetting(Setting::OtpRes, v);
-}
-std::int32_t cSetFuseWrEn(std::int32_t v) {
-    return setSetting(Setting::FuseWrEn, v);
-}
-std::int32_t cGetFuseWrEn(std::int32_t* v) {
-    return getSetting(Setting::FuseWrEn, v);
-}
-std::int32_t cSetFuseWrAddr(std::int32_t v) {
-    return setSetting(Setting::FuseWrAddr, v);
-}
-std::int32_t cGetFuseWrAddr(std::int32_t* v) {
-    return getSetting(Setting::FuseWrAddr, v);
-}
-std::int32_t cSetVddAlrm(std::int32_t v) {
-    return setSetting(Setting::VddAlrm, v);
-}
-std::int32_t cGetVddAlrm(std::int32_t* v) {
-    return getSetting(Setting::VddAlrm, v);
-}
-std::int32_t cGetOptDone(std::int32_t*) {
-    return kNotSupported;
-}
-std::int32_t cGetGolden(std::int32_t*) {
-    return kNotSupported;
-}
-std::int32_t cGetProxFlag(std::int32_t* v) {
-    return getSetting(Setting::ProxFlag, v);
-}
-std::int32_t cGetProxPersist(std::int32_t* v) {
-    return getSetting(Setting::ProxPersist, v);
-}
-std::int32_t cGetProxAlrm(std::int32_t* v) {
-    return getSetting(Setting::ProxAlrm, v);
-}
-std::int32_t cSetPWMen(std::int32_t) {
-    return kNotSupported;
-}
+// ---- the functions written as a table (alscore.def) ---------------------------
 
-// ---- diagnostics ------------------------------------------------------------
-
-std::int32_t cTest(std::int32_t) {
-    return kNotSupported;
-}
-std::int32_t cIO(std::int32_t, std::int32_t, std::int32_t) {
-    return kNotSupported;
-}
-std::int32_t cPoll(std::int32_t*) {
-    return kNotSupported;
-}
-std::int32_t cPrintTrace(const char*) {
-    return kNotSupported;
-}
-std::int32_t cGetStats(std::int32_t, std::int32_t, std::int32_t) {
-    return kNotSupported;
-}
+#define ALSCORE_STUB(name, params) \
+    std::int32_t name params {     \
+        return kNotSupported;      \
+    }
+#define ALSCORE_FIELD(setter, getter, setting)      \
+    std::int32_t setter(std::int32_t value) {       \
+        return setSetting(Setting::setting, value); \
+    }                                               \
+    std::int32_t getter(std::int32_t* value) {      \
+        return getSetting(Setting::setting, value); \
+    }
+#define ALSCORE_FIELD_GET(getter, setting)          \
+    std::int32_t getter(std::int32_t* value) {      \
+        return getSetting(Setting::setting, value); \
+    }
+#define ALSCORE_INDEX(setter, setting, list)                   \
+    std::int32_t setter(std::int32_t index) {                  \
+        return setIndex(Setting::setting, chip().list, index); \
+    }
+#define ALSCORE_LIST(counter, copier, list)    \
+    std::int32_t counter(std::int32_t* n) {    \
+        return count(chip().list, n);          \
+    }                                          \
+    std::int32_t copier(std::int32_t* first) { \
+        return copyList(chip().list, first);   \
+    }
+#include "alscore.def"
 
 // ---- register access ----------------------------------------------------------
 

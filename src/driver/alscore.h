@@ -14,6 +14,7 @@
 // answer kNotSupported.
 
 #include <cstdint>
+#include <memory>
 
 #include "BusRoutine.h"
 
@@ -37,7 +38,42 @@ inline constexpr std::int32_t kSettingInDoubt = 9;
 inline constexpr int kErrorBufferSize = 36;
 inline constexpr int kListBufferSize = 2048;
 
+using transport::BusCallback;
 using transport::BusRoutineFn;
+
+// One library: the bus routine it was given, the selected device, and what its
+// program knows of the chip. The c… functions work on the library in force; a
+// DriverSession owns one and installs it.
+class Library {
+  public:
+    Library();
+    ~Library();
+    Library(const Library&) = delete;
+    Library& operator=(const Library&) = delete;
+
+    // The library in force: the installed one, or one made on first use when
+    // none is installed.
+    static Library& current();
+
+    // Makes a library the one in force while the guard lives; the one in
+    // force before comes back after.
+    class [[nodiscard]] Installed {
+      public:
+        explicit Installed(Library& library);
+        ~Installed();
+        Installed(const Installed&) = delete;
+        Installed& operator=(const Installed&) = delete;
+
+      private:
+        Library* previous_;
+    };
+
+    struct State;  // the library's own
+    State& state() { return *state_; }
+
+  private:
+    std::unique_ptr<State> state_;
+};
 
 // Device list and selection.
 std::int32_t cGetNdevice(std::int32_t* count);
@@ -45,6 +81,7 @@ std::int32_t cGetDeviceList(char* buffer);  // count NUL-ended names, 2048 bytes
 std::int32_t cGetDevice(std::int32_t* index);
 std::int32_t cSetDevice(std::int32_t index);
 std::int32_t cSetDrvApi(BusRoutineFn routine);
+std::int32_t cSetDrvApi(BusCallback routine);  // the routine is called with its context
 std::int32_t cInitDriver();
 std::int32_t cResetDevice();
 
@@ -53,7 +90,6 @@ std::int32_t cGetPartNumber(std::int32_t* value);
 std::int32_t cGetPartFamily(std::int32_t* value);
 std::int32_t cGetNchannel(std::int32_t* value);
 std::int32_t cGetConversionTime(std::int32_t channel, std::int32_t* ms);
-std::int32_t cSetConversionTime(std::int32_t channel, std::int32_t ms);
 std::int32_t cMeasureConversionTime(std::int32_t* ms);
 
 // Lists: count, then values into an array of that many.
@@ -65,10 +101,6 @@ std::int32_t cGetNintPersist(std::int32_t channel, std::int32_t* n);
 std::int32_t cGetIntPersistList(std::int32_t channel, std::int32_t* first);
 std::int32_t cGetNinputSelect(std::int32_t channel, std::int32_t* n);
 std::int32_t cGetInputSelectList(std::int32_t channel, char* buffer);  // NUL-ended names
-std::int32_t cGetNirdr(std::int32_t* n);
-std::int32_t cGetIrdrList(std::int32_t* first);
-std::int32_t cGetNsleep(std::int32_t* n);
-std::int32_t cGetSleepList(std::int32_t* first);
 
 // Channel settings.
 std::int32_t cSetRange(std::int32_t channel, std::int32_t index);
@@ -83,96 +115,33 @@ std::int32_t cSetIntPersist(std::int32_t channel, std::int32_t index);
 std::int32_t cGetIntPersist(std::int32_t channel, std::int32_t* index);
 std::int32_t cGetIntFlag(std::int32_t channel, std::int32_t* value);
 std::int32_t cGetData(std::int32_t channel, std::int32_t* value);
-std::int32_t cSetThreshHi(std::int32_t channel, double value);
-std::int32_t cGetThreshHi(std::int32_t channel, double* value);
-std::int32_t cSetThreshLo(std::int32_t channel, double value);
-std::int32_t cGetThreshLo(std::int32_t channel, double* value);
-std::int32_t cSetMPAsize(std::int32_t channel, std::int32_t size);
-std::int32_t cGetMPAprimed(std::int32_t channel, std::int32_t* value);
 
 // RGB sensor.
-std::int32_t cSetIRcomp(std::int32_t value);
-std::int32_t cGetIRcomp(std::int32_t* value);
 std::int32_t cEnable4x(std::int32_t value);
 std::int32_t cEnable8bit(std::int32_t value);
 std::int32_t cGetRed(double* value);
 std::int32_t cGetGreen(double* value);
 std::int32_t cGetBlue(double* value);
-std::int32_t cGetCCT(double* value);
-std::int32_t cSetRgbCoeffEnable(std::int32_t value);
-std::int32_t cGetRgbCoeffEnable(std::int32_t* value);
-std::int32_t cLoadRgbCoeff(const double* first);
-std::int32_t cClearRgbCoeff();
 
 // Light and proximity values.
 std::int32_t cGetLux(double* value, std::int32_t* state);
-std::int32_t cGetLuxState(std::int32_t* value);
-std::int32_t cGetIR(double* value, std::int32_t* state);
-std::int32_t cGetIRState(std::int32_t* value);
 std::int32_t cGetProximity(double* value, std::int32_t* state);
-std::int32_t cGetProximityState(std::int32_t* value);
-std::int32_t cGetProxIR(double* value, std::int32_t* state);
 
-// Single-field settings (chip dependent).
-std::int32_t cSetRunMode(std::int32_t value);
-std::int32_t cGetRunMode(std::int32_t* value);
-std::int32_t cSetSleep(std::int32_t index);
-std::int32_t cGetSleep(std::int32_t* index);
-std::int32_t cSetStateMachineEnable(std::int32_t value);
-std::int32_t cGetStateMachineEnable(std::int32_t* value);
-std::int32_t cSetByteIoOnly(std::int32_t value);
-std::int32_t cGetByteIoOnly(std::int32_t* value);
-std::int32_t cSetIntLogic(std::int32_t value);
-std::int32_t cGetIntLogic(std::int32_t* value);
-std::int32_t cSetIntTest(std::int32_t value);
-std::int32_t cGetIntTest(std::int32_t* value);
-std::int32_t cSetIrdr(std::int32_t index);
-std::int32_t cGetIrdr(std::int32_t* index);
-std::int32_t cSetIrdrFreq(std::int32_t value);
-std::int32_t cGetIrdrFreq(std::int32_t* value);
-std::int32_t cSetIrdrMode(std::int32_t value);
-std::int32_t cGetIrdrMode(std::int32_t* value);
-std::int32_t cSetIrdrDcPulse(std::int32_t value);
-std::int32_t cGetIrdrDcPulse(std::int32_t* value);
-std::int32_t cSetProxAmbRej(std::int32_t value);
-std::int32_t cGetProxAmbRej(std::int32_t* value);
-std::int32_t cSetProxIntEnable(std::int32_t value);
-std::int32_t cGetProxIntEnable(std::int32_t* value);
 std::int32_t cSetProxOffset(std::int32_t* value);  // held to the chip's maximum, written back
-std::int32_t cGetProxOffset(std::int32_t* value);
-std::int32_t cSetPrxRngOffCmpEn(std::int32_t value);
-std::int32_t cGetPrxRngOffCmpEn(std::int32_t* value);
-std::int32_t cSetProxTrim(std::int32_t value);
-std::int32_t cGetProxTrim(std::int32_t* value);
-std::int32_t cSetIrdrTrim(std::int32_t value);
-std::int32_t cGetIrdrTrim(std::int32_t* value);
-std::int32_t cSetAlsTrim(std::int32_t value);
-std::int32_t cGetAlsTrim(std::int32_t* value);
-std::int32_t cSetRegOtpSel(std::int32_t value);
-std::int32_t cGetRegOtpSel(std::int32_t* value);
-std::int32_t cSetOtpData(std::int32_t value);
-std::int32_t cGetOtpData(std::int32_t* value);
-std::int32_t cSetOtpRes(std::int32_t value);
-std::int32_t cGetOtpRes(std::int32_t* value);
-std::int32_t cSetFuseWrEn(std::int32_t value);
-std::int32_t cGetFuseWrEn(std::int32_t* value);
-std::int32_t cSetFuseWrAddr(std::int32_t value);
-std::int32_t cGetFuseWrAddr(std::int32_t* value);
-std::int32_t cSetVddAlrm(std::int32_t value);
-std::int32_t cGetVddAlrm(std::int32_t* value);
-std::int32_t cGetOptDone(std::int32_t* value);
-std::int32_t cGetGolden(std::int32_t* value);
-std::int32_t cGetProxFlag(std::int32_t* value);
-std::int32_t cGetProxPersist(std::int32_t* value);
-std::int32_t cGetProxAlrm(std::int32_t* value);
-std::int32_t cSetPWMen(std::int32_t value);
 
-// Diagnostics.
-std::int32_t cTest(std::int32_t value);
-std::int32_t cIO(std::int32_t a, std::int32_t b, std::int32_t c);
-std::int32_t cPoll(std::int32_t* value);
-std::int32_t cPrintTrace(const char* text);
-std::int32_t cGetStats(std::int32_t a, std::int32_t b, std::int32_t c);
+// The functions written as a table (alscore.def): the stubs of what no
+// supported chip has, the single-field settings, and the sleep and infrared
+// driver lists.
+#define ALSCORE_STUB(name, params) std::int32_t name params;
+#define ALSCORE_FIELD(setter, getter, setting) \
+    std::int32_t setter(std::int32_t value);   \
+    std::int32_t getter(std::int32_t* value);
+#define ALSCORE_FIELD_GET(getter, setting) std::int32_t getter(std::int32_t* value);
+#define ALSCORE_INDEX(setter, setting, list) std::int32_t setter(std::int32_t index);
+#define ALSCORE_LIST(counter, copier, list) \
+    std::int32_t counter(std::int32_t* n);  \
+    std::int32_t copier(std::int32_t* first);
+#include "alscore.def"
 
 // Register access at the current device (fields) or at any bus address.
 std::int32_t cWriteField(std::uint8_t reg, std::uint8_t shift, std::uint8_t mask,

@@ -17,10 +17,11 @@
 
 namespace chroma::driver::alsemu {
 
-// Selects the emulated device by its index in the register-driver library's
-// device list. 0 on success, non-zero for an index outside the list.
+// Selects the emulated device of the model in force by its index in the
+// register-driver library's device list. 0 on success, non-zero for an index
+// outside the list.
 std::int32_t cSetDevice(std::int32_t value);
-// Replaces the sample values with count values from first. 0 on success.
+// Replaces the model's sample values with count values from first. 0 on success.
 std::int32_t cSetData(std::int32_t count, const double* first);
 
 class ChipModel {
@@ -43,6 +44,23 @@ class ChipModel {
     int range() const;
     int resolution() const;
 
+    // The model in force: the installed one, or one made on first use when
+    // none is installed.
+    static ChipModel& current();
+
+    // Makes a model the one in force while the guard lives; the one in force
+    // before comes back after.
+    class [[nodiscard]] Installed {
+      public:
+        explicit Installed(ChipModel& model);
+        ~Installed();
+        Installed(const Installed&) = delete;
+        Installed& operator=(const Installed&) = delete;
+
+      private:
+        ChipModel* previous_;
+    };
+
   private:
     void writeRegister(std::uint8_t reg, std::uint8_t value);
     std::uint8_t readRegister(std::uint8_t reg);
@@ -56,7 +74,7 @@ class ChipModel {
     std::uint8_t heldHigh_ = 0;  // high byte of the count whose low byte was read
 };
 
-// The model the register-driver library falls back on.
+// The model the register-driver library falls back on: the one in force.
 ChipModel& model();
 
 }  // namespace chroma::driver::alsemu

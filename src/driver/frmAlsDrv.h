@@ -1,6 +1,7 @@
 #pragma once
 // The hidden host window of the driver control. It is loaded at start and
-// never shown; it carries the one driver control, ucALSusb1.
+// never shown; it carries the device panel ucALSusb1, which owns the one
+// driver control (ucALSusb1().control()).
 
 #include <QWidget>
 #include <cstdint>

@@ -1,13 +1,17 @@
-// The driver control's device configuration panel: choosing the sensor chip
-// and its settings by hand. The library lists what each chip offers; the panel
-// turns the lists into combo boxes, shows toggles and scroll bars for the
-// chip's features and rearranges itself by part number.
-//
-// Part numbers the panel knows: 40201 single-channel part (frame x01), 40203
-// two-channel part, 40207 part with the offset frame, 40210 the RGB sensor
-// (offset frame without the proximity offset, no polling), 40215 part whose
-// proximity offset range is read from the chip.
+// The device configuration panel: choosing the sensor chip and its settings by
+// hand. The library lists what each chip offers; the panel turns the lists
+// into combo boxes and shows toggles and scroll bars for the chip's features.
+// Which frames show follows the chip table (ChipTable.h), not part numbers:
+//   x03  two-channel parts (sleep, interrupt logic);
+//   x01  single-channel parts with an IR drive frequency (resolution,
+//        ambient rejection, frequency);
+//   x07  the offset frame: single-channel parts with IR compensation, and
+//        two-channel parts with three or more IR drive steps away from
+//        address 0x72. Its proximity offset shows when the chip has one, up
+//        to the field's largest value.
+// A chip without an interrupt flag is not polled.
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -16,6 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <algorithm>
 
@@ -36,14 +41,10 @@ constexpr int kTopX03 = px(2640);
 constexpr int kTopX07 = px(4200);
 constexpr int kPollMs = 100;
 
-constexpr std::int32_t kPart40201 = 40201;
-constexpr std::int32_t kPart40203 = 40203;
-constexpr std::int32_t kPart40207 = 40207;
-constexpr std::int32_t kPartRgb = 40210;
-constexpr std::int32_t kPart40215 = 40215;
-// The proximity offset asked for to learn the chip's largest one.
+// A proximity offset whose failure is not shown (the value a probe for the
+// chip's largest offset would ask for).
 constexpr std::int32_t kProbeOffset = 1000;
-constexpr int kRgbIrCompMax = 127;
+// The scroll bar's design range, until a chip gives its own.
 constexpr int kIrCompMax = 255;
 // At this address the two-channel parts have no offset frame.
 constexpr std::int32_t kNoOffsetAddress = 0x72;
@@ -84,13 +85,21 @@ void ucALSusb::buildPanel() {
     frmDevice_ = frame(this, "frmDevice", "Device", 0, px(5700));
     cmbDevice_ = combo(frmDevice_, "cmbDevice", 4, 16, kPanelWidth - 8);
 
-    static constexpr std::array<const char*, 5> kAddr{"None", "88", "8A", "8C", "72"};
+    // Each option's address is its id in the group; "None" is 0.
+    struct AddressOption {
+        const char* caption;
+        int address;
+    };
+    static constexpr std::array<AddressOption, 5> kAddr{
+        {{"None", 0}, {"88", 0x88}, {"8A", 0x8A}, {"8C", 0x8C}, {"72", 0x72}}};
+    addressGroup_ = new QButtonGroup(this);
     for (std::size_t i = 0; i < kAddr.size(); ++i) {
         const std::string name = "optAddr_" + std::to_string(i);
         const int x = 4 + static_cast<int>(i % 3) * 38;
         const int y = 38 + static_cast<int>(i / 3) * 17;
-        optAddr_[i] = make<QRadioButton>(frmDevice_, name.c_str(), QString::fromLatin1(kAddr[i]), x,
-                                         y, 38, 17);
+        optAddr_[i] = make<QRadioButton>(frmDevice_, name.c_str(),
+                                         QString::fromLatin1(kAddr[i].caption), x, y, 38, 17);
+        addressGroup_->addButton(optAddr_[i], kAddr[i].address);
         if (i > 0)
             optAddr_[i]->setEnabled(false);
         connect(optAddr_[i], &QRadioButton::clicked, this,
@@ -201,15 +210,15 @@ void ucALSusb::panelMessage(const std::string& prefix) {
 }
 
 void ucALSusb::selectQuietly(QComboBox* c, int index) {
-    const bool blocked = c->blockSignals(true);
+    const QSignalBlocker quiet(c);
     c->setCurrentIndex(index >= 0 && index < c->count() ? index : -1);
-    c->blockSignals(blocked);
 }
 
 void ucALSusb::setCheck(QCheckBox* box, bool ticked, const std::function<void()>& handler) {
-    const bool blocked = box->blockSignals(true);
-    box->setChecked(ticked);
-    box->blockSignals(blocked);
+    {
+        const QSignalBlocker quiet(box);
+        box->setChecked(ticked);
+    }
     handler();
 }
 
@@ -226,15 +235,16 @@ void ucALSusb::loadDevice() {
         panelMessage("LoadDevice: ");
         return;
     }
-    const bool blocked = cmbDevice_->blockSignals(true);
-    cmbDevice_->clear();
-    std::size_t at = 0;
-    for (std::int32_t i = 0; i < n && at < buffer.size(); ++i) {
-        const std::size_t end = std::min(buffer.find('\0', at), buffer.size());
-        cmbDevice_->addItem(QString::fromStdString(buffer.substr(at, end - at)));
-        at = end + 1;
+    {
+        const QSignalBlocker quiet(cmbDevice_);
+        cmbDevice_->clear();
+        std::size_t at = 0;
+        for (std::int32_t i = 0; i < n && at < buffer.size(); ++i) {
+            const std::size_t end = std::min(buffer.find('\0', at), buffer.size());
+            cmbDevice_->addItem(QString::fromStdString(buffer.substr(at, end - at)));
+            at = end + 1;
+        }
     }
-    cmbDevice_->blockSignals(blocked);
     std::int32_t index = cmbDevice_->currentIndex();
     if (dGetDevice(index) != 0) {
         panelMessage("LoadDevice: ");
@@ -259,7 +269,7 @@ bool ucALSusb::loadNumbers(QComboBox* c, const std::string& prefix,
             panelMessage(prefix);
             return false;
         }
-        const bool blocked = c->blockSignals(true);
+        const QSignalBlocker quiet(c);
         c->clear();
         for (std::int32_t v : list)
             c->addItem(text(v));
@@ -267,7 +277,6 @@ bool ucALSusb::loadNumbers(QComboBox* c, const std::string& prefix,
             c->setEditText(list.empty() ? QString() : text(list.front()));
         else
             c->setCurrentIndex(c->count() > 0 ? 0 : -1);
-        c->blockSignals(blocked);
     }
     std::int32_t index = 0;
     if (current(index) != 0) {
@@ -350,7 +359,7 @@ void ucALSusb::loadInputSelect(std::int32_t ch) {
             panelMessage(prefix);
             return;
         }
-        const bool blocked = cmbInputSelect_->blockSignals(true);
+        const QSignalBlocker quiet(cmbInputSelect_);
         cmbInputSelect_->clear();
         std::size_t at = 0;
         for (std::int32_t i = 0; i < n && at < buffer.size(); ++i) {
@@ -359,7 +368,6 @@ void ucALSusb::loadInputSelect(std::int32_t ch) {
             at = end + 1;
         }
         cmbInputSelect_->setCurrentIndex(cmbInputSelect_->count() > 0 ? 0 : -1);
-        cmbInputSelect_->blockSignals(blocked);
     }
     std::int32_t index = 0;
     if (dGetInputSelect(ch, index) != 0) {
@@ -376,43 +384,30 @@ void ucALSusb::cmbDevice_Click() {
     cmdConversionTime_->setText(QStringLiteral("Conv. = 0ms"));
     QCoreApplication::processEvents();
 
-    if (dSetDevice(cmbDevice_->currentIndex()) != 0) {
-        limitedMessage(getError());
+    if (!control_->chooseDevice(cmbDevice_->currentIndex()))
         return;
-    }
-    setI2cAddr(i2cAddr_);
-    partNumber_ = 0;
-    partFamily_ = 0;
-    dGetPartNumber(partNumber_);
-    dGetPartFamily(partFamily_);
     // A new chip may have IR drive again: its list decides anew.
     noIrdr_ = false;
 
-    if (partNumber_ == kPart40215) {
-        std::int32_t offset = kProbeOffset;
-        dSetProxOffset(offset);
-        std::int32_t largest = 0;
-        if (dGetProxOffset(largest) == 0) {
-            const bool blocked = hscrProxOffset_->blockSignals(true);
-            hscrProxOffset_->setMaximum(largest);
-            hscrProxOffset_->blockSignals(blocked);
-        }
+    const driver::ChipInfo* chip = control_->chip();
+    // Polling watches the interrupt flag.
+    cbPoll_->setEnabled(chip != nullptr && chip->field(driver::Setting::IntFlag0).has_value());
+    const std::optional<driver::Field> offset =
+        chip != nullptr ? chip->field(driver::Setting::ProxOffset) : std::nullopt;
+    fmProxOffset_->setVisible(offset.has_value());
+    if (offset) {
+        const QSignalBlocker quiet(hscrProxOffset_);
+        hscrProxOffset_->setMaximum(offset->mask);
     }
-    cbPoll_->setEnabled(partNumber_ != kPartRgb);
-    if (partFamily_ == kPart40207 || partFamily_ == kPartRgb) {
-        frmX07_->move(frmDevice_->x(), kTopX07);
-        frmX07_->show();
-        fmProxOffset_->setVisible(partFamily_ != kPartRgb);
-        const bool blocked = hscrIRcomp_->blockSignals(true);
-        hscrIRcomp_->setMaximum(partFamily_ == kPartRgb ? kRgbIrCompMax : kIrCompMax);
-        hscrIRcomp_->blockSignals(blocked);
-    } else {
-        frmX07_->hide();
+    if (chip != nullptr && chip->irCompMax > 0) {
+        const QSignalBlocker quiet(hscrIRcomp_);
+        hscrIRcomp_->setMaximum(chip->irCompMax);
     }
 
     std::int32_t channels = 0;
     if (dGetNchannel(channels) != 0) {
         panelMessage("cmbDevice_Click: ");
+        showPartFrames(chip);
         return;
     }
     if (channels == 2) {
@@ -420,22 +415,12 @@ void ucALSusb::cmbDevice_Click() {
         std::int32_t steps = 0;
         if (dGetNirdr(steps) != 0)
             panelMessage("LoadIrdr: ");
-        offsetFrame_ = !(steps < 3 || i2cAddr_ == kNoOffsetAddress);
+        offsetFrame_ = !(steps < 3 || control_->getI2cAddr() == kNoOffsetAddress);
     } else {
         twoChannel_ = false;
         offsetFrame_ = false;
     }
-    if (twoChannel_) {
-        frmX03_->move(frmDevice_->x(), kTopX03);
-        frmX03_->show();
-        frmX01_->hide();
-    }
-    if (partFamily_ == kPart40201) {
-        frmX01_->move(frmDevice_->x(), kTopX01);
-        frmX01_->show();
-        frmX03_->hide();
-        frmX07_->hide();
-    }
+    showPartFrames(chip);
 
     std::int32_t ms = 0;
     if (dGetConversionTime(0, ms) != 0) {
@@ -447,6 +432,22 @@ void ucALSusb::cmbDevice_Click() {
     rebuild_ = true;
     update();
     rebuild_ = false;
+}
+
+void ucALSusb::showPartFrames(const driver::ChipInfo* chip) {
+    bool x01 = false;
+    bool x03 = false;
+    bool x07 = false;
+    if (twoChannel_) {
+        x03 = true;
+        x07 = offsetFrame_;
+    } else if (chip != nullptr) {
+        x01 = chip->field(driver::Setting::IrdrFreq).has_value();
+        x07 = chip->irCompMax > 0;
+    }
+    frmX01_->setVisible(x01);
+    frmX03_->setVisible(x03);
+    frmX07_->setVisible(x07);
 }
 
 void ucALSusb::update() {
@@ -465,10 +466,8 @@ void ucALSusb::update() {
     if (dGetIntFlag(0, flag) == 0 && flag == 1)
         optInt_->setChecked(true);
 
+    showPartFrames(control_->chip());
     if (twoChannel_) {
-        frmX03_->show();
-        frmX01_->hide();
-        frmX07_->setVisible(offsetFrame_);
         loadIntPersist(1);
         loadSleep();
         if (dGetEnable(1, enabled) == 0)
@@ -479,15 +478,6 @@ void ucALSusb::update() {
         if (offsetFrame_)
             updateX07();
     } else {
-        frmX01_->hide();
-        frmX03_->hide();
-        frmX07_->hide();
-        if (partFamily_ == kPart40201)
-            frmX01_->show();
-        else if (partFamily_ == kPart40203)
-            frmX03_->show();
-        else if (partFamily_ == kPart40207 || partFamily_ == kPartRgb)
-            frmX07_->show();
         loadResolution(0);
         if (!noIrdr_) {
             std::int32_t v = 0;
@@ -504,17 +494,15 @@ void ucALSusb::updateX07() {
     if (dGetProxOffset(v) != 0) {
         panelMessage("dGetProxOffset: ");
     } else {
-        const bool blocked = hscrProxOffset_->blockSignals(true);
+        const QSignalBlocker quiet(hscrProxOffset_);
         hscrProxOffset_->setValue(v);
-        hscrProxOffset_->blockSignals(blocked);
         lblProxOffset_->setText(text(v));
     }
     if (dGetIRcomp(v) != 0) {
         panelMessage("dGetIRcomp: ");
     } else {
-        const bool blocked = hscrIRcomp_->blockSignals(true);
+        const QSignalBlocker quiet(hscrIRcomp_);
         hscrIRcomp_->setValue(v);
-        hscrIRcomp_->blockSignals(blocked);
         lblIRcomp_->setText(text(v));
     }
 }

@@ -21,7 +21,8 @@ class CalibrationLoadTarget {
     // The editor's switch for the fuse-to-register controls (0 or 1); the
     // editor is created if it does not exist yet.
     virtual void cmdFuse2Reg_Enable(std::int16_t enable) = 0;
-    // The main window's own calibration table.
+    // The table the page is copied into; loadCalibration then puts it in
+    // force. The main window answers the calibration in force itself.
     virtual CalibrationTable& calibrationTable() = 0;
     // The factor applied to the shown lux, X, Y and Z.
     virtual void setDisplayScale(double scale) = 0;

@@ -70,24 +70,38 @@ QStringList defaultAdbArguments() {
 #endif
 }
 
-std::uint8_t parseByteAnswer(const QString& answer) {
+namespace {
+
+// A byte answer: "0x" and one or two hexadecimal digits.
+std::optional<std::uint8_t> byteAnswer(const QString& answer) {
     const std::optional<QString> digits = hexDigits(answer);
     if (!digits || digits->size() > 2)
-        return 0;
+        return std::nullopt;
     return static_cast<std::uint8_t>(digits->toUInt(nullptr, 16));
 }
 
-std::uint32_t parseWordAnswer(const QString& answer) {
+// A word answer: "0x" and four hexadecimal digits, the high byte first.
+std::optional<std::uint32_t> wordAnswer(const QString& answer) {
     const std::optional<QString> digits = hexDigits(answer);
     if (!digits || digits->size() != 4)
-        return 0;
+        return std::nullopt;
     const std::uint32_t high = digits->left(2).toUInt(nullptr, 16);
     const std::uint32_t low = digits->mid(2, 2).toUInt(nullptr, 16);
     return high * 256 + low;
 }
 
+}  // namespace
+
+std::uint8_t parseByteAnswer(const QString& answer) {
+    return byteAnswer(answer).value_or(0);
+}
+
+std::uint32_t parseWordAnswer(const QString& answer) {
+    return wordAnswer(answer).value_or(0);
+}
+
 ADBUsb::ADBUsb(MessageBoxes& messages, AdbSettings settings)
-    : messages_(messages), settings_(std::move(settings)) {
+    : RegisterTransport(&lcPhone), messages_(messages), settings_(std::move(settings)) {
     shell_.setProcessChannelMode(QProcess::MergedChannels);
 }
 
@@ -160,6 +174,7 @@ std::optional<QString> ADBUsb::readLine() {
         const std::int64_t left = deadline_ - nowMs();
         if (left <= 0) {
             qCDebug(lcPhone, "phone in: no line within %d ms", settings_.waitTimeoutMs);
+            lineFault_ = Fault::Timeout;
             return std::nullopt;
         }
         const qsizetype end = pending_.indexOf('\n');
@@ -177,6 +192,7 @@ std::optional<QString> ADBUsb::readLine() {
         }
         if (shell_.state() != QProcess::Running) {
             qCDebug(lcPhone, "phone in: the shell ended");
+            lineFault_ = Fault::Gone;
             return std::nullopt;
         }
         shell_.waitForReadyRead(static_cast<int>(std::min<std::int64_t>(left, 60000)));
@@ -215,113 +231,123 @@ void ADBUsb::connect() {
     }
 }
 
-bool ADBUsb::command(const QString& line) {
+Fault ADBUsb::command(const QString& line) {
     deadline_ = nowMs() + settings_.waitTimeoutMs;
     if (!sendLine(line)) {
         lose();
-        return false;
+        return Fault::Gone;
     }
     while (const std::optional<QString> echo = readLine()) {
         if (echo->contains(line))
-            return true;
+            return Fault::None;
     }
+    const Fault fault = lineFault_;  // before lose() starts another shell
     lose();
-    return false;
+    return fault;
 }
 
-std::optional<QString> ADBUsb::readAnswer() {
+Fault ADBUsb::readAnswer(QString& answer) {
     while (const std::optional<QString> line = readLine()) {
         if (!line->contains(QStringLiteral("i2c"))) {
             told_ = false;  // the phone answers
-            return line;
+            answer = *line;
+            return Fault::None;
         }
     }
+    const Fault fault = lineFault_;
     lose();
-    return std::nullopt;
+    return fault;
+}
+
+Fault ADBUsb::setRegister(const QString& line) {
+    const Fault fault = command(line);
+    if (fault == Fault::None)
+        told_ = false;  // the phone answers
+    return fault;
+}
+
+Fault ADBUsb::getRegister(const QString& line, QString& answer) {
+    const Fault fault = command(line);
+    return fault == Fault::None ? readAnswer(answer) : fault;
 }
 
 bool ADBUsb::i2cWrite(std::uint8_t reg, std::uint16_t value) {
-    if (!command(setLine(reg, value, 'b')))
-        return false;
-    told_ = false;
-    return true;
+    return setRegister(setLine(reg, value, 'b')) == Fault::None;
 }
 
 bool ADBUsb::i2cWriteWord(std::uint8_t reg, std::uint32_t value) {
-    if (!command(setLine(reg, value, 'w')))
-        return false;
-    told_ = false;
-    return true;
+    return setRegister(setLine(reg, value, 'w')) == Fault::None;
 }
 
 std::optional<std::uint8_t> ADBUsb::i2cRead(std::uint8_t reg) {
-    if (!command(getLine(reg, 'b')))
+    QString answer;
+    if (getRegister(getLine(reg, 'b'), answer) != Fault::None)
         return std::nullopt;
-    const std::optional<QString> answer = readAnswer();
-    if (!answer)
-        return std::nullopt;
-    return parseByteAnswer(*answer);
+    return parseByteAnswer(answer);
 }
 
 std::optional<std::uint32_t> ADBUsb::i2cReadWord(std::uint8_t reg) {
-    if (!command(getLine(reg, 'w')))
+    QString answer;
+    if (getRegister(getLine(reg, 'w'), answer) != Fault::None)
         return std::nullopt;
-    const std::optional<QString> answer = readAnswer();
-    if (!answer)
-        return std::nullopt;
-    return parseWordAnswer(*answer);
+    return parseWordAnswer(answer);
 }
 
-std::int32_t ADBUsb::DllCallBack(std::int32_t kind, std::int32_t reg,
-                                 std::vector<std::int32_t>& data) {
+Fault ADBUsb::reach(std::int32_t /*kind*/) {
     if (!connected_) {
         connect();
         noDevice_ = !connected_;
     } else {
         noDevice_ = false;
     }
-    if (noDevice_)
-        return kNoDevice;
-    if (data.empty())
-        data.assign(1, 0);
-    const auto r = static_cast<std::uint8_t>(reg & 0xFF);
-    bool done = true;
-    switch (kind) {
-        case kWriteByte:
-            done = i2cWrite(r, static_cast<std::uint16_t>(data[0] & 0xFF));
-            break;
-        case kReadByte:
-            if (const auto value = i2cRead(r))
-                data[0] = *value;
-            else
-                done = false;
-            break;
-        case kWriteWord:
-            done = i2cWriteWord(r, static_cast<std::uint32_t>(data[0] & 0xFFFF));
-            break;
-        case kReadWord:
-            if (const auto value = i2cReadWord(r))
-                data[0] = static_cast<std::int32_t>(*value);
-            else
-                done = false;
-            break;
-        case kSetAddress:
-            deviceAddress_ = r;
-            break;
-        case kGetAddress:
-            data[0] = deviceAddress_;
-            break;
-        default:
-            break;
+    return noDevice_ ? Fault::NoDevice : Fault::None;
+}
+
+Fault ADBUsb::settle(Fault fault) {
+    // A garbled answer came from a shell that works; anything else lost it:
+    // nothing was read, a write may or may not have been carried out, and
+    // the phone counts as absent until a transfer connects again.
+    if (fault != Fault::None && fault != Fault::Garbled) {
+        ++lostTransfers_;
+        noDevice_ = !connected_;
     }
-    if (done)
-        return kTransferAck;
-    // The shell was lost during the transfer: nothing was read, a write may
-    // or may not have been carried out, and the phone counts as absent until
-    // a transfer connects again.
-    ++lostTransfers_;
-    noDevice_ = !connected_;
-    return kTransferFailed;
+    return fault;
+}
+
+Fault ADBUsb::writeRegister(Width width, std::uint8_t reg, std::uint16_t value) {
+    return settle(setRegister(setLine(reg, value, width == Width::Byte ? 'b' : 'w')));
+}
+
+Fault ADBUsb::readRegister(Width width, std::uint8_t reg, std::int32_t& value) {
+    QString answer;
+    Fault fault = getRegister(getLine(reg, width == Width::Byte ? 'b' : 'w'), answer);
+    if (fault == Fault::None) {
+        std::optional<std::uint32_t> read;
+        if (width == Width::Byte) {
+            if (const std::optional<std::uint8_t> byte = byteAnswer(answer))
+                read = *byte;
+        } else {
+            read = wordAnswer(answer);
+        }
+        if (read)
+            value = static_cast<std::int32_t>(*read);
+        else
+            fault = Fault::Garbled;
+    }
+    return settle(fault);
+}
+
+std::int32_t ADBUsb::DllCallBack(std::int32_t kind, std::int32_t reg,
+                                 std::vector<std::int32_t>& data) {
+    Fault fault = carryOut(kind, reg, data);
+    if (fault == Fault::Garbled) {
+        // The phone's tools print their errors where the number goes: such an
+        // answer reads as 0 and the transfer counts as carried out.
+        qCWarning(lcPhone, "phone: the answer is not a number of the expected form; it reads as 0");
+        data[0] = 0;
+        fault = Fault::None;
+    }
+    return transferStatus(fault);
 }
 
 }  // namespace chroma::transport

@@ -22,6 +22,8 @@
 #include <vector>
 
 #include "MessageBoxes.h"
+#include "Outcome.h"
+#include "RegisterTransport.h"
 #include "UsbTransport.h"
 
 namespace chroma::transport {
@@ -55,7 +57,9 @@ struct AdbSettings {
     std::function<std::int64_t()> clockMs;
 };
 
-class ADBUsb final : public UsbTransport {
+// The transfer kinds are decoded by RegisterTransport; DllCallBack is where
+// what became of a transfer turns into its status.
+class ADBUsb final : public UsbTransport, protected RegisterTransport {
   public:
     explicit ADBUsb(MessageBoxes& messages, AdbSettings settings = {});
     // Releasing the transport while connected ends the shell with "exit".
@@ -68,9 +72,16 @@ class ADBUsb final : public UsbTransport {
     void setHwnd(std::int32_t handle) override { hwnd_ = handle; }
     // kTransferAck; kNoDevice when no shell could be held open; kTransferFailed
     // when the shell died, fell silent or talked past its wait during the
-    // transfer (it is given up; the next transfer starts a new one).
+    // transfer (it is given up; the next transfer starts a new one). A read
+    // answered with something that is not a number of the expected form
+    // reads as 0 and is acknowledged.
     std::int32_t DllCallBack(std::int32_t kind, std::int32_t reg,
                              std::vector<std::int32_t>& data) override;
+    // What became of a transfer: NoDevice, Gone (the shell ended), Timeout
+    // (it fell silent or talked past its wait), Garbled (a read's answer not
+    // a number of the expected form; the data stay as sent), NotSupported
+    // (the page kinds).
+    using RegisterTransport::carryOut;
     // Each shell that got through its set-up (the phone's chip may have been
     // given back to the phone's own driver meanwhile) and each transfer the
     // shell was lost in.
@@ -85,23 +96,35 @@ class ADBUsb final : public UsbTransport {
     std::optional<std::uint32_t> i2cReadWord(std::uint8_t reg);
 
     bool connected() const { return connected_; }
-    std::uint8_t deviceAddress() const { return deviceAddress_; }
+    using RegisterTransport::deviceAddress;
     std::int32_t hwnd() const { return hwnd_; }
 
   private:
+    // Connects first when not connected: NoDevice when no shell could be
+    // held open.
+    Fault reach(std::int32_t kind) override;
+    Fault writeRegister(Width width, std::uint8_t reg, std::uint16_t value) override;
+    Fault readRegister(Width width, std::uint8_t reg, std::int32_t& value) override;
+    // After a register transfer: one in which the shell was lost counts as a
+    // loss, and the phone as absent unless a new shell is up. Returns fault.
+    Fault settle(Fault fault);
+    // An i2cset line up to its echo; an i2cget line up to its answer.
+    Fault setRegister(const QString& line);
+    Fault getRegister(const QString& line, QString& answer);
+
     void connect();
     // Starts the shell; false when it could not be started at all.
     bool startShell();
     void stopShell();
     bool sendLine(const QString& line);
     std::int64_t nowMs() const;
-    // The next line of output, or nothing once the shell has ended or the
-    // wait's deadline has passed.
+    // The next line of output, or nothing once the shell has ended (Gone in
+    // lineFault_) or the wait's deadline has passed (Timeout).
     std::optional<QString> readLine();
     // Writes a command line and reads up to its echo; starts the transfer's
-    // wait.
-    bool command(const QString& line);
-    std::optional<QString> readAnswer();
+    // wait. Gone or Timeout, the shell given up, when no echo came.
+    Fault command(const QString& line);
+    Fault readAnswer(QString& answer);
     // The shell died, fell silent or would not stop talking: give it up until
     // the next transfer, and tell the user (once until the phone answers
     // again).
@@ -114,13 +137,13 @@ class ADBUsb final : public UsbTransport {
     AdbSettings settings_;
     QProcess shell_;
     QByteArray pending_;
-    std::int64_t deadline_ = 0;  // of the wait in progress, on nowMs()
+    std::int64_t deadline_ = 0;      // of the wait in progress, on nowMs()
+    Fault lineFault_ = Fault::None;  // why readLine last gave nothing
     bool connected_ = false;
     bool noDevice_ = false;
     bool told_ = false;  // the user said Cancel since the phone last answered
     std::uint32_t connections_ = 0;
     std::uint32_t lostTransfers_ = 0;
-    std::uint8_t deviceAddress_ = 0;
     std::int32_t hwnd_ = 0;
 };
 

@@ -7,6 +7,8 @@ namespace chroma::transport {
 
 namespace {
 
+BusRoutine* installedBus = nullptr;
+
 const char* kindName(std::int32_t kind) {
     switch (kind) {
         case kWriteByte:
@@ -116,9 +118,31 @@ void BusRoutine::reset() {
     pending_.clear();
 }
 
+BusCallback BusRoutine::callback() {
+    return {
+        [](void* ctx, std::int32_t kind, std::int32_t reg, std::int32_t* data, std::int32_t count) {
+            return static_cast<BusRoutine*>(ctx)->call(kind, reg, data, count);
+        },
+        this};
+}
+
+BusRoutine& BusRoutine::current() {
+    if (installedBus != nullptr)
+        return *installedBus;
+    static BusRoutine fallback;
+    return fallback;
+}
+
+BusRoutine::Installed::Installed(BusRoutine& bus) : previous_(installedBus) {
+    installedBus = &bus;
+}
+
+BusRoutine::Installed::~Installed() {
+    installedBus = previous_;
+}
+
 BusRoutine& programBus() {
-    static BusRoutine bus;
-    return bus;
+    return BusRoutine::current();
 }
 
 std::int32_t busRoutine(std::int32_t kind, std::int32_t reg, std::int32_t* data,

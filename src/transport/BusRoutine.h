@@ -12,9 +12,18 @@
 
 namespace chroma::transport {
 
-// The form the library is given with cSetDrvApi.
+// The plain form the library may be given with cSetDrvApi.
 using BusRoutineFn = std::int32_t (*)(std::int32_t kind, std::int32_t reg, std::int32_t* data,
                                       std::int32_t count);
+
+// The form with a context: the routine gets ctx back as its first argument, so
+// no global object need stand behind it (BusRoutine::callback binds one).
+using BusRoutineCtxFn = std::int32_t (*)(void* ctx, std::int32_t kind, std::int32_t reg,
+                                         std::int32_t* data, std::int32_t count);
+struct BusCallback {
+    BusRoutineCtxFn routine = nullptr;
+    void* ctx = nullptr;
+};
 
 class BusRoutine {
   public:
@@ -35,6 +44,26 @@ class BusRoutine {
     const std::vector<std::int32_t>& pending() const { return pending_; }
     std::int32_t counter() const { return counter_; }
 
+    // This bus as the library's routine: calls reach call() on this object.
+    BusCallback callback();
+
+    // The bus in force: the installed one, or one made on first use when none
+    // is installed.
+    static BusRoutine& current();
+
+    // Makes a bus the one in force while the guard lives; the one in force
+    // before comes back after.
+    class [[nodiscard]] Installed {
+      public:
+        explicit Installed(BusRoutine& bus);
+        ~Installed();
+        Installed(const Installed&) = delete;
+        Installed& operator=(const Installed&) = delete;
+
+      private:
+        BusRoutine* previous_;
+    };
+
   private:
     void store(std::size_t index, std::int32_t value);
 
@@ -43,8 +72,8 @@ class BusRoutine {
     std::vector<std::int32_t> pending_;
 };
 
-// The program's bus routine: a plain function over one BusRoutine, whose
-// address the register-driver library is given.
+// The bus in force (BusRoutine::current), and a plain function over it whose
+// address a caller without a context may give the library.
 BusRoutine& programBus();
 std::int32_t busRoutine(std::int32_t kind, std::int32_t reg, std::int32_t* data,
                         std::int32_t count);

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "Outcome.h"
+
 namespace chroma::transport {
 
 // A transport answers a transfer it carried out (or ignored because it does not
@@ -39,6 +41,29 @@ enum TransferKind : std::int32_t {
 };
 
 inline constexpr std::int32_t kLastTransferKind = kPageRead2;
+
+// The status a transport hands out for what became of a transfer; the one
+// place where a fault turns into a status. A kind the transport does not
+// carry is acknowledged with the data untouched: the register-driver library
+// sends every transport the same kinds. Everything else that went wrong with
+// a device that was there is a failed transfer.
+constexpr std::int32_t transferStatus(Fault fault) {
+    switch (fault) {
+        case Fault::None:
+        case Fault::NotSupported:
+            return kTransferAck;
+        case Fault::NoDevice:
+            return kNoDevice;
+        case Fault::Gone:
+        case Fault::Timeout:
+        case Fault::Refused:
+        case Fault::Garbled:
+        case Fault::LinkFailed:
+        case Fault::BadArgument:
+            break;
+    }
+    return kTransferFailed;
+}
 
 // State shared by the HID, bulk and emulation transports of one driver
 // control: the no-device flag (set by HID discovery when it finds no card, by

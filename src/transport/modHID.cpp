@@ -108,8 +108,10 @@ modHID::Reply modHID::awaitReply(int minBytes) {
         return Reply::Resumed;
     }
     qCDebug(lcHid, "hid in: %s", qUtf8Printable(hexBytesCut(received(report_, got), kTraceKept)));
-    if (got < minBytes || report_[1] != 0)
+    if (got >= 2 && report_[1] != 0)
         return Reply::Failure;
+    if (got < minBytes)
+        return Reply::Short;
     return Reply::Success;
 }
 

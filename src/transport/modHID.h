@@ -34,10 +34,12 @@ inline constexpr const char* kCheckUsbMessage = "Please check USB connection.\nc
 class modHID {
   public:
     using Report = std::array<std::uint8_t, link::kHidReportSize>;
-    // Resumed: the first answer of a card that had been silent. It may be
-    // the late answer of an earlier report, so it is dropped (with anything
-    // else waiting) and the report is to be sent again.
-    enum class Reply { Success, Failure, Timeout, Resumed };
+    // Failure: the status byte says the card did not carry the report out.
+    // Short: a reply that stops before the bytes it must hold. Resumed: the
+    // first answer of a card that had been silent. It may be the late answer
+    // of an earlier report, so it is dropped (with anything else waiting) and
+    // the report is to be sent again.
+    enum class Reply { Success, Failure, Short, Timeout, Resumed };
     // Answering: the card answers, or has left less than the silence budget
     // unanswered. Doubtful: it has used the budget up; its reports get only
     // the short wait. Silent: a short wait went unanswered too; the user has
@@ -80,7 +82,8 @@ class modHID {
     // Waits for one reply into the buffer (zeroed first), at most the reply
     // timeout and no longer than what is left of the silence budget, or the
     // short wait while the card is not answering. Success when its status
-    // byte is 0; a reply too short to hold minBytes counts as a failure.
+    // byte is 0 and it holds minBytes; Failure when its status byte is not
+    // 0, Short when it is 0 (or missing) but the reply stops early.
     Reply awaitReply(int minBytes = 2);
 
     // Whether the card answers, and how often a card that had stopped

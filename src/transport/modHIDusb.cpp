@@ -13,7 +13,8 @@ constexpr std::size_t kI2cHeader = 5;  // bytes before the memory address
 constexpr std::size_t kMaxReadBytes = 62;
 }  // namespace
 
-modHIDusb::modHIDusb(modHID& hid, SharedTransportState& shared) : hid_(hid), shared_(shared) {}
+modHIDusb::modHIDusb(modHID& hid, SharedTransportState& shared)
+    : RegisterTransport(&lcHid), hid_(hid), shared_(shared) {}
 
 bool modHIDusb::ensureCard() {
     if (!hid_.deviceOpen() && !hid_.discover()) {
@@ -32,6 +33,21 @@ bool modHIDusb::retryAfterTimeout() {
     return hid_.silence() != modHID::Silence::Silent;
 }
 
+Fault modHIDusb::replyFault(modHID::Reply reply) {
+    switch (reply) {
+        case modHID::Reply::Success:
+            return Fault::None;
+        case modHID::Reply::Failure:
+            return Fault::Refused;
+        case modHID::Reply::Short:
+            return Fault::Garbled;
+        case modHID::Reply::Timeout:
+        case modHID::Reply::Resumed:  // the answer of an earlier report: none to this one
+            break;
+    }
+    return Fault::Timeout;
+}
+
 void modHIDusb::cardLost() {
     // A report that cannot be written means the card went away (unplugged):
     // its handles are closed, so that the next transfer looks for it again and
@@ -42,13 +58,14 @@ void modHIDusb::cardLost() {
     shared_.noDevice = true;
 }
 
-bool modHIDusb::i2cWrite(std::uint8_t device, std::span<const std::uint8_t> memoryAddress,
-                         std::span<const std::uint8_t> data) {
+Fault modHIDusb::i2cWrite(std::uint8_t device, std::span<const std::uint8_t> memoryAddress,
+                          std::span<const std::uint8_t> data) {
     if (device == 0)
-        return true;
+        return Fault::None;
     const std::size_t m = memoryAddress.size();
     const std::size_t room = link::kHidReportSize - kI2cHeader - m;
     const std::size_t n = std::min(data.size(), room);
+    Fault fault = Fault::Timeout;
     for (int attempt = 0; attempt < kI2cWriteAttempts; ++attempt) {
         hid_.clearReport();
         modHID::Report& r = hid_.report();
@@ -60,23 +77,25 @@ bool modHIDusb::i2cWrite(std::uint8_t device, std::span<const std::uint8_t> memo
         std::copy_n(data.begin(), n, r.begin() + static_cast<std::ptrdiff_t>(kI2cHeader + m));
         if (!hid_.writeReport()) {
             cardLost();
-            return false;
+            return Fault::Gone;
         }
         const modHID::Reply reply = hid_.awaitReply();
-        if (reply == modHID::Reply::Success)
-            return true;
+        fault = replyFault(reply);
+        if (fault == Fault::None)
+            return fault;
         if (reply == modHID::Reply::Timeout && !retryAfterTimeout())
-            return false;
+            return fault;
     }
-    return false;
+    return fault;
 }
 
-bool modHIDusb::i2cRead(std::uint8_t device, std::span<const std::uint8_t> memoryAddress,
-                        std::span<std::uint8_t> data) {
+Fault modHIDusb::i2cRead(std::uint8_t device, std::span<const std::uint8_t> memoryAddress,
+                         std::span<std::uint8_t> data) {
     if (device == 0)
-        return true;
+        return Fault::None;
     const std::size_t m = memoryAddress.size();
     const std::size_t n = std::min(data.size(), kMaxReadBytes);
+    Fault fault = Fault::Timeout;
     for (int attempt = 0; attempt < kI2cReadAttempts; ++attempt) {
         hid_.clearReport();
         modHID::Report& r = hid_.report();
@@ -87,18 +106,19 @@ bool modHIDusb::i2cRead(std::uint8_t device, std::span<const std::uint8_t> memor
         std::copy(memoryAddress.begin(), memoryAddress.end(), r.begin() + kI2cHeader);
         if (!hid_.writeReport()) {
             cardLost();
-            return false;
+            return Fault::Gone;
         }
         // A reply that stops before the data it should carry is no answer.
         const modHID::Reply reply = hid_.awaitReply(static_cast<int>(2 + n));
-        if (reply == modHID::Reply::Success) {
+        fault = replyFault(reply);
+        if (fault == Fault::None) {
             std::copy_n(hid_.report().begin() + 2, n, data.begin());
-            return true;
+            return fault;
         }
         if (reply == modHID::Reply::Timeout && !retryAfterTimeout())
-            return false;
+            return fault;
     }
-    return false;
+    return fault;
 }
 
 void modHIDusb::countLoss(bool wasSilent) {
@@ -111,60 +131,79 @@ void modHIDusb::countLoss(bool wasSilent) {
         ++lostTransfers_;
 }
 
-std::int32_t modHIDusb::registerWrite(std::uint8_t reg, std::span<const std::uint8_t> bytes) {
+Fault modHIDusb::registerWrite(std::uint8_t reg, std::span<const std::uint8_t> bytes) {
     if (!ensureCard())
-        return kNoDevice;
+        return Fault::NoDevice;
     const bool wasSilent = hid_.silence() == modHID::Silence::Silent;
     const std::array<std::uint8_t, 1> address{reg};
-    if (i2cWrite(deviceAddress_, address, bytes))
-        return kTransferAck;
-    countLoss(wasSilent);
-    return kTransferFailed;
+    const Fault fault = i2cWrite(deviceAddress(), address, bytes);
+    if (fault != Fault::None)
+        countLoss(wasSilent);
+    return fault;
 }
 
-bool modHIDusb::registerRead(std::uint8_t reg, std::span<std::uint8_t> bytes) {
-    if (!ensureCard() || deviceAddress_ == 0)
-        return false;
+Fault modHIDusb::registerRead(std::uint8_t reg, std::span<std::uint8_t> bytes) {
+    if (!ensureCard())
+        return Fault::NoDevice;
     const bool wasSilent = hid_.silence() == modHID::Silence::Silent;
     const std::array<std::uint8_t, 1> address{reg};
-    if (i2cRead(deviceAddress_, address, bytes))
-        return true;
-    countLoss(wasSilent);
-    return false;
+    const Fault fault = i2cRead(deviceAddress(), address, bytes);
+    if (fault != Fault::None)
+        countLoss(wasSilent);
+    return fault;
+}
+
+Fault modHIDusb::reach(std::int32_t /*kind*/) {
+    // Every kind looks for the card first, setting the address included: with
+    // no card the address stays as it was.
+    return ensureCard() ? Fault::None : Fault::NoDevice;
+}
+
+Fault modHIDusb::writeRegister(Width width, std::uint8_t reg, std::uint16_t value) {
+    const std::array<std::uint8_t, 2> bytes{static_cast<std::uint8_t>(value & 0xFF),
+                                            static_cast<std::uint8_t>(value >> 8)};
+    return registerWrite(reg, std::span(bytes).first(width == Width::Byte ? 1 : 2));
+}
+
+Fault modHIDusb::readRegister(Width width, std::uint8_t reg, std::int32_t& value) {
+    std::array<std::uint8_t, 2> bytes{};
+    const Fault fault = registerRead(reg, std::span(bytes).first(width == Width::Byte ? 1 : 2));
+    // With device address 0 nothing was read: the value stays.
+    if (fault == Fault::None && deviceAddress() != 0)
+        value = width == Width::Byte ? bytes[0] : bytes[0] + 256 * bytes[1];
+    return fault;
 }
 
 std::int32_t modHIDusb::writeByte(std::uint8_t reg, std::uint8_t value) {
-    const std::array<std::uint8_t, 1> bytes{value};
-    return registerWrite(reg, bytes);
+    return transferStatus(writeRegister(Width::Byte, reg, value));
 }
 
 std::int32_t modHIDusb::writeWord(std::uint8_t reg, std::uint16_t value) {
-    const std::array<std::uint8_t, 2> bytes{static_cast<std::uint8_t>(value & 0xFF),
-                                            static_cast<std::uint8_t>(value >> 8)};
-    return registerWrite(reg, bytes);
+    return transferStatus(writeRegister(Width::Word, reg, value));
 }
 
 std::optional<std::uint8_t> modHIDusb::readByte(std::uint8_t reg) {
     std::array<std::uint8_t, 1> bytes{};
-    if (!registerRead(reg, bytes))
+    // With device address 0 there is no byte to give.
+    if (registerRead(reg, bytes) != Fault::None || deviceAddress() == 0)
         return std::nullopt;
     return bytes[0];
 }
 
 std::optional<std::uint16_t> modHIDusb::readWord(std::uint8_t reg) {
     std::array<std::uint8_t, 2> bytes{};
-    if (!registerRead(reg, bytes))
+    if (registerRead(reg, bytes) != Fault::None || deviceAddress() == 0)
         return std::nullopt;
     return static_cast<std::uint16_t>(bytes[0] + 256 * bytes[1]);
 }
 
 template <typename Move>
-bool modHIDusb::stepPages(std::uint32_t address, int size, bool oneByteAddress, Move move) {
+Fault modHIDusb::stepPages(std::uint32_t address, int size, bool oneByteAddress, Move move) {
     // With the one-byte form the memory address would wrap past 256 bytes.
     if (oneByteAddress && size > kOneByteAddressLimit)
-        return false;
+        return Fault::BadArgument;
     if (!ensureCard())
-        return false;
+        return Fault::NoDevice;
     int done = 0;
     while (done < size) {
         const int len = std::min(kPageChunk, size - done);
@@ -180,12 +219,14 @@ bool modHIDusb::stepPages(std::uint32_t address, int size, bool oneByteAddress, 
         }
         // A chunk the card never took or gave ends the transfer: the rest
         // would land at the wrong place or decode as data that was never read.
-        if (!move(memoryAddress, static_cast<std::size_t>(done), static_cast<std::size_t>(len)))
-            return false;
+        if (const Fault fault =
+                move(memoryAddress, static_cast<std::size_t>(done), static_cast<std::size_t>(len));
+            fault != Fault::None)
+            return fault;
         done += len;
         address += static_cast<std::uint32_t>(legacyPageStep_ ? done : len);
     }
-    return true;
+    return Fault::None;
 }
 
 namespace {
@@ -195,91 +236,47 @@ int pageSize(int size, std::size_t available) {
 }
 }  // namespace
 
+Fault modHIDusb::pageWriteFault(std::uint32_t address, std::span<const std::uint8_t> data,
+                                bool oneByteAddress, int size) {
+    return stepPages(address, pageSize(size, data.size()), oneByteAddress,
+                     [&](std::span<const std::uint8_t> memory, std::size_t from, std::size_t len) {
+                         return i2cWrite(deviceAddress(), memory, data.subspan(from, len));
+                     });
+}
+
+Fault modHIDusb::pageReadFault(std::uint32_t address, std::span<std::uint8_t> data,
+                               bool oneByteAddress, int size) {
+    size = pageSize(size, data.size());
+    // Read into a copy so that a failed transfer leaves the caller's array whole.
+    std::vector<std::uint8_t> read(data.begin(), data.begin() + size);
+    const Fault fault =
+        stepPages(address, size, oneByteAddress,
+                  [&](std::span<const std::uint8_t> memory, std::size_t from, std::size_t len) {
+                      return i2cRead(deviceAddress(), memory, std::span(read).subspan(from, len));
+                  });
+    if (fault == Fault::None)
+        std::copy(read.begin(), read.end(), data.begin());
+    return fault;
+}
+
 int modHIDusb::pageWrite(std::uint32_t address, std::span<const std::uint8_t> data,
                          bool oneByteAddress, int size) {
-    const bool moved =
-        stepPages(address, pageSize(size, data.size()), oneByteAddress,
-                  [&](std::span<const std::uint8_t> memory, std::size_t from, std::size_t len) {
-                      return i2cWrite(deviceAddress_, memory, data.subspan(from, len));
-                  });
-    return moved ? 0 : kPageFailed;
+    return pageWriteFault(address, data, oneByteAddress, size) == Fault::None ? 0 : kPageFailed;
 }
 
 int modHIDusb::pageRead(std::uint32_t address, std::span<std::uint8_t> data, bool oneByteAddress,
                         int size) {
-    size = pageSize(size, data.size());
-    // Read into a copy so that a failed transfer leaves the caller's array whole.
-    std::vector<std::uint8_t> read(data.begin(), data.begin() + size);
-    const bool moved =
-        stepPages(address, size, oneByteAddress,
-                  [&](std::span<const std::uint8_t> memory, std::size_t from, std::size_t len) {
-                      return i2cRead(deviceAddress_, memory, std::span(read).subspan(from, len));
-                  });
-    if (!moved)
-        return kPageFailed;
-    std::copy(read.begin(), read.end(), data.begin());
-    return 0;
+    return pageReadFault(address, data, oneByteAddress, size) == Fault::None ? 0 : kPageFailed;
 }
 
-std::int32_t modHIDusb::DllCallBack(std::int32_t kind, std::int32_t reg,
-                                    std::vector<std::int32_t>& data) {
-    if (!ensureCard())
-        return kNoDevice;
-    if (data.empty())
-        data.assign(1, 0);
-    const auto r = static_cast<std::uint8_t>(reg & 0xFF);
-    // With device address 0 no I2C transfer is made and none fails.
-    const bool bus = deviceAddress_ != 0;
-    switch (kind) {
-        case kWriteByte:
-            return writeByte(r, static_cast<std::uint8_t>(data[0] & 0xFF));
-        case kReadByte:
-            if (!bus)
-                break;
-            if (const auto value = readByte(r))
-                data[0] = *value;
-            else
-                return kTransferFailed;
-            break;
-        case kWriteWord:
-            return writeWord(r, static_cast<std::uint16_t>(data[0] & 0xFFFF));
-        case kReadWord:
-            if (!bus)
-                break;
-            if (const auto value = readWord(r))
-                data[0] = *value;
-            else
-                return kTransferFailed;
-            break;
-        case kSetAddress:
-            deviceAddress_ = r;
-            break;
-        case kGetAddress:
-            data[0] = deviceAddress_;
-            break;
-        case kPageWrite1:
-        case kPageWrite2: {
-            std::vector<std::uint8_t> bytes(data.size());
-            std::transform(data.begin(), data.end(), bytes.begin(),
-                           [](std::int32_t e) { return static_cast<std::uint8_t>(e & 0xFF); });
-            if (pageWrite(r, bytes, kind == kPageWrite1) != 0)
-                return kTransferFailed;
-            break;
-        }
-        case kPageRead1:
-        case kPageRead2: {
-            std::vector<std::uint8_t> bytes(data.size());
-            std::transform(data.begin(), data.end(), bytes.begin(),
-                           [](std::int32_t e) { return static_cast<std::uint8_t>(e & 0xFF); });
-            if (pageRead(r, bytes, kind == kPageRead1) != 0)
-                return kTransferFailed;
-            std::copy(bytes.begin(), bytes.end(), data.begin());
-            break;
-        }
-        default:
-            break;
-    }
-    return kTransferAck;
+Fault modHIDusb::writePage(std::uint32_t address, std::span<const std::uint8_t> bytes,
+                           bool oneByteAddress) {
+    return pageWriteFault(address, bytes, oneByteAddress, -1);
+}
+
+Fault modHIDusb::readPage(std::uint32_t address, std::span<std::uint8_t> bytes,
+                          bool oneByteAddress) {
+    return pageReadFault(address, bytes, oneByteAddress, -1);
 }
 
 }  // namespace chroma::transport

@@ -16,6 +16,8 @@
 #include <span>
 #include <vector>
 
+#include "Outcome.h"
+#include "RegisterTransport.h"
 #include "Transfer.h"
 #include "modHID.h"
 
@@ -29,13 +31,12 @@ inline constexpr int kOneByteAddressLimit = 256;
 // A page transfer that did not move every byte.
 inline constexpr int kPageFailed = -1;
 
-class modHIDusb {
+class modHIDusb final : public RegisterTransport {
   public:
     modHIDusb(modHID& hid, SharedTransportState& shared);
 
-    // The I2C write address every transfer uses; 0 skips the I2C transfers.
-    void setDeviceAddress(std::uint8_t address) { deviceAddress_ = address; }
-    std::uint8_t deviceAddress() const { return deviceAddress_; }
+    // deviceAddress() and setDeviceAddress(): the I2C write address every
+    // transfer uses; 0 skips the I2C transfers.
 
     // Page address stepping of the old card images: after each chunk the
     // address moves on by the running total of bytes sent instead of by the
@@ -67,10 +68,16 @@ class modHIDusb {
     int pageRead(std::uint32_t address, std::span<std::uint8_t> data, bool oneByteAddress,
                  int size = -1);
 
-    // One transfer of kind 0 to 9 for the bus routine: kTransferAck,
-    // kNoDevice without a card, kTransferFailed when a register or page
-    // transfer was not carried out (a read leaves the data as sent).
-    std::int32_t DllCallBack(std::int32_t kind, std::int32_t reg, std::vector<std::int32_t>& data);
+    // One transfer of kind 0 to 9 for the bus routine (transfer()):
+    // kTransferAck, kNoDevice without a card, kTransferFailed when a register
+    // or page transfer was not carried out (a read leaves the data as sent).
+    // carryOut() says why: NoDevice, Gone (a report could not be written),
+    // Timeout (no reply), Refused (the reply's status byte), Garbled (a reply
+    // too short for what was read), BadArgument (a one-byte-address page
+    // past 256 bytes).
+    std::int32_t DllCallBack(std::int32_t kind, std::int32_t reg, std::vector<std::int32_t>& data) {
+        return transfer(kind, reg, data);
+    }
 
     // How often what was set in the devices behind the card may have been
     // lost: each opening of the card, each register transfer it refused or
@@ -81,26 +88,43 @@ class modHIDusb {
         return hid_.openings() + hid_.recoveries() + lostTransfers_;
     }
 
-    // One I2C write or read with its retries. False when the report could not
-    // be written or no attempt succeeded; a read then leaves data as it was.
-    bool i2cWrite(std::uint8_t device, std::span<const std::uint8_t> memoryAddress,
-                  std::span<const std::uint8_t> data);
-    bool i2cRead(std::uint8_t device, std::span<const std::uint8_t> memoryAddress,
-                 std::span<std::uint8_t> data);
+    // One I2C write or read with its retries (device 0: nothing to do, None).
+    // Gone when a report could not be written (the card counts as gone until
+    // found again); otherwise, when no attempt succeeded, what the last one
+    // met: Timeout, Refused or Garbled. A read that fails leaves data as it
+    // was.
+    Fault i2cWrite(std::uint8_t device, std::span<const std::uint8_t> memoryAddress,
+                   std::span<const std::uint8_t> data);
+    Fault i2cRead(std::uint8_t device, std::span<const std::uint8_t> memoryAddress,
+                  std::span<std::uint8_t> data);
 
   private:
+    Fault reach(std::int32_t kind) override;
+    Fault writeRegister(Width width, std::uint8_t reg, std::uint16_t value) override;
+    Fault readRegister(Width width, std::uint8_t reg, std::int32_t& value) override;
+    Fault writePage(std::uint32_t address, std::span<const std::uint8_t> bytes,
+                    bool oneByteAddress) override;
+    Fault readPage(std::uint32_t address, std::span<std::uint8_t> bytes,
+                   bool oneByteAddress) override;
+
     void cardLost();
     // After a reply that did not come: whether another attempt is worth it.
     bool retryAfterTimeout();
-    std::int32_t registerWrite(std::uint8_t reg, std::span<const std::uint8_t> bytes);
-    bool registerRead(std::uint8_t reg, std::span<std::uint8_t> bytes);
+    // What a reply that was not a success means for the attempt.
+    static Fault replyFault(modHID::Reply reply);
+    Fault registerWrite(std::uint8_t reg, std::span<const std::uint8_t> bytes);
+    // With device address 0 nothing is read and bytes keep what they held.
+    Fault registerRead(std::uint8_t reg, std::span<std::uint8_t> bytes);
     void countLoss(bool wasSilent);
     template <typename Move>
-    bool stepPages(std::uint32_t address, int size, bool oneByteAddress, Move move);
+    Fault stepPages(std::uint32_t address, int size, bool oneByteAddress, Move move);
+    Fault pageWriteFault(std::uint32_t address, std::span<const std::uint8_t> data,
+                         bool oneByteAddress, int size);
+    Fault pageReadFault(std::uint32_t address, std::span<std::uint8_t> data, bool oneByteAddress,
+                        int size);
 
     modHID& hid_;
     SharedTransportState& shared_;
-    std::uint8_t deviceAddress_ = 0;
     bool legacyPageStep_ = false;
     std::uint32_t lostTransfers_ = 0;
 };

@@ -79,7 +79,7 @@ SampleFile readSampleFile(const std::string& path) {
 }
 
 ucEmuUsb::ucEmuUsb(SharedTransportState& shared, usJungoUsb& bulk, EmulatorLibrary emulator)
-    : shared_(shared), bulk_(bulk), emulator_(emulator) {
+    : SharedStateTransport(shared, bulk, "Emulation"), bulk_(bulk), emulator_(emulator) {
     shared_.noDevice = true;
 }
 

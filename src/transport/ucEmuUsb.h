@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "SharedStateTransport.h"
 #include "Transfer.h"
-#include "UsbTransport.h"
 #include "usJungoUsb.h"
 
 namespace chroma::transport {
@@ -37,20 +37,14 @@ SampleFile readSampleFile(const std::string& path);
 // The same for text already read.
 SampleFile parseSampleText(std::string_view text);
 
-class ucEmuUsb final : public UsbTransport {
+// The caption is "Emulation"; transfers go to the bulk connection's handling
+// (with the shared no-device flag set, each answers "no device").
+class ucEmuUsb final : public SharedStateTransport {
   public:
     // Creating the transport sets the shared no-device flag.
     ucEmuUsb(SharedTransportState& shared, usJungoUsb& bulk, EmulatorLibrary emulator = {});
     // Releasing it closes the bulk connection if one is open.
     ~ucEmuUsb() override { bulk_.close(); }
-
-    bool noUsb() const override { return shared_.noDevice; }
-    void getUcCodeCaption(std::string& caption) const override { caption += "Emulation"; }
-    void setHwnd(std::int32_t handle) override { shared_.hwnd = handle; }
-    std::int32_t DllCallBack(std::int32_t kind, std::int32_t reg,
-                             std::vector<std::int32_t>& data) override {
-        return bulk_.transfer(kind, reg, data);
-    }
 
     // Stored when value is not 0 and smaller than the sample count.
     void setDecimation(std::int32_t value);
@@ -68,7 +62,6 @@ class ucEmuUsb final : public UsbTransport {
     const std::vector<double>& samples() const { return samples_; }
 
   private:
-    SharedTransportState& shared_;
     usJungoUsb& bulk_;
     EmulatorLibrary emulator_;
     std::vector<double> samples_;

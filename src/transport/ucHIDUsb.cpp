@@ -6,7 +6,10 @@ namespace chroma::transport {
 
 ucHIDUsb::ucHIDUsb(SharedTransportState& shared, link::HidLink& link, MessageBoxes& messages,
                    usJungoUsb* bulk)
-    : shared_(shared), hid_(link, messages), usb_(hid_, shared), bulk_(bulk) {
+    : SharedStateTransport(shared, usb_, "HID"),
+      hid_(link, messages),
+      usb_(hid_, shared),
+      bulk_(bulk) {
     shared_.noDevice = false;
 }
 

@@ -7,8 +7,8 @@
 
 #include "HidLink.h"
 #include "MessageBoxes.h"
+#include "SharedStateTransport.h"
 #include "Transfer.h"
-#include "UsbTransport.h"
 #include "modHID.h"
 #include "modHIDusb.h"
 
@@ -16,7 +16,7 @@ namespace chroma::transport {
 
 class usJungoUsb;
 
-class ucHIDUsb final : public UsbTransport {
+class ucHIDUsb final : public SharedStateTransport {
   public:
     // Creating the transport clears the shared no-device flag. When a bulk
     // connection is given, releasing the transport closes it.
@@ -24,13 +24,7 @@ class ucHIDUsb final : public UsbTransport {
              usJungoUsb* bulk = nullptr);
     ~ucHIDUsb() override;
 
-    bool noUsb() const override { return shared_.noDevice; }
-    void getUcCodeCaption(std::string& caption) const override { caption += "HID"; }
-    void setHwnd(std::int32_t handle) override { shared_.hwnd = handle; }
-    std::int32_t DllCallBack(std::int32_t kind, std::int32_t reg,
-                             std::vector<std::int32_t>& data) override {
-        return usb_.DllCallBack(kind, reg, data);
-    }
+    // The caption is "HID"; transfers go to usb().
     std::uint32_t setupLosses() const override { return usb_.setupLosses(); }
 
     // Report exchange (discovery, flush, await reply) and the register and page
@@ -39,7 +33,6 @@ class ucHIDUsb final : public UsbTransport {
     modHIDusb& usb() { return usb_; }
 
   private:
-    SharedTransportState& shared_;
     modHID hid_;
     modHIDusb usb_;
     usJungoUsb* bulk_;

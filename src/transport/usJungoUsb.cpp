@@ -9,11 +9,40 @@ namespace chroma::transport {
 
 namespace {
 constexpr std::uint32_t kInitOptions = 1;
+
+// What a status of a bulk transfer on an open session means for the transfer.
+Fault transferFault(WdStatus status) {
+    switch (status) {
+        case WdStatus::Success:
+            return Fault::None;
+        case WdStatus::DeviceNotFound:  // it was there when the session opened
+            return Fault::Gone;
+        case WdStatus::TimeoutExpired:
+            return Fault::Timeout;
+        case WdStatus::Stall:
+            return Fault::Refused;
+        case WdStatus::Overflow:  // more came than the message holds
+            return Fault::Garbled;
+        case WdStatus::InvalidParameter:
+        case WdStatus::InvalidHandle:
+            return Fault::BadArgument;
+        case WdStatus::Busy:
+        case WdStatus::AccessDenied:
+        case WdStatus::IoError:
+        case WdStatus::OperationFailed:
+            break;
+    }
+    return Fault::LinkFailed;
 }
+}  // namespace
 
 usJungoUsb::usJungoUsb(SharedTransportState& shared, link::UsbLink& link, MessageBoxes& messages,
                        std::uint16_t vendorId)
-    : shared_(shared), messages_(messages), wd_(link), vendorId_(vendorId) {}
+    : RegisterTransport(&lcBulk),
+      shared_(shared),
+      messages_(messages),
+      wd_(link),
+      vendorId_(vendorId) {}
 
 usJungoUsb::~usJungoUsb() {
     close();
@@ -29,7 +58,9 @@ WdStatus usJungoUsb::checkStatus(WdStatus status) {
     if (lastFailure_ != status)
         messages_.show(text, MessageButtons::Ok);
     lastFailure_ = status;
-    if (text == "Device not found" || text == "Timeout expired")
+    // The card has gone, or does not answer: later transfers go without it
+    // until the driver control tries it again.
+    if (status == WdStatus::DeviceNotFound || status == WdStatus::TimeoutExpired)
         shared_.noDevice = true;
     return status;
 }
@@ -96,17 +127,17 @@ void usJungoUsb::dropConnection() {
     detached_ = false;
 }
 
-bool usJungoUsb::send(std::span<std::uint8_t> output) {
+Fault usJungoUsb::send(std::span<std::uint8_t> output) {
     std::uint32_t moved = 0;
     const WdStatus status = checkStatus(
         wd_.transfer(device_, link::kBulkOutEndpoint, output, moved, link::kBulkTimeoutMs));
     qCDebug(lcBulk, "bulk out: %s -> %s, %u of %zu bytes moved", qUtf8Printable(hexBytes(output)),
             wdStatusText(status).c_str(), static_cast<unsigned>(moved), output.size());
     settle();
-    return status == WdStatus::Success;
+    return transferFault(status);
 }
 
-bool usJungoUsb::receive(std::span<std::uint8_t> input) {
+Fault usJungoUsb::receive(std::span<std::uint8_t> input) {
     std::uint32_t moved = 0;
     const WdStatus status = checkStatus(
         wd_.transfer(device_, link::kBulkInEndpoint, input, moved, link::kBulkTimeoutMs));
@@ -116,31 +147,29 @@ bool usJungoUsb::receive(std::span<std::uint8_t> input) {
     settle();
     // An answer that is short or that the transfer failed on holds no value.
     // Byte 0 is not looked at: the card gives no meaning to it.
-    return status == WdStatus::Success && moved == input.size();
+    if (status == WdStatus::Success && moved != input.size())
+        return Fault::Garbled;
+    return transferFault(status);
 }
 
-std::int32_t usJungoUsb::transfer(std::int32_t kind, std::int32_t reg,
-                                  std::vector<std::int32_t>& data) {
+Fault usJungoUsb::reach(std::int32_t kind) {
+    const bool registerKind = kind >= kWriteByte && kind <= kReadWord;
     if (shared_.noDevice) {
         // A card that timed out keeps its session, and may well be there: a
         // register transfer it never saw (taken by the emulator instead) may
         // have been part of a setting.
-        if (open_ && kind >= kWriteByte && kind <= kReadWord)
+        if (open_ && registerKind)
             skippedWhileOpen_ = true;
-        return kNoDevice;
+        return Fault::NoDevice;
     }
-    if (kind < kWriteByte || kind > kSetAddress)
-        return kTransferAck;
-    if (kind == kSetAddress) {
-        deviceAddress_ = static_cast<std::uint8_t>(reg & 0xFF);
-        return kTransferAck;
-    }
+    if (!registerKind)
+        return Fault::None;
     if (!open_ && !open()) {
         // Whatever kept the card from opening (its text was shown, once)
         // keeps it from every later transfer too: answer no device rather than
         // try, until the driver control clears the flag for its next try.
         shared_.noDevice = true;
-        return kNoDevice;
+        return Fault::NoDevice;
     }
     if (skippedWhileOpen_) {
         // The card is reached again after transfers it never saw: what was
@@ -148,55 +177,45 @@ std::int32_t usJungoUsb::transfer(std::int32_t kind, std::int32_t reg,
         skippedWhileOpen_ = false;
         ++lostTransfers_;
     }
-    if (data.empty())
-        data.assign(1, 0);
-    const auto r = static_cast<std::uint8_t>(reg & 0xFF);
-    const auto d = deviceAddress_;
-    const auto read = static_cast<std::uint8_t>(d + 1);
-    const std::int32_t value = data[0];
-    bool done = false;
-    switch (kind) {
-        case kWriteByte: {
-            std::array<std::uint8_t, 4> out{0, d, r, static_cast<std::uint8_t>(value & 0xFF)};
-            done = send(out);
-            break;
-        }
-        case kWriteWord: {
-            std::array<std::uint8_t, 5> out{0, d, r, static_cast<std::uint8_t>(value & 0xFF),
-                                            static_cast<std::uint8_t>((value >> 8) & 0xFF)};
-            done = send(out);
-            break;
-        }
-        case kReadByte: {
-            std::array<std::uint8_t, 3> out{1, read, r};
-            std::array<std::uint8_t, 6> in{};
-            // Nothing to read back when the request did not go out.
-            done = send(out) && receive(in);
-            if (done)
-                data[0] = in[1];
-            break;
-        }
-        case kReadWord: {
-            std::array<std::uint8_t, 3> out{2, read, r};
-            std::array<std::uint8_t, 7> in{};
-            done = send(out) && receive(in);
-            if (done)
-                data[0] = in[1] + 256 * in[2];
-            break;
-        }
-        default:
-            break;
-    }
+    return Fault::None;
+}
+
+Fault usJungoUsb::tellAddress(std::int32_t& /*value*/) {
+    return Fault::NotSupported;
+}
+
+Fault usJungoUsb::finish(Fault fault) {
     if (detached_)
         dropConnection();
-    if (done) {
+    if (fault == Fault::None) {
         lastFailure_.reset();
-        return kTransferAck;
+        return fault;
     }
     // A write may or may not have reached its register; a failed read may
     // have been the first half of a setting.
     ++lostTransfers_;
-    return kTransferFailed;
+    return fault;
+}
+
+Fault usJungoUsb::writeRegister(Width width, std::uint8_t reg, std::uint16_t value) {
+    const std::uint8_t d = deviceAddress();
+    std::array<std::uint8_t, 5> out{0, d, reg, static_cast<std::uint8_t>(value & 0xFF),
+                                    static_cast<std::uint8_t>((value >> 8) & 0xFF)};
+    return finish(send(std::span(out).first(width == Width::Byte ? 4 : 5)));
+}
+
+Fault usJungoUsb::readRegister(Width width, std::uint8_t reg, std::int32_t& value) {
+    // Byte 0 asks for that many bytes back; the input is that many plus 5.
+    const std::uint8_t count = width == Width::Byte ? 1 : 2;
+    std::array<std::uint8_t, 3> out{count, static_cast<std::uint8_t>(deviceAddress() + 1), reg};
+    std::array<std::uint8_t, 7> in{};
+    // Nothing to read back when the request did not go out.
+    Fault fault = send(out);
+    if (fault == Fault::None)
+        fault = receive(std::span(in).first(count + 5u));
+    if (fault == Fault::None)
+        value = width == Width::Byte ? in[1] : in[1] + 256 * in[2];
+    return finish(fault);
 }
 
 }  // namespace chroma::transport

@@ -18,6 +18,8 @@
 #include "CardIdentity.h"
 #include "CardSettings.h"
 #include "MessageBoxes.h"
+#include "Outcome.h"
+#include "RegisterTransport.h"
 #include "Transfer.h"
 #include "UsbLink.h"
 #include "WdUsb.h"
@@ -29,7 +31,7 @@ inline constexpr int kAttachPolls = 3000;
 // The card needs this long after each bulk transfer.
 inline constexpr int kSettleMs = 2;
 
-class usJungoUsb {
+class usJungoUsb final : public RegisterTransport {
   public:
     usJungoUsb(SharedTransportState& shared, link::UsbLink& link, MessageBoxes& messages,
                std::uint16_t vendorId = cardVendorId());
@@ -43,13 +45,16 @@ class usJungoUsb {
     void setAttachPolls(int polls) { attachPolls_ = polls; }
     void setSettleMs(int ms) { settleMs_ = ms; }
 
-    // The transfer handling shared with the emulation transport: kNoDevice
-    // while the shared no-device flag is set; kinds 0 to 4 carried out; every
-    // other kind ignored; kTransferAck, or kTransferFailed when a message to
-    // or from the card failed (a read then leaves the data as sent). A
-    // connection that cannot be opened sets the flag (after its status text
-    // was shown) and answers kNoDevice.
-    std::int32_t transfer(std::int32_t kind, std::int32_t reg, std::vector<std::int32_t>& data);
+    // transfer(): the transfer handling shared with the emulation transport:
+    // kNoDevice while the shared no-device flag is set; kinds 0 to 4 carried
+    // out; every other kind ignored; kTransferAck, or kTransferFailed when a
+    // message to or from the card failed (a read then leaves the data as
+    // sent). A connection that cannot be opened sets the flag (after its
+    // status text was shown) and answers kNoDevice. carryOut() says why a
+    // transfer failed: Gone (the card went away), Timeout, Refused (the
+    // card stalled the message), Garbled (an input shorter than asked for or
+    // longer than its buffer), LinkFailed or BadArgument (the USB layer's
+    // own errors).
 
     // Opens the connection (on the first transfer while not open); true when
     // the device information was obtained.
@@ -58,7 +63,6 @@ class usJungoUsb {
     void close();
     bool isOpen() const { return open_; }
     bool attached() const { return attached_; }
-    std::uint8_t deviceAddress() const { return deviceAddress_; }
 
     // How often what was set in the card's chips may have been lost: each
     // opening of the card (after an unplug its sensor starts from power-on),
@@ -71,17 +75,29 @@ class usJungoUsb {
     // status was shown already and nothing has succeeded since (the open
     // step runs again at every transport selection, and a card that has gone
     // or fallen silent fails every transfer): a failure is told once, and
-    // again when it changes or after the card worked. "Device not found" and
-    // "Timeout expired" set the shared no-device flag. Returns the status.
+    // again when it changes or after the card worked. DeviceNotFound and
+    // TimeoutExpired set the shared no-device flag. Returns the status.
     WdStatus checkStatus(WdStatus status);
 
   private:
+    // The flag, then (for the register kinds) the connection, opened if need
+    // be; the other kinds need no card.
+    Fault reach(std::int32_t kind) override;
+    Fault writeRegister(Width width, std::uint8_t reg, std::uint16_t value) override;
+    Fault readRegister(Width width, std::uint8_t reg, std::int32_t& value) override;
+    // The card's messages have no kind that tells the device address.
+    Fault tellAddress(std::int32_t& value) override;
+    // After a register transfer: ends the session of a card that has gone,
+    // counts a transfer that failed as a loss. Returns fault.
+    Fault finish(Fault fault);
+
     // The card has gone while open: the session is ended without touching the
     // device, so that the next transfer opens it again and finds it once it is
     // plugged back.
     void dropConnection();
-    bool send(std::span<std::uint8_t> output);
-    bool receive(std::span<std::uint8_t> input);
+    Fault send(std::span<std::uint8_t> output);
+    // Garbled when fewer bytes came than input holds.
+    Fault receive(std::span<std::uint8_t> input);
     void settle() const;
 
     SharedTransportState& shared_;
@@ -100,7 +116,6 @@ class usJungoUsb {
     WdDriverHandle driver_ = 0;
     WdDeviceHandle device_ = 0;
     WdInterfaceInfo interface_;
-    std::uint8_t deviceAddress_ = 0;
 };
 
 }  // namespace chroma::transport

@@ -125,6 +125,29 @@ TEST(MainWindow, CompensationBox) {
     EXPECT_EQ(box->text(), "42");
 }
 
+// The box takes a number as written by hand or by code: blanks around it, a
+// sign, decimals (halves to the even neighbour), an exponent or hexadecimal
+// digits; anything else shows the compensation the sensor holds.
+TEST(MainWindow, CompensationEntries) {
+    Bench b;
+    auto* box = b.control<QLineEdit>("txtComp");
+    const auto sensorComp = [&] { return b.card->sensor().registerValue(0x02) & 0x7F; };
+    const struct {
+        const char* entry;
+        int shown;
+    } cases[] = {
+        {" 12 \r", 12}, {"+7\r", 7},     {"2.5\r", 2},   {"3.5\r", 4},  {"1e1\r", 10},
+        {"0x1F\r", 31}, {"12abc\r", 31}, {"\r", 31},     {"--3\r", 31}, {"1e400\r", 31},
+        {"-0x2\r", 0},  {"99.9\r", 100}, {"5 5\r", 100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        b.window->txtComp_Change(c.entry);
+        EXPECT_EQ(box->text().toStdString(), std::to_string(c.shown));
+        EXPECT_EQ(sensorComp(), c.shown);
+    }
+}
+
 TEST(MainWindow, GainCaptionsAndShownValues) {
     Bench b;
     auto* gain = b.control<QScrollBar>("hscrGainAdjust");

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "MeterSession.h"
 #include "SimCard.h"
 #include "frmAlsDrv.h"
 #include "frmPrismo.h"
@@ -46,6 +47,7 @@ struct ProgramBench {
         PrismoEnvironment env;
         env.host = host.get();
         env.messages = &messages;
+        env.session = &session;
         env.sleepMs = [this](int ms) { card->advanceMs(ms); };
         env.clockUs = [this] { return card->clock().nowUs(); };
         env.waitMs = [this](int ms) {
@@ -78,6 +80,8 @@ struct ProgramBench {
     }
 
     static constexpr int kTickMs = 100;
+    // The bench's own calibration in force and sRGB converter.
+    MeterSession session;
     std::shared_ptr<sim::SimCard> card;
     std::unique_ptr<link::HidLink> hidLink;
     std::unique_ptr<link::UsbLink> usbLink;

@@ -103,3 +103,25 @@ TEST(CalibrationTable, ChannelsOfOneRangeInAnother) {
     t.cardGain[2] = 0.0f;  // range 2 converts everything to 0
     EXPECT_EQ(chroma::channelsInRange(t, read, 0, 2), read);
 }
+
+// The free functions work on the correction installed, and on a default one
+// of the process again once it is taken away; a table changed in place takes
+// effect when it is put in force.
+TEST(ColourCorrection, FreeFunctionsForwardToTheOneInstalled) {
+    ColourCorrection mine;
+    ColourCorrection* before = chroma::installColourCorrection(&mine);
+    EXPECT_EQ(&chroma::colourCorrection(), &mine);
+    CalibrationTable t = CalibrationTable::defaults();
+    t.cardGain[1] = 3.0f;
+    chroma::calibrationStore(t, true);
+    EXPECT_EQ(mine.table().cardGain[1], 3.0f);
+    EXPECT_EQ(chroma::rgbToXyz(1, 2, 3, 1, 1), 6);
+
+    mine.table().range[1] = 2.0f;
+    EXPECT_EQ(chroma::rgbToXyz(1, 2, 3, 1, 1), 6);  // not yet in force
+    mine.calibrationStore(mine.table(), true);
+    EXPECT_EQ(chroma::rgbToXyz(1, 2, 3, 1, 1), 12);
+
+    EXPECT_EQ(chroma::installColourCorrection(before), &mine);
+    EXPECT_NE(&chroma::colourCorrection(), &mine);
+}

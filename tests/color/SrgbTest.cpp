@@ -80,3 +80,18 @@ TEST(Srgb, GuessColor) {
         EXPECT_EQ(*chroma::guessColor(c.x, c.y), c.name) << c.x << "," << c.y;
     EXPECT_FALSE(chroma::guessColor(std::nan(""), 0.3));
 }
+
+// xyzToSrgb works on the converter installed: its grey reference is that
+// converter's and no other's.
+TEST(Srgb, FreeConversionUsesTheConverterInstalled) {
+    SrgbConverter mine;
+    SrgbConverter* before = chroma::installSrgbConverter(&mine);
+    EXPECT_EQ(&chroma::srgbConverter(), &mine);
+    Rgb rgb{};
+    ASSERT_TRUE(chroma::xyzToSrgb({20.0, 21.0, 23.0}, rgb, 1));  // takes a grey reference
+    EXPECT_GT(mine.greyReference(), 0.0);
+    EXPECT_EQ(chroma::installSrgbConverter(before), &mine);
+    EXPECT_NE(&chroma::srgbConverter(), &mine);
+    SrgbConverter fresh;
+    EXPECT_EQ(fresh.greyReference(), 0.0);
+}

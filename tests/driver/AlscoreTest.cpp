@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "BusRoutine.h"
+#include "DriverSession.h"
 #include "MessageBoxes.h"
 #include "SimCard.h"
 #include "Transfer.h"
@@ -39,26 +39,23 @@ std::string errorText(std::int32_t status) {
     return buffer.substr(0, buffer.find('\0'));
 }
 
-// The library on the simulated card's HID form, through the program's bus
-// routine, with the sensor's address set as the driver control sets it.
+// A fresh library on the simulated card's HID form, given its session's bus
+// in the form with a context, with the sensor's address set as the driver
+// control sets it.
 class AlscoreTest : public ::testing::Test {
   protected:
     AlscoreTest()
         : card(sim::SimCard::create()), link(card->makeHidLink()), hid(shared, *link, messages) {}
 
     void SetUp() override {
-        transport::programBus().reset();
-        transport::programBus().setTransport(&hid);
-        ASSERT_EQ(cSetDrvApi(&transport::busRoutine), kOk);
-        ASSERT_EQ(cInitDriver(), kOk);
-        alsemu::model().reset();
-        alsemu::model().setSamples({});
+        session.bus.setTransport(&hid);
+        ASSERT_EQ(cSetDrvApi(session.bus.callback()), kOk);
         std::int32_t address = 0;
-        transport::busRoutine(transport::kSetAddress, 0x88, &address, 1);
+        session.bus.call(transport::kSetAddress, 0x88, &address, 1);
         ASSERT_EQ(cSetDevice(0), kOk);
     }
-    void TearDown() override { transport::programBus().setTransport(nullptr); }
 
+    DriverSession session;
     std::shared_ptr<sim::SimCard> card;
     std::unique_ptr<link::HidLink> link;
     ScriptedMessageBoxes messages;
@@ -157,6 +154,7 @@ TEST_F(AlscoreTest, AFieldIsChangedFromWhatWasWrittenNotFromAGarbledRead) {
 // The bulk form takes a card that timed out for one that is gone: until the
 // driver control clears the no-device flag, transfers go to the emulator.
 TEST(AlscoreBulkCard, AResolutionSetWhileTheCardSeemedGoneReachesItAfterwards) {
+    DriverSession session;
     sim::SimCardConfig config;
     config.form = sim::CardForm::Bulk;
     const auto card = sim::SimCard::create(config);
@@ -166,11 +164,9 @@ TEST(AlscoreBulkCard, AResolutionSetWhileTheCardSeemedGoneReachesItAfterwards) {
     transport::usJungoUsb bulk(shared, *link, messages);
     bulk.setSettleMs(0);
     transport::ucJungoUsb jungo(shared, bulk);
-    transport::programBus().reset();
-    transport::programBus().setTransport(&jungo);
+    // The plain routine reaches the bus in force: this session's.
+    session.bus.setTransport(&jungo);
     ASSERT_EQ(cSetDrvApi(&transport::busRoutine), kOk);
-    ASSERT_EQ(cInitDriver(), kOk);
-    alsemu::model().reset();
     std::int32_t address = 0;
     transport::busRoutine(transport::kSetAddress, 0x88, &address, 1);
     ASSERT_EQ(cSetDevice(0), kOk);
@@ -184,7 +180,45 @@ TEST(AlscoreBulkCard, AResolutionSetWhileTheCardSeemedGoneReachesItAfterwards) {
     shared.noDevice = false;                             // the driver control's next try
     ASSERT_EQ(cSetResolution(0, 1), kOk);
     EXPECT_EQ(card->sensor().effectiveResolution(), 1);
-    transport::programBus().setTransport(nullptr);
+}
+
+TEST_F(AlscoreTest, InitDriverStartsAfreshButKeepsTheBusRoutine) {
+    ASSERT_EQ(cSetDevice(2), kOk);
+    ASSERT_EQ(cInitDriver(), kOk);
+    std::int32_t index = -1;
+    cGetDevice(&index);
+    EXPECT_EQ(index, 0);
+    ASSERT_EQ(cSetInputSelect(0, 2), kOk);  // still reaches the card
+    EXPECT_EQ(card->sensor().registerValue(0x01) & 0x07, 0x05);
+}
+
+// Each session has a library, an emulator model, a facade and a bus of its
+// own; a session made inside another leaves the outer one's state alone.
+TEST(DriverSessionTest, ASessionStartsAfreshAndTheOneBeforeComesBack) {
+    DriverSession outer;
+    ASSERT_EQ(cSetDevice(3), kOk);
+    alsemu::model().setSamples({1.0});
+    {
+        DriverSession inner;
+        EXPECT_EQ(&transport::programBus(), &inner.bus);
+        EXPECT_EQ(&alsemu::model(), &inner.chipModel);
+        EXPECT_EQ(&alscore::Library::current(), &inner.library);
+        EXPECT_EQ(als::alsDriver(), nullptr);
+        std::int32_t index = -1;
+        cGetDevice(&index);
+        EXPECT_EQ(index, 0);
+        EXPECT_NE(alsemu::model().samples(), std::vector<double>{1.0});
+        // No routine given yet: a transfer cannot be made.
+        EXPECT_EQ(cSetRange(0, 1), kNoBusRoutine);
+        EXPECT_EQ(cSetDrvApi(transport::BusCallback{}), kNullPointer);
+        EXPECT_EQ(cSetDrvApi(transport::BusRoutineFn{}), kNullPointer);
+        ASSERT_EQ(cSetDevice(1), kOk);
+    }
+    EXPECT_EQ(&transport::programBus(), &outer.bus);
+    std::int32_t index = -1;
+    cGetDevice(&index);
+    EXPECT_EQ(index, 3);
+    EXPECT_EQ(alsemu::model().samples(), std::vector<double>{1.0});
 }
 
 TEST_F(AlscoreTest, EnableAndEightBitFollowTheChip) {
@@ -312,7 +346,7 @@ TEST_F(AlscoreTest, EmulationTransportShowsTheSampleValues) {
     auto bulkLink = card->makeUsbLink();  // the card is the HID form: no bulk device
     transport::usJungoUsb bulk(state, *bulkLink, messages);
     transport::ucEmuUsb emulation(state, bulk, {&alsemu::cSetDevice, &alsemu::cSetData});
-    transport::programBus().setTransport(&emulation);
+    session.bus.setTransport(&emulation);
 
     const auto file = std::filesystem::temp_directory_path() / "alscore_samples.txt";
     std::ofstream(file) << "100, 200, 50\n";
@@ -339,6 +373,7 @@ TEST_F(AlscoreTest, EmulationTransportShowsTheSampleValues) {
 }
 
 TEST(Alsemu, ModelReplaysSamplesAndGuardsTestRegisters) {
+    DriverSession session;
     alsemu::ChipModel m;
     m.setSamples({375.0, 187.5});
     std::int32_t count = 0;

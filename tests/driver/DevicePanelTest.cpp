@@ -186,6 +186,51 @@ TEST_F(DevicePanel, SingleChannelPartAndBackToTheRgbSensor) {
     EXPECT_TRUE(shown("cmbIrdr"));
 }
 
+TEST_F(DevicePanel, PartsWithAProximityOffsetShowItUpToTheLargestTheChipTakes) {
+    struct Part {
+        const char* name;
+        int largestOffset;  // the chip's offset field: 5 or 7 bits
+    };
+    for (const Part& p : {Part{"TCX40207", 0x1F}, Part{"TCX40215", 0x7F}}) {
+        rig.control->setI2cAddr(chip::kSensorAddress);
+        rig.control->setDevice(p.name);
+        EXPECT_TRUE(shown("frmX03")) << p.name;
+        EXPECT_TRUE(shown("frmX07")) << p.name;
+        EXPECT_TRUE(shown("fmProxOffset")) << p.name;
+        EXPECT_TRUE(get<QCheckBox>("cbPoll")->isEnabled()) << p.name;
+        auto* offset = get<QScrollBar>("hscrProxOffset");
+        EXPECT_EQ(offset->maximum(), p.largestOffset) << p.name;
+        // The largest is taken as it is (the card's own chip stands in for
+        // these parts, so only the panel's side is looked at).
+        offset->setValue(p.largestOffset);
+        EXPECT_EQ(get<QLabel>("lblProxOffset")->text(), QString::number(p.largestOffset));
+    }
+    // Back to the RGB sensor: no proximity offset, no polling.
+    rig.control->setDevice("TCX40210");
+    EXPECT_TRUE(shown("frmX07"));
+    EXPECT_FALSE(shown("fmProxOffset"));
+    EXPECT_FALSE(get<QCheckBox>("cbPoll")->isEnabled());
+    EXPECT_EQ(get<QScrollBar>("hscrIRcomp")->maximum(), 127);
+    EXPECT_TRUE(rig.messages.shown().empty()) << rig.messages.texts().front();
+}
+
+TEST_F(DevicePanel, AddressOptionsCarryTheirAddresses) {
+    rig.control->setHwnd(1);
+    rig.control->setI2cAddr(0x72);  // marks its option without clicking it
+    EXPECT_TRUE(get<QRadioButton>("optAddr_4")->isChecked());
+    EXPECT_EQ(rig.control->getDUTi2c(), 0);
+    get<QRadioButton>("optAddr_3")->click();
+    EXPECT_EQ(rig.control->getDUTi2c(), 0x8C);
+    EXPECT_EQ(rig.control->getI2cAddr(), 0x8C);
+    get<QRadioButton>("optAddr_0")->click();  // "None": no device
+    EXPECT_EQ(rig.control->getDUTi2c(), 0);
+    EXPECT_EQ(rig.control->getI2cAddr(), 0);
+    rig.control->setI2cAddr(0x44);  // an address without an option
+    EXPECT_TRUE(get<QRadioButton>("optAddr_0")->isChecked());
+    rig.control->setI2cAddr(0x88);
+    EXPECT_TRUE(get<QRadioButton>("optAddr_1")->isChecked());
+}
+
 TEST(DevicePanelHost, HostWindowCarriesTheControl) {
     test::ensureQtApplication();
     auto card = sim::SimCard::create();

@@ -2,19 +2,18 @@
 // A driver control on the simulated card, as the program builds it: the card's
 // HID and bulk links under the control's transports, a fake debug bridge (a
 // shell script run as a real child process) for the phone, and a recording
-// message service. Each rig starts the register-driver library afresh.
+// message service. Each rig has a driver session of its own (bus, library,
+// emulator model, facade), in force while the rig lives.
 
 #include <QApplication>
 #include <QTemporaryDir>
 #include <memory>
 #include <string>
 
-#include "BusRoutine.h"
+#include "DriverSession.h"
 #include "MessageBoxes.h"
 #include "RecordingLinks.h"
 #include "SimCard.h"
-#include "alscore.h"
-#include "alsemu.h"
 #include "ucALSusb.h"
 
 namespace chroma::test {
@@ -40,12 +39,6 @@ class DriverRig {
   public:
     explicit DriverRig(RigOptions options = {}) {
         ensureQtApplication();
-        transport::programBus().reset();
-        transport::programBus().setTransport(nullptr);
-        driver::alscore::cInitDriver();
-        driver::alsemu::model().reset();
-        driver::alsemu::model().setSamples({});
-
         sim::SimCardConfig config;
         config.form = options.form;
         if (options.noiseless)
@@ -85,6 +78,8 @@ class DriverRig {
         return writes;
     }
 
+    // First: the control and the facade's driver reach it while they live.
+    driver::DriverSession session;
     QTemporaryDir dir;
     std::shared_ptr<sim::SimCard> card;
     std::unique_ptr<link::HidLink> hidInner;

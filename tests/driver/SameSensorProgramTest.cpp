@@ -86,7 +86,7 @@ TEST(SameSensorProgram, BothDriversSendTheSensorTheSameWrites) {
         rig.control->setI2cAddr(chip::kSensorAddress);
         rig.control->setDevice("TCX40210");
         rig.hid->written.clear();
-        runSettings(*rig.control);
+        runSettings(rig.control->control());
         control = observe(rig);
     }
     Outcome inProgram;

@@ -233,7 +233,7 @@ TEST_F(ClsAlsVbDrvTest, ListsComeFromTheDriverControl) {
     rig.control->setI2cAddr(chip::kSensorAddress);
     rig.control->setDevice("TCX40210");
     clsAlsVbDrv borrowed(rig.control->hidTransport().usb());
-    borrowed.setAlsDll(*rig.control);
+    borrowed.setAlsDll(rig.control->control());
     borrowed.dGetNrange(0, n);
     ASSERT_EQ(n, 3);
     std::vector<std::int32_t> ranges(3);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
+#include "FaultPrinting.h"
 #include "MessageBoxes.h"
 #include "RecordingLinks.h"
 #include "SimCard.h"
@@ -246,6 +249,116 @@ TEST_F(BulkTransportTest, UnpluggedCardIsReportedOnceAndFoundAgainWhenPluggedBac
     // Closing a connection to a card that has gone touches nothing.
     bulk.close();
     EXPECT_EQ(messages.shown().size(), 2u);
+}
+
+// What became of a transfer, told inside the transport for each way the card
+// can fail it. The card takes a register message on pipe 2; a read's input on
+// pipe 0x82 is 5 bytes longer than the count in byte 0 of its message, the
+// value from byte 1 on (byte 0 of the input carries no meaning).
+TEST(BulkTransportFaults, EachFailureIsNamedInsideTheTransport) {
+    enum class Before { Unplug, Open, OpenThenUnplug };
+    struct Case {
+        const char* what;
+        Before before;
+        std::optional<sim::Fault> fault;
+        std::int32_t kind;
+        Fault expected;
+    };
+    const Case cases[] = {
+        {"no card", Before::Unplug, {}, kReadByte, Fault::NoDevice},
+        {"unplugged since the last transfer", Before::OpenThenUnplug, {}, kWriteByte, Fault::Gone},
+        {"write stalled", Before::Open, sim::Fault::FailureStatus, kWriteWord, Fault::Refused},
+        {"write unanswered", Before::Open, sim::Fault::NoReply, kWriteByte, Fault::Timeout},
+        {"no input to a read", Before::Open, sim::Fault::NoReply, kReadWord, Fault::Timeout},
+        {"input shorter than asked for", Before::Open, sim::Fault::ShortReply, kReadByte,
+         Fault::Garbled},
+        {"input whole, its byte 0 not 0", Before::Open, sim::Fault::FailureStatus, kReadByte,
+         Fault::None},
+        {"input whole, its value bytes garbled", Before::Open, sim::Fault::GarbledReply, kReadWord,
+         Fault::None},
+        {"device address asked for", Before::Open, {}, kGetAddress, Fault::NotSupported},
+        {"page read", Before::Open, {}, kPageRead2, Fault::NotSupported},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto card = sim::SimCard::create(bulkCard());
+        auto link = card->makeUsbLink();
+        ScriptedMessageBoxes messages;
+        SharedTransportState shared;
+        usJungoUsb bulk(shared, *link, messages);
+        bulk.setSettleMs(0);
+        bulk.setDeviceAddress(0x88);
+        std::vector<std::int32_t> data{0x21};
+        if (c.before == Before::Unplug)
+            card->unplug();
+        else
+            ASSERT_EQ(bulk.carryOut(kWriteByte, 0x02, data), Fault::None);
+        if (c.before == Before::OpenThenUnplug)
+            card->unplug();
+        if (c.fault)
+            card->injectFault(*c.fault);
+
+        data.assign(1, -7);
+        EXPECT_EQ(bulk.carryOut(c.kind, 0x02, data), c.expected);
+        if (c.expected != Fault::None) {
+            EXPECT_EQ(data[0], -7) << "the data stay as sent";
+        }
+    }
+}
+
+// A USB layer that fails every bulk transfer with one status of its own.
+class FailingUsbLink final : public link::UsbLink {
+  public:
+    explicit FailingUsbLink(link::UsbStatus status) : status_(status) {}
+    bool find(std::uint16_t, std::uint16_t) override { return true; }
+    link::UsbStatus open(std::uint16_t, std::uint16_t) override {
+        open_ = true;
+        return link::UsbStatus::Success;
+    }
+    bool isOpen() const override { return open_; }
+    link::UsbStatus bulkTransfer(std::uint8_t, std::span<std::uint8_t>, int& moved,
+                                 unsigned) override {
+        moved = 0;
+        return status_;
+    }
+    link::UsbStatus reset() override { return link::UsbStatus::Success; }
+    void close() override { open_ = false; }
+
+  private:
+    link::UsbStatus status_;
+    bool open_ = false;
+};
+
+TEST(BulkTransportFaults, TheUsbLayersOwnErrorsAreNamedAsSuch) {
+    struct Case {
+        link::UsbStatus status;
+        Fault expected;
+    };
+    // An overflow means the card sent more than its answer holds.
+    const Case cases[] = {
+        {link::UsbStatus::Io, Fault::LinkFailed},
+        {link::UsbStatus::Access, Fault::LinkFailed},
+        {link::UsbStatus::Busy, Fault::LinkFailed},
+        {link::UsbStatus::Other, Fault::LinkFailed},
+        {link::UsbStatus::Overflow, Fault::Garbled},
+        {link::UsbStatus::InvalidParam, Fault::BadArgument},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.status));
+        FailingUsbLink link(c.status);
+        ScriptedMessageBoxes messages;
+        SharedTransportState shared;
+        usJungoUsb bulk(shared, link, messages);
+        bulk.setSettleMs(0);
+        bulk.setAttachPolls(0);
+        std::vector<std::int32_t> data{3};
+        EXPECT_EQ(bulk.carryOut(kReadByte, 0x02, data), c.expected);
+        EXPECT_EQ(bulk.transfer(kWriteByte, 0x02, data), kTransferFailed);
+        EXPECT_EQ(data[0], 3);
+        // The card is there: only its going away or its silence stop the
+        // transfers that follow.
+        EXPECT_FALSE(shared.noDevice);
+    }
 }
 
 // No card of the bulk form on the bus: the open fails at once with "Device not

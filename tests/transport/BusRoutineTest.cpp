@@ -111,13 +111,14 @@ TEST_F(BusRoutineTest, NoTransportAnswersZero) {
 
 TEST(ProgramBus, PlainFunctionUsesTheProgramBus) {
     RecordingTransport transport;
-    programBus().reset();
-    programBus().setTransport(&transport);
+    BusRoutine bus;
+    const BusRoutine::Installed installed(bus);
+    ASSERT_EQ(&programBus(), &bus);
+    bus.setTransport(&transport);
     std::int32_t value = 0;
     const BusRoutineFn fn = &busRoutine;
     EXPECT_EQ(fn(kReadByte, 0, &value, 1), kTransferAck);
     EXPECT_EQ(value, 0x3F);
-    programBus().setTransport(nullptr);
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <numeric>
+#include <optional>
 
 #include "BusRoutine.h"
+#include "FaultPrinting.h"
 #include "MessageBoxes.h"
 #include "RecordingLinks.h"
 #include "SimCard.h"
@@ -489,6 +491,84 @@ TEST_F(HidTransportTest, MicrocontrollerCommands) {
     EXPECT_EQ(Bytes(link.written[3].begin(), link.written[3].begin() + 4), (Bytes{1, 3, 1, 0}));
     card->unplug();
     EXPECT_FALSE(m.writeClockQuery());
+}
+
+// What became of a transfer, told inside the transport for each way a card
+// can fail it. The card answers each report with the status in byte 1 (0
+// carried out) and what was read from byte 2 on; a report that cannot be
+// written means the card is not there any more.
+TEST(HidTransportFaults, EachFailureIsNamedInsideTheTransport) {
+    enum class Before { Unplug, Open, OpenThenUnplug };
+    struct Case {
+        const char* what;
+        Before before;
+        std::optional<sim::Fault> fault;
+        int faults;  // every attempt of the transfer, where it is one
+        std::int32_t kind;
+        std::size_t elements;
+        Fault expected;
+    };
+    const Case cases[] = {
+        {"no card", Before::Unplug, {}, 0, kReadByte, 1, Fault::NoDevice},
+        {"unplugged since the last transfer",
+         Before::OpenThenUnplug,
+         {},
+         0,
+         kReadByte,
+         1,
+         Fault::Gone},
+        {"status byte refuses every write", Before::Open, sim::Fault::FailureStatus,
+         kI2cWriteAttempts, kWriteByte, 1, Fault::Refused},
+        {"status byte refuses every read", Before::Open, sim::Fault::FailureStatus,
+         kI2cReadAttempts, kReadWord, 1, Fault::Refused},
+        {"no reply", Before::Open, sim::Fault::NoReply, 1000, kReadByte, 1, Fault::Timeout},
+        {"no reply to a write", Before::Open, sim::Fault::NoReply, 1000, kWriteWord, 1,
+         Fault::Timeout},
+        {"replies stop before the byte read", Before::Open, sim::Fault::ShortReply,
+         kI2cReadAttempts, kReadByte, 1, Fault::Garbled},
+        // A write's reply needs its status byte only.
+        {"replies to a write stop after the status", Before::Open, sim::Fault::ShortReply,
+         kI2cWriteAttempts, kWriteByte, 1, Fault::None},
+        // Nothing in a reply tells its data bytes wrong.
+        {"garbled data, status success", Before::Open, sim::Fault::GarbledReply, 1, kReadWord, 1,
+         Fault::None},
+        {"one-byte memory address past 256 bytes",
+         Before::Open,
+         {},
+         0,
+         kPageWrite1,
+         300,
+         Fault::BadArgument},
+        {"no such kind", Before::Open, {}, 0, kLastTransferKind + 1, 1, Fault::NotSupported},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto card = sim::SimCard::create();
+        auto link = card->makeHidLink();
+        ScriptedMessageBoxes messages;
+        SharedTransportState shared;
+        ucHIDUsb hid(shared, *link, messages);
+        modHIDusb& usb = hid.usb();
+        usb.setDeviceAddress(kSensor);
+        std::vector<std::int32_t> data{0x11};
+        if (c.before == Before::Unplug)
+            card->unplug();
+        else
+            ASSERT_EQ(usb.carryOut(kWriteByte, 0x02, data), Fault::None);
+        if (c.before == Before::OpenThenUnplug) {
+            card->unplug();
+            card->replug();  // the handle the transport holds stays dead
+        }
+        if (c.fault)
+            card->injectFault(*c.fault, c.faults);
+
+        data.assign(c.elements, -7);
+        EXPECT_EQ(usb.carryOut(c.kind, 0x02, data), c.expected);
+        if (c.expected != Fault::None) {
+            EXPECT_EQ(data, std::vector<std::int32_t>(c.elements, -7)) << "the data stay as sent";
+        }
+        EXPECT_EQ(hid.noUsb(), c.expected == Fault::NoDevice || c.expected == Fault::Gone);
+    }
 }
 
 TEST_F(HidTransportTest, FlushDiscardsWaitingReplies) {

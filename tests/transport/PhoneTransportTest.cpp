@@ -3,8 +3,11 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include <string>
+#include <string_view>
 
 #include "ADBUsb.h"
+#include "FaultPrinting.h"
 #include "MessageBoxes.h"
 #include "Transfer.h"
 
@@ -198,6 +201,65 @@ TEST_F(PhoneTransportTest, ChattyShellHoldsEachTransferNoLongerThanItsWait) {
         EXPECT_LE(now - before, i == 0 ? 1010 : 2000);
     }
     EXPECT_EQ(messages.texts(), std::vector<std::string>{kPhoneNotDetected});
+}
+
+// What became of a transfer, told inside the transport for each way the phone
+// can fail it. The shell echoes each command line; an i2cget's answer is the
+// next line without "i2c" in it, "0x" and two (a byte) or four (a word)
+// hexadecimal digits.
+TEST_F(PhoneTransportTest, EachFailureIsNamedInsideTheTransport) {
+    struct Case {
+        const char* mode;
+        std::int32_t kind;
+        Fault expected;
+        int waitTimeoutMs = 5000;
+    };
+    const Case cases[] = {
+        {"phone", kWriteWord, Fault::None},
+        {"no-phone", kReadByte, Fault::NoDevice},
+        {"dies-on-command", kReadWord, Fault::Gone},
+        {"mute-on-command", kWriteByte, Fault::Timeout, 50},
+        {"chatty-on-command", kReadByte, Fault::Timeout, 1000},
+        {"garbled", kReadByte, Fault::Garbled},
+        {"garbled", kReadWord, Fault::Garbled},
+        {"phone", kPageRead1, Fault::NotSupported},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + ", kind " + std::to_string(c.kind));
+        AdbSettings s = settings(c.mode, c.waitTimeoutMs);
+        // The chatty shell never stops printing: its wait ends by a simulated
+        // clock, every look at it 10 ms later.
+        std::int64_t now = 0;
+        if (std::string_view(c.mode) == "chatty-on-command")
+            s.clockMs = [&now] { return now += 10; };
+        ADBUsb adb(messages, s);
+        std::vector<std::int32_t> data{-7};
+        EXPECT_EQ(adb.carryOut(c.kind, 0x09, data), c.expected);
+        if (c.expected != Fault::None) {
+            EXPECT_EQ(data[0], -7) << "the data stay as sent";
+        }
+    }
+}
+
+// Captures the warnings of the phone's category.
+QStringList* phoneWarnings = nullptr;
+void keepPhoneWarning(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (phoneWarnings && type == QtWarningMsg &&
+        QLatin1String(context.category) == QLatin1String("chroma.phone"))
+        phoneWarnings->append(text);
+}
+
+TEST_F(PhoneTransportTest, AGarbledAnswerReadsAsZeroAndIsLogged) {
+    QStringList warnings;
+    phoneWarnings = &warnings;
+    const QtMessageHandler previous = qInstallMessageHandler(&keepPhoneWarning);
+    ADBUsb adb(messages, settings("garbled"));
+    std::int32_t v = 7;
+    EXPECT_EQ(transfer(adb, kReadWord, 0x09, v), kTransferAck);
+    EXPECT_EQ(v, 0);
+    qInstallMessageHandler(previous);
+    phoneWarnings = nullptr;
+    EXPECT_EQ(warnings.size(), 1) << warnings.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(PhoneTransportTest, SurfaceKeepsItsOwnHandle) {

@@ -1,0 +1,383 @@
+#include "MeasurementCycle.h"
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <stdexcept>
+
+#include "Chromaticity.h"
+#include "NumberConversion.h"
+#include "Presentation.h"
+#include "Steps.h"
+#include "als.h"
+
+namespace chroma {
+
+namespace {
+
+// Conversion time of each speed position in microseconds: 16 bits 100 ms,
+// 12 bits 6 ms, 8 bits 400 us, and a quarter of that with 4x.
+constexpr std::array<std::int64_t, 6> kConversionUs{100000, 25000, 6000, 1500, 400, 100};
+
+std::int64_t steadyClockUs() {
+    return static_cast<std::int64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                         std::chrono::steady_clock::now().time_since_epoch())
+                                         .count());
+}
+
+// The number of an entry: blanks around it, a sign, decimals and an
+// exponent, or hexadecimal digits after 0x; none for anything else.
+std::optional<double> entryNumber(std::string text) {
+    const auto first = text.find_first_not_of(" \t");
+    const auto last = text.find_last_not_of(" \t");
+    if (first == std::string::npos)
+        return std::nullopt;
+    text = text.substr(first, last - first + 1);
+    bool negative = false;
+    std::size_t i = 0;
+    if (text[i] == '+' || text[i] == '-')
+        negative = text[i++] == '-';
+    auto format = std::chars_format::general;
+    if (text.size() > i + 2 && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
+        format = std::chars_format::hex;
+        i += 2;
+    }
+    if (i >= text.size() || text[i] == '+' || text[i] == '-')
+        return std::nullopt;
+    double value = 0.0;
+    const char* end = text.data() + text.size();
+    const auto res = std::from_chars(text.data() + i, end, value, format);
+    if (res.ec != std::errc() || res.ptr != end)
+        return std::nullopt;
+    return negative ? -value : value;
+}
+
+}  // namespace
+
+std::optional<std::int32_t> compensationEntry(const std::string& entry) {
+    const auto number = entryNumber(entry);
+    return number ? toInt32(*number) : std::nullopt;
+}
+
+RangeLevels rangeLevels(bool highSensitivity, bool lowRangeSelected) {
+    if (highSensitivity && lowRangeSelected)
+        return {40.0, 120.0};
+    return {90.0, 200.0};
+}
+
+std::optional<bool> rangeChoice(const std::array<double, 3>& channels, const CycleSettings& s,
+                                const RangeLevels& levels) {
+    if (s.fixedRange)
+        return s.fixedLow;
+    double top = channels[0];
+    if (channels[1] > top)
+        top = channels[1];
+    if (channels[2] > top)
+        top = channels[2];
+    if (top < levels.down)
+        return true;
+    if (top > levels.up)
+        return false;
+    return std::nullopt;
+}
+
+LightCheck checkLightChange(double reference, double cct) {
+    if (std::fabs(reference) < 3)
+        return {reference == 2 ? cct : reference + 1, false};
+    // A change of the CCT by more than 15 % of the reference is a new light;
+    // a current CCT of 0 restarts measuring too.
+    if (cct == 0 || std::fabs(cct - reference) > 0.15 * std::fabs(reference))
+        return {0.0, true};
+    return {reference, false};
+}
+
+MeasurementCycle::MeasurementCycle() : MeasurementCycle(Environment{}) {}
+
+MeasurementCycle::MeasurementCycle(Environment env)
+    : env_(std::move(env)),
+      colour_(env_.colour ? env_.colour : &colourCorrection()),
+      srgb_(env_.srgb ? env_.srgb : &chroma::srgbConverter()) {
+    if (!env_.clockUs)
+        env_.clockUs = steadyClockUs;
+}
+
+// ---------------------------------------------------------------------------
+// The sensor's settings
+
+void MeasurementCycle::selectRange(bool low, bool highSensitivity) {
+    lowRangeSelected_ = low;
+    rangeIndex_ = low ? (highSensitivity ? 2 : 0) : 1;
+    if (rangeIndex_ != currentRange_) {
+        writeSensorSettings([&] { als::alsSetRange(rangeIndex_); });
+        currentRange_ = rangeIndex_;
+    }
+}
+
+bool MeasurementCycle::selectChannels(bool all) {
+    if (all == allChannels_)
+        return false;
+    writeSensorSettings([&] {
+        als::alsSetInputSelect(0);
+        als::alsSetInputSelect(all ? 2 : 1);
+    });
+    allChannels_ = all;
+    return true;
+}
+
+void MeasurementCycle::applySpeed(int position) {
+    const SpeedSetting& s = speedSetting(position);
+    std::int32_t e = s.enable4x;
+    std::int32_t r = s.resolution;
+    writeSensorSettings([&] {
+        step([&] { als::alsEnable4x(e); });
+        step([&] { als::alsSetResolution(r); });
+    });
+}
+
+std::int32_t MeasurementCycle::applyCompensation(std::int32_t value) {
+    const std::int32_t v = std::clamp(value, 0, 127);
+    als::alsSetIRcomp(v);
+    if (measuring_)
+        compensationValue_ = v;
+    return v;
+}
+
+void MeasurementCycle::applySensitivity(bool highSensitivity) {
+    levels_ = rangeLevels(highSensitivity, lowRangeSelected_);
+    selectRange(lowRangeSelected_, highSensitivity);
+}
+
+void MeasurementCycle::writeSensorSettings(const std::function<void()>& write) {
+    const auto written = [this] {
+        settingsWrittenUs_ = env_.clockUs();
+        // A mean over readings of two settings would mix their scales.
+        for (auto& a : averagers_)
+            a.setSize(0);
+    };
+    try {
+        write();
+    } catch (...) {
+        written();
+        throw;
+    }
+    written();
+}
+
+bool MeasurementCycle::sensorHasConverted(int speed) {
+    if (!settingsWrittenUs_)
+        return true;
+    // The chip starts a new conversion when its settings are written; half a
+    // conversion more allows for its oscillator running slow.
+    const auto position = static_cast<std::size_t>(std::clamp(speed, 0, 5));
+    const std::int64_t wait = kConversionUs[position] * 3 / 2;
+    if (env_.clockUs() - *settingsWrittenUs_ < wait)
+        return false;
+    settingsWrittenUs_.reset();
+    return true;
+}
+
+void MeasurementCycle::forgetSensorSettings() {
+    currentRange_ = -1;
+}
+
+std::int16_t MeasurementCycle::compensationFor(int rangeIndex) {
+    return colour_->table().compensation.at(static_cast<std::size_t>(rangeIndex));
+}
+
+// ---------------------------------------------------------------------------
+// Measuring
+
+void MeasurementCycle::store(Slot slot, double value) {
+    if (std::isfinite(value))
+        slots_[at(slot)] = value;
+}
+
+void MeasurementCycle::write(Reading& r, Slot slot, double value) {
+    if (!std::isfinite(value))
+        return;
+    slots_[at(slot)] = value;
+    r.written.emplace_back(slot, value);
+}
+
+Measurement MeasurementCycle::lastMeasurement(double seconds) const {
+    return measurementFromSlots(slots_, seconds, readingRange_, maxCode_);
+}
+
+bool MeasurementCycle::readChannels(const CycleSettings& s, Reading& r) {
+    step([&] { als::alsSelectSensor(); });
+    std::int32_t fullScale = 0;
+    step([&] {
+        const std::int32_t n = als::alsGetNrange();
+        std::vector<std::int32_t> list(static_cast<std::size_t>(std::max(n, 0)));
+        als::alsGetRangeList(list);
+        readingRange_ = als::alsGetRange();
+        fullScale = list.at(static_cast<std::size_t>(readingRange_));
+    });
+    step([&] {
+        const std::int32_t m = als::alsGetNresolution();
+        std::vector<std::int32_t> list(static_cast<std::size_t>(std::max(m, 0)));
+        als::alsGetResolutionList(list);
+        maxCode_ = list.at(static_cast<std::size_t>(als::alsGetResolution()));
+    });
+
+    // A channel the driver could not read (the card refused or did not
+    // answer, or a setting is not confirmed) is no reading: its 0 must not
+    // be averaged, stored or ranged on.
+    std::array<double, 3> read{};
+    bool readAll = true;
+    for (int c = 0; c < 3; ++c) {
+        std::int32_t status = -1;
+        step([&] {
+            double& v = read[static_cast<std::size_t>(c)];
+            status = c == 0 ? als::alsGetRed(v) : c == 1 ? als::alsGetGreen(v) : als::alsGetBlue(v);
+        });
+        readAll = readAll && status == 0;
+    }
+    if (!readAll)
+        return false;
+
+    for (int c = 0; c < 3; ++c) {
+        const auto i = static_cast<std::size_t>(c);
+        double v = read[i];
+        double mean = 0.0;
+        double noise = 0.0;
+        averagers_[i].setValue(static_cast<float>(v), mean, noise);
+        if (s.filter)
+            v = mean;
+        if (fullScale != 0) {
+            if (auto code = toInt32(static_cast<double>(maxCode_) * v / fullScale))
+                r.codes[i] = *code;
+        }
+        const double code = r.codes[i];
+        if (c == 0) {
+            write(r, Slot::Red, v);
+            write(r, Slot::RedNoise, noise);
+            write(r, Slot::RawRed, code);
+        } else if (c == 1) {
+            write(r, Slot::Green, v);
+            write(r, Slot::GreenNoise, noise);
+            write(r, Slot::RawGreen, code);
+        } else {
+            write(r, Slot::BlueNoise, noise);
+            write(r, Slot::Blue, v);
+            write(r, Slot::RawBlue, code);
+        }
+    }
+    return true;
+}
+
+std::optional<MeasurementCycle::Reading> MeasurementCycle::measure(const CycleSettings& s,
+                                                                   double seconds) {
+    Reading r;
+    bool read = false;
+    step([&] { read = readChannels(s, r); });
+    if (!read)
+        return std::nullopt;
+    // The calibration of the range the channels were read in; the range
+    // control may change the range after this reading.
+    const std::int32_t range = readingRange_;
+
+    std::array<double, 3> xyz{};
+    step([&] {
+        if (!s.srgbMatrix) {
+            for (std::int16_t k = 0; k < 3; ++k)
+                xyz[static_cast<std::size_t>(k)] =
+                    colour_->rgbToXyz(value(Slot::Red), value(Slot::Green), value(Slot::Blue), k,
+                                      static_cast<std::int16_t>(std::clamp(range, -32768, 32767)));
+        } else {
+            std::array<double, 3> channels{value(Slot::Red), value(Slot::Green), value(Slot::Blue)};
+            if (srgbFittedRange_ && *srgbFittedRange_ != range)
+                channels = channelsInRange(colour_->table(), channels, range, *srgbFittedRange_);
+            xyz = srgbMatrix_.toXyz(channels[0], channels[1], channels[2]);
+        }
+    });
+    write(r, Slot::X, xyz[0]);
+    write(r, Slot::Y, xyz[1]);
+    write(r, Slot::Z, xyz[2]);
+
+    step([&] {
+        // The colour of the X, Y, Z the bar graph shows: a negative one as 0.
+        std::array<double, 3> shown = xyz;
+        for (double& v : shown)
+            if (v < 0.0)
+                v = 0.0;
+        std::array<double, 3> srgb = srgbValues_;
+        r.srgbColour = srgb_->xyzToSrgb(shown, srgb, -1);
+        if (r.srgbColour)
+            srgbValues_ = srgb;  // otherwise the previous colour and values stay
+    });
+    r.srgb = srgbValues_;
+
+    r.x = chromaX(value(Slot::X), value(Slot::Y), value(Slot::Z));
+    if (r.x)
+        write(r, Slot::x, *r.x);
+    r.y = chromaY(value(Slot::X), value(Slot::Y), value(Slot::Z));
+    if (r.y)
+        write(r, Slot::y, *r.y);
+    if (auto u = xyToUv(value(Slot::x), value(Slot::y), 0))
+        write(r, Slot::u, *u);
+    if (auto v = xyToUv(value(Slot::x), value(Slot::y), 1))
+        write(r, Slot::v, *v);
+    // one search along the locus gives both
+    if (const auto search = cctDuvSearch(value(Slot::x), value(Slot::y))) {
+        write(r, Slot::Cct, search->cct);
+        write(r, Slot::Duv, search->duv);
+    }
+
+    // lux and the full scales
+    write(r, Slot::Lux, value(Slot::Y));
+    float top = 0.0f;
+    bool haveTop = false;
+    step([&] {
+        float t = static_cast<float>(value(Slot::RawRed));
+        if (static_cast<float>(value(Slot::RawGreen)) > t)
+            t = static_cast<float>(value(Slot::RawGreen));
+        if (static_cast<float>(value(Slot::RawBlue)) > t)
+            t = static_cast<float>(value(Slot::RawBlue));
+        if (maxCode_ == 0)
+            throw std::domain_error("no maximum code");
+        top = t / static_cast<float>(maxCode_);
+        haveTop = true;
+    });
+    // With all codes 0 there is no full scale: the slots keep their values.
+    if (haveTop && top != 0.0f)
+        write(r, Slot::CardFsr, value(Slot::Lux) / static_cast<double>(top));
+    step([&] {
+        const float gain = colour_->table().cardGain.at(static_cast<std::size_t>(readingRange_));
+        if (gain != 0.0f)
+            write(r, Slot::DutFsr, value(Slot::CardFsr) / static_cast<double>(gain));
+    });
+
+    r.measurement = lastMeasurement(seconds);
+    return r;
+}
+
+std::optional<bool> MeasurementCycle::controlRange(const CycleSettings& s) {
+    std::optional<bool> chosen;
+    step([&] {
+        const std::array<double, 3> channels{value(Slot::Red), value(Slot::Green),
+                                             value(Slot::Blue)};
+        const auto low = rangeChoice(channels, s, levels_);
+        if (!low)
+            return;
+        selectRange(*low, s.highSensitivity);
+        if (!s.fixedRange)
+            chosen = low;
+    });
+    return chosen;
+}
+
+void MeasurementCycle::refreshRangeIndex() {
+    step([&] { rangeIndex_ = als::alsGetRange(); });
+}
+
+bool MeasurementCycle::lightChanged() {
+    const LightCheck check = checkLightChange(cctReference_, value(Slot::Cct));
+    cctReference_ = check.reference;
+    if (check.newLight)
+        measuring_ = false;
+    return check.newLight;
+}
+
+}  // namespace chroma

@@ -1,0 +1,14 @@
+#pragma once
+// Lets GoogleTest print a Fault by its text instead of its bytes.
+
+#include <ostream>
+
+#include "Outcome.h"
+
+namespace chroma {
+
+inline void PrintTo(Fault fault, std::ostream* out) {
+    *out << faultText(fault);
+}
+
+}  // namespace chroma
