@@ -267,6 +267,9 @@ void frmEEprom::buildControls() {
             txtEEprom_[static_cast<std::size_t>(i)]->geometry();
 
     designSize_ = QSize(992, 456);
+    // The least size that holds every frame whole; the layout never makes
+    // the window smaller either.
+    setMinimumSize(designSize_);
     resize(designSize_);
 }
 
@@ -413,7 +416,9 @@ void frmEEprom::resizeLayout() {
             box->setGeometry(box->x(), top, w - boxWidthDifference_, recordBoxHeight(count));
             bottom = top + box->height();
         }
-        resize(w, bottom + boxGap_ + heightBelowFileFrame_);
+        // Never below the design height either: short records would leave
+        // the file, card and trim frames cut off at the bottom.
+        resize(w, std::max(bottom + boxGap_ + heightBelowFileFrame_, designHeight_));
     });
     inLayout_ = false;
 }

@@ -1,16 +1,20 @@
 #include "frmWhitePoint.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QHideEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QScrollBar>
 #include <QShowEvent>
 #include <QSignalBlocker>
@@ -66,6 +70,13 @@ std::array<double, 3> targetXyz(const PatchTarget& t) {
 namespace {
 
 constexpr int kGreyPreset = 7;
+// The window at its default size: the control panel across the top, and
+// below it a patch as large as the panel.
+constexpr int kDefaultWidth = 420;
+constexpr int kPanelHeight = 252;
+constexpr int kDefaultHeight = 2 * kPanelHeight;
+// The least patch left below the panel when the user makes the window small.
+constexpr int kLeastPatchHeight = 64;
 constexpr int kScaleSlider = 3;
 constexpr int kPatchCount = 7;
 constexpr int kLoopFirstInterval = 10;
@@ -175,9 +186,23 @@ frmWhitePoint::frmWhitePoint(WhitePointHost& host, MessageBoxes& messages, QWidg
     setObjectName(QStringLiteral("frmWhitePoint"));
     setWindowTitle(QStringLiteral("sRGB:Source"));
     setAutoFillBackground(true);
-    resize(420, 228);
+    setFocusPolicy(Qt::ClickFocus);  // takes F11 and Esc while the patch fills the screen
+    resize(kDefaultWidth, kDefaultHeight);
+    setMinimumSize(kDefaultWidth, kPanelHeight + kLeastPatchHeight);
 
-    fraColors_ = new QGroupBox(QStringLiteral("Colors"), this);
+    // The controls' panel keeps the usual window colour, so that the patch
+    // colour shows only in the patch area below it.
+    fraControls_ = new QWidget(this);
+    fraControls_->setObjectName(QStringLiteral("fraControls"));
+    fraControls_->setGeometry(0, 0, kDefaultWidth, kPanelHeight);
+    {
+        QPalette pal = fraControls_->palette();
+        pal.setColor(QPalette::Window, QApplication::palette().color(QPalette::Window));
+        fraControls_->setPalette(pal);
+    }
+    fraControls_->setAutoFillBackground(true);
+
+    fraColors_ = new QGroupBox(QStringLiteral("Colors"), fraControls_);
     fraColors_->setObjectName(QStringLiteral("fraColors"));
     fraColors_->setGeometry(8, 4, 300, 88);
     for (std::size_t i = 0; i < cmdSetColor_.size(); ++i) {
@@ -199,22 +224,22 @@ frmWhitePoint::frmWhitePoint(WhitePointHost& host, MessageBoxes& messages, QWidg
         cmdSetColor_[i] = b;
     }
 
-    cmdSetGrey_ = new QPushButton(QStringLiteral("Set Grey"), this);
+    cmdSetGrey_ = new QPushButton(QStringLiteral("Set Grey"), fraControls_);
     cmdSetGrey_->setObjectName(QStringLiteral("cmdSetGrey"));
     cmdSetGrey_->setGeometry(316, 10, 96, 26);
     connect(cmdSetGrey_, &QPushButton::clicked, this, [this] { cmdSetGrey_Click(); });
 
-    cmdCalibrate_ = new QPushButton(QStringLiteral("Calibrate"), this);
+    cmdCalibrate_ = new QPushButton(QStringLiteral("Calibrate"), fraControls_);
     cmdCalibrate_->setObjectName(QStringLiteral("cmdCalibrate"));
     cmdCalibrate_->setGeometry(316, 40, 96, 26);
     connect(cmdCalibrate_, &QPushButton::clicked, this, [this] { cmdCalibrate_Click(); });
 
-    cbLoopBorder_ = new QCheckBox(QStringLiteral("Loop:OFF"), this);
+    cbLoopBorder_ = new QCheckBox(QStringLiteral("Loop:OFF"), fraControls_);
     cbLoopBorder_->setObjectName(QStringLiteral("cbLoopBorder"));
     cbLoopBorder_->setGeometry(316, 70, 96, 22);
     connect(cbLoopBorder_, &QCheckBox::toggled, this, [this] { cbLoopBorder_Click(); });
 
-    fraHidden_ = new QGroupBox(QStringLiteral("Hidden"), this);
+    fraHidden_ = new QGroupBox(QStringLiteral("Hidden"), fraControls_);
     fraHidden_->setObjectName(QStringLiteral("fraHidden"));
     fraHidden_->setGeometry(8, 230, 200, 56);
     fraHidden_->setVisible(false);
@@ -222,7 +247,7 @@ frmWhitePoint::frmWhitePoint(WhitePointHost& host, MessageBoxes& messages, QWidg
     for (std::size_t i = 0; i < hscRGB_.size(); ++i) {
         const int index = static_cast<int>(i);
         const int y = 100 + index * 30;
-        auto* s = new QScrollBar(Qt::Horizontal, this);
+        auto* s = new QScrollBar(Qt::Horizontal, fraControls_);
         s->setObjectName(QStringLiteral("hscRGB_%1").arg(i));
         s->setRange(0, index == kScaleSlider ? 1000 : 255);
         s->setGeometry(64, y, 348, 20);
@@ -231,8 +256,9 @@ frmWhitePoint::frmWhitePoint(WhitePointHost& host, MessageBoxes& messages, QWidg
 
         // The scale box sits in the hidden frame; the colour boxes beside
         // their sliders.
-        auto* t = new QLineEdit(QStringLiteral("888"),
-                                index == kScaleSlider ? static_cast<QWidget*>(fraHidden_) : this);
+        auto* t =
+            new QLineEdit(QStringLiteral("888"),
+                          index == kScaleSlider ? static_cast<QWidget*>(fraHidden_) : fraControls_);
         t->setObjectName(QStringLiteral("tbRGB_%1").arg(i));
         t->setGeometry(index == kScaleSlider ? QRect(100, 22, 48, 22) : QRect(8, y - 1, 48, 22));
         connect(t, &QLineEdit::textEdited, this,
@@ -241,6 +267,12 @@ frmWhitePoint::frmWhitePoint(WhitePointHost& host, MessageBoxes& messages, QWidg
                 [this, index, t] { tbRGB_Change(index, t->text().toStdString() + "\r"); });
         tbRGB_[i] = t;
     }
+
+    cmdFullScreen_ = new QPushButton(QStringLiteral("Full-screen patch"), fraControls_);
+    cmdFullScreen_->setObjectName(QStringLiteral("cmdFullScreen"));
+    cmdFullScreen_->setToolTip(QStringLiteral("F11; Esc returns"));
+    cmdFullScreen_->setGeometry(8, 220, std::max(140, cmdFullScreen_->sizeHint().width()), 26);
+    connect(cmdFullScreen_, &QPushButton::clicked, this, [this] { showPatchFullScreen(true); });
 
     cbFromDut_ = new QCheckBox(QStringLiteral("DUT:OFF"), fraHidden_);
     cbFromDut_->setObjectName(QStringLiteral("cbFromDut"));
@@ -306,8 +338,67 @@ void frmWhitePoint::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (!loaded_)
         return;
+    fraControls_->resize(width(), kPanelHeight);
     for (QScrollBar* s : hscRGB_)
         s->resize(std::max(0, width() - margin_), s->height());
+}
+
+QRect frmWhitePoint::patchArea() const {
+    if (fraControls_->isHidden())
+        return rect();
+    return QRect(0, kPanelHeight, width(), std::max(0, height() - kPanelHeight));
+}
+
+void frmWhitePoint::showPatchFullScreen(bool on) {
+    if (on == patchFullScreen_) {
+        if (on) {
+            raise();
+            activateWindow();
+        }
+        return;
+    }
+    patchFullScreen_ = on;
+    if (on) {
+        formerGeometry_ = geometry();
+        formerState_ = windowState() & ~(Qt::WindowFullScreen | Qt::WindowMinimized);
+        fraControls_->hide();
+        setCursor(Qt::BlankCursor);
+        // The screen's size as well as the full-screen state: under a window
+        // system that has no window manager to honour the state, the
+        // patch still fills the screen.
+        if (const QScreen* s = screen())
+            setGeometry(s->geometry());
+        showFullScreen();
+        raise();
+        activateWindow();
+        setFocus();
+        return;
+    }
+    fraControls_->show();
+    unsetCursor();
+    setWindowState(formerState_);
+    if (!(formerState_ & Qt::WindowMaximized))
+        setGeometry(formerGeometry_);
+}
+
+void frmWhitePoint::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F11 && event->modifiers() == Qt::NoModifier) {
+        showPatchFullScreen(!patchFullScreen_);
+        return;
+    }
+    if (event->key() == Qt::Key_Escape && patchFullScreen_) {
+        showPatchFullScreen(false);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+// A window closed while the patch fills the screen opens again with its
+// controls.
+void frmWhitePoint::closeEvent(QCloseEvent* event) {
+    if (patchFullScreen_)
+        showPatchFullScreen(false);
+    QWidget::closeEvent(event);
 }
 
 // ---------------------------------------------------------------------------

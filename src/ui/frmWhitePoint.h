@@ -7,10 +7,16 @@
 // ("Calibrate"), keeping the worksheet of the fit for the user to see and
 // save.
 //
+// The controls sit in a panel across the top of the window; the rest of the
+// window shows the patch. F11 (or the "Full-screen patch" button) lets the
+// patch alone fill the screen, so that a sensor in front of the monitor sees
+// nothing else; Esc or F11 brings the controls back.
+//
 // Setting a slider or writing a text box from code runs the same handler as
 // the user's change. A text box takes its entry when the text ends in a
 // carriage return: Enter in the box, or code writing "value\r".
 
+#include <QRect>
 #include <QWidget>
 #include <array>
 #include <cstdint>
@@ -81,6 +87,13 @@ class frmWhitePoint : public QWidget {
     void tmrCalRGB_Timer();
     void cmdSaveWorksheet_Click();
 
+    // On: hides the controls and lets the patch fill the screen. Off: shows
+    // the controls again, in the window's former state and geometry.
+    void showPatchFullScreen(bool on);
+    bool patchFullScreen() const { return patchFullScreen_; }
+    // The part of the window that shows nothing but the patch.
+    QRect patchArea() const;
+
     // Writes text into tbRGB(index) as code does: the box shows it up to the
     // first carriage return, and its change handler runs.
     void writeTbRGB(int index, const std::string& text);
@@ -109,6 +122,8 @@ class frmWhitePoint : public QWidget {
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     void load();
@@ -122,6 +137,7 @@ class frmWhitePoint : public QWidget {
     WhitePointHost& host_;
     MessageBoxes& messages_;
 
+    QWidget* fraControls_ = nullptr;
     QGroupBox* fraColors_ = nullptr;
     std::array<QPushButton*, 8> cmdSetColor_{};
     QPushButton* cmdSetGrey_ = nullptr;
@@ -137,6 +153,11 @@ class frmWhitePoint : public QWidget {
     QTableWidget* tblWorksheet_ = nullptr;
     QLabel* lblMatrix_ = nullptr;
     QPushButton* cmdSaveWorksheet_ = nullptr;
+    QPushButton* cmdFullScreen_ = nullptr;
+
+    bool patchFullScreen_ = false;
+    QRect formerGeometry_;  // before the full-screen patch
+    Qt::WindowStates formerState_;
 
     int margin_ = 0;
     bool loaded_ = false;

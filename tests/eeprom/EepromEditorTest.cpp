@@ -19,6 +19,7 @@
 #include <optional>
 #include <sstream>
 
+#include "../ui/ControlPlacement.h"
 #include "OleDate.h"
 #include "SimCard.h"
 #include "Unprivileged.h"
@@ -244,6 +245,40 @@ TEST(EepromEditor, ProbeFindsTheCardMemoryInOrder) {
         ASSERT_EQ(lines.size(), 2u);
         EXPECT_EQ(b.box(1)->height(), static_cast<int>(std::lround((lines[1] * 275 + 70) / 15.0)));
         EXPECT_EQ(b.box(1)->y() - (b.box(0)->y() + b.box(0)->height()), 8);
+    }
+}
+
+// Opened on a card (the record boxes laid out for its image) and then
+// resized by the user, the window shows every control whole: the frames,
+// the file and folder lists and the folder label, beside the record boxes.
+TEST(EepromEditor, EveryControlShowsWholeAtTheDefaultSizeAndAfterResizing) {
+    Bench b;
+    b.editor->init(&b.eeprom);
+    b.editor->show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(b.box(1)->isVisible());
+    const QSize opened = b.editor->size();
+    const int besideBoxes = opened.width() - b.box(0)->width();
+    const QSize sizes[] = {opened,
+                           {opened.width() + 300, opened.height() + 200},
+                           {opened.width() / 2, opened.height() / 2}};
+    for (const QSize& size : sizes) {
+        SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+        b.editor->resize(size);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(test::cutOffControls(*b.editor), std::vector<std::string>{});
+        for (const char* name : {"frmFile", "frmHdw", "frmEMUdebug", "Dir1", "File1",
+                                 "lblDirectory", "cmbAll", "cmbRB"})
+            EXPECT_TRUE(b.editor->findChild<QWidget*>(name)->isVisible()) << name;
+        for (int i : {0, 1}) {
+            EXPECT_EQ(test::overlapping(*b.editor, *b.box(i)), std::vector<std::string>{}) << i;
+            // the record boxes take the width the window gains
+            EXPECT_EQ(b.editor->width() - b.box(i)->width(), besideBoxes) << i;
+        }
+        EXPECT_EQ(test::overlapping(*b.editor, *b.control<QWidget>("File1")),
+                  std::vector<std::string>{});
+        EXPECT_GE(b.editor->width(), opened.width());
+        EXPECT_EQ(b.editor->height(), opened.height());
     }
 }
 

@@ -4,14 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QImage>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <sstream>
@@ -19,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "ControlPlacement.h"
 #include "DisplayColour.h"
 #include "MessageBoxes.h"
 #include "Srgb.h"
@@ -498,6 +503,110 @@ TEST_F(WhitePointTest, WorksheetIsSavedAsCsv) {
 
     EXPECT_FALSE(window.saveWorksheet("/nonexistent-folder/worksheet.csv"));
     EXPECT_EQ(messages.shown().size(), 1U);
+}
+
+// The colour the window shows at a point of its own.
+QColor shownAt(QWidget& window, QPoint at) {
+    return window.grab().toImage().pixelColor(at);
+}
+
+void pressKey(QWidget& target, int key) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(&target, &press);
+}
+
+TEST_F(WhitePointTest, ControlsSitBesideAPatchThatNothingCovers) {
+    window.show();
+    window.cmdSetColor_Click(4);  // magenta
+    QCoreApplication::processEvents();
+    const QSize opened = window.size();
+    const QSize sizes[] = {opened, {opened.width() + 300, opened.height() + 200}, {1, 1}};
+    for (const QSize& size : sizes) {
+        SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+        window.resize(size);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(test::cutOffControls(window), std::vector<std::string>{});
+        for (const char* name :
+             {"cmdSetColor_0", "cmdSetColor_7", "cmdSetGrey", "cmdCalibrate", "cbLoopBorder",
+              "hscRGB_0", "hscRGB_3", "tbRGB_0", "tbRGB_2", "cmdFullScreen"})
+            EXPECT_TRUE(child<QWidget>(name)->isVisible()) << name;
+        const QRect patch = window.patchArea();
+        ASSERT_FALSE(patch.isEmpty());
+        EXPECT_TRUE(window.rect().contains(patch));
+        EXPECT_GE(patch.height(), 48);
+        EXPECT_EQ(test::overlapping(window, patch), std::vector<std::string>{});
+        // the patch area shows the patch colour; the controls do not sit on it
+        EXPECT_EQ(shownAt(window, patch.center()), QColor(255, 0, 255));
+        EXPECT_EQ(shownAt(window, patch.bottomRight()), QColor(255, 0, 255));
+        EXPECT_NE(shownAt(window, test::inWindow(window, *child<QWidget>("cmdSetGrey")).center()),
+                  QColor(255, 0, 255));
+    }
+    EXPECT_EQ(child<QPushButton>("cmdFullScreen")->text(), "Full-screen patch");
+}
+
+TEST_F(WhitePointTest, FullScreenPatchHidesTheControlsAndGoesBackToTheWindow) {
+    // How the user enters the full-screen patch and how back, and where the
+    // key goes (the focus widget passes it on to the window).
+    const struct {
+        const char* way;
+        std::function<void()> enter, leave;
+    } ways[] = {
+        {"button, then Esc", [&] { child<QPushButton>("cmdFullScreen")->click(); },
+         [&] { pressKey(window, Qt::Key_Escape); }},
+        {"F11 in a text box, then F11", [&] { pressKey(*box(0), Qt::Key_F11); },
+         [&] { pressKey(window, Qt::Key_F11); }},
+        {"the main window's call, on and off", [&] { window.showPatchFullScreen(true); },
+         [&] { window.showPatchFullScreen(false); }},
+    };
+    window.show();
+    const QRect former(40, 60, window.width() + 80, window.height() + 40);
+    window.setGeometry(former);
+    QCoreApplication::processEvents();
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.way);
+        window.cmdSetColor_Click(3);  // cyan
+        w.enter();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(window.patchFullScreen());
+        EXPECT_TRUE(window.isFullScreen());
+        EXPECT_EQ(window.geometry(), window.screen()->geometry());
+        EXPECT_EQ(test::shownControls(window), std::vector<std::string>{});
+        EXPECT_EQ(window.patchArea(), window.rect());
+        EXPECT_EQ(window.patchColour(), 0xFFFF00);
+        EXPECT_EQ(window.screenColour(), 0xFFFF00);
+        EXPECT_EQ(shownAt(window, QPoint(2, 2)), QColor(0, 255, 255));
+        EXPECT_EQ(shownAt(window, window.rect().center()), QColor(0, 255, 255));
+        // Esc while the controls show does nothing
+        w.leave();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(window.patchFullScreen());
+        EXPECT_FALSE(window.isFullScreen());
+        EXPECT_EQ(window.geometry(), former);
+        EXPECT_EQ(test::cutOffControls(window), std::vector<std::string>{});
+        EXPECT_TRUE(child<QWidget>("hscRGB_0")->isVisible());
+        EXPECT_TRUE(child<QWidget>("cmdFullScreen")->isVisible());
+        EXPECT_EQ(window.patchColour(), 0xFFFF00);
+        pressKey(window, Qt::Key_Escape);
+        EXPECT_FALSE(window.isFullScreen());
+        EXPECT_EQ(window.geometry(), former);
+    }
+}
+
+TEST_F(WhitePointTest, FullScreenPatchOfAHiddenWindowShowsIt) {
+    window.cmdSetColor_Click(6);
+    std::vector<std::int32_t> told;
+    window.onScreenColour = [&](std::int32_t c) { told.push_back(c); };
+    window.showPatchFullScreen(true);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(window.isFullScreen());
+    EXPECT_EQ(told, std::vector<std::int32_t>{0xFFFFFF});
+    // closed while full screen, it opens again as a window with its controls
+    window.close();
+    window.show();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window.isFullScreen());
+    EXPECT_TRUE(child<QWidget>("cmdSetGrey")->isVisible());
 }
 
 TEST_F(WhitePointTest, SlidersFollowTheWindowWidth) {

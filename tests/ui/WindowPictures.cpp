@@ -1,0 +1,132 @@
+// Pictures of the calibration editor and of the white point window at their
+// default sizes, as PNG files to look at: ui_window_pictures <folder>
+// The editor reads the simulated card's memory; the white point window
+// shows the patch of a warm white. Then the window's full-screen patch is
+// tried: the program says whether the patch alone filled the screen and the
+// window went back to its former place, and fails when not.
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QImage>
+#include <QPalette>
+#include <QPixmap>
+#include <QScreen>
+#include <cstdio>
+#include <stdexcept>
+
+#include "MessageBoxes.h"
+#include "SimCard.h"
+#include "clsEEprom.h"
+#include "frmEEprom.h"
+#include "frmWhitePoint.h"
+#include "ucHIDUsb.h"
+
+namespace {
+
+// No main window behind the white point window: nothing is measured.
+class NoMeter final : public chroma::WhitePointHost {
+  public:
+    double getMeas(int) const override { return 0.0; }
+    void clrSrgbMtrx2() override {}
+    void setSrgbMtrx2(const chroma::Matrix34&) override {}
+    void setFittedSrgbMtrx(const chroma::Matrix34&, int) override {}
+    int holdRange() override { return 0; }
+    void releaseRange() override {}
+    void setCCMselect(bool) override {}
+    void setFilter(bool) override {}
+    void selectDisplay(int) override {}
+    void setMPAtrip(double) override {}
+    void resetMPAtrip() override {}
+    void waitMs(int) override {}
+};
+
+// The editor's page transfers straight onto the simulated card's memory.
+class CardMemory final : public chroma::PageBus {
+  public:
+    explicit CardMemory(chroma::transport::ucHIDUsb& hid) : hid_(hid) {}
+    int setI2cAddr(int address) override {
+        hid_.usb().setDeviceAddress(static_cast<std::uint8_t>(address));
+        return 0;
+    }
+    int readI2cPage(int start, std::vector<std::uint8_t>& image, bool oneByte, int count) override {
+        return hid_.usb().pageRead(static_cast<std::uint32_t>(start), image, oneByte, count);
+    }
+    int writeI2cPage(int start, const std::vector<std::uint8_t>& image, bool oneByte,
+                     int count) override {
+        return hid_.usb().pageWrite(static_cast<std::uint32_t>(start), image, oneByte, count);
+    }
+    void setLegacyPageStep(bool on) override { hid_.usb().setLegacyPageStep(on); }
+
+  private:
+    chroma::transport::ucHIDUsb& hid_;
+};
+
+// Lets the window system settle (a window manager answers in its own time)
+// until done() holds, for up to two seconds.
+template <typename Done>
+bool settle(Done done) {
+    const QDeadlineTimer deadline(2000);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QCoreApplication::processEvents();
+    return done();
+}
+
+bool save(QWidget& window, const QString& file) {
+    window.show();
+    QCoreApplication::processEvents();
+    const bool ok = window.grab().save(file);
+    std::printf("%s %dx%d%s\n", qPrintable(file), window.width(), window.height(),
+                ok ? "" : " (not written)");
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
+    QDir().mkpath(folder);
+    bool ok = true;
+
+    chroma::ScriptedMessageBoxes messages;
+    const std::filesystem::path data = CHROMA_DATA_DIR;
+    const auto card = chroma::sim::SimCard::create({});
+    const auto link = card->makeHidLink();
+    chroma::transport::SharedTransportState shared;
+    chroma::transport::ucHIDUsb hid(shared, *link, messages);
+    CardMemory memory(hid);
+    chroma::clsEEprom eeprom(messages, chroma::ProgramFiles{data, "chroma-meter", "chroma-meter"});
+    eeprom.setAlsDrv(&memory);
+    chroma::frmEEprom editor(chroma::EditorEnvironment{nullptr, data, &messages});
+    editor.init(&eeprom);
+    ok &= save(editor, folder + "/calibration-editor.png");
+
+    NoMeter meter;
+    chroma::frmWhitePoint whitePoint(meter, messages);
+    whitePoint.setWhitePointBackColor(0.4476F, 0.4074F, false, false);  // illuminant A
+    ok &= save(whitePoint, folder + "/white-point-window.png");
+
+    // The full-screen patch: the whole screen shows the patch colour.
+    const QRect former = whitePoint.geometry();
+    whitePoint.showPatchFullScreen(true);
+    const QRect screen = whitePoint.screen()->geometry();
+    const QColor patch = QColor::fromRgb(whitePoint.palette().color(QPalette::Window).rgb());
+    const auto coversScreen = [&] {
+        if (whitePoint.geometry() != screen)
+            return false;
+        const QImage shown = whitePoint.screen()->grabWindow(0).toImage();
+        for (int y = 0; y < shown.height(); y += 4)
+            for (int x = 0; x < shown.width(); x += 4)
+                if (shown.pixelColor(x, y) != patch)
+                    return false;
+        return !shown.isNull();
+    };
+    const bool covered = settle(coversScreen);
+    std::printf("full-screen patch: %s the screen\n", covered ? "fills" : "does not fill");
+    whitePoint.showPatchFullScreen(false);
+    const bool back = settle([&] { return whitePoint.geometry() == former; });
+    std::printf("the window %s its former place\n", back ? "is back in" : "did not go back to");
+    ok &= covered && back;
+    return ok ? 0 : 1;
+}
