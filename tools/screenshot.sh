@@ -34,7 +34,12 @@ Xvfb "$display" -screen 0 1600x1000x24 >/dev/null 2>&1 &
 xvfb=$!
 trap 'kill $program $xvfb 2>/dev/null || true' EXIT
 sleep 1
-DISPLAY="$display" QT_QPA_PLATFORM=xcb "$build/src/app/chroma-meter" --simulate="$light" --display="$view" &
+# a settings folder of its own: the picture shows the window as it first opens,
+# whatever earlier runs remembered, and the user's settings stay as they were
+config="$(mktemp -d)"
+trap 'kill $program $xvfb 2>/dev/null || true; rm -rf "$config"' EXIT
+DISPLAY="$display" QT_QPA_PLATFORM=xcb XDG_CONFIG_HOME="$config" \
+  "$build/src/app/chroma-meter" --simulate="$light" --display="$view" &
 program=$!
 sleep "${CHROMA_SCREENSHOT_WAIT:-4}"
 # No window manager: the main window sits on the bare root window; take the

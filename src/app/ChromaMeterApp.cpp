@@ -94,7 +94,7 @@ bool LineOutput::write(const std::string& text) {
     return true;
 }
 
-bool RunLog::open(const std::optional<std::string>& csvFile) {
+bool RunLog::open(const std::optional<std::string>& csvFile, const std::string& firstLine) {
     if (csvFile) {
         logPath_ = *csvFile;
         if (!log_.openAppend(logPath_)) {
@@ -104,7 +104,10 @@ bool RunLog::open(const std::optional<std::string>& csvFile) {
                 return false;
         } else {
             logging_ = true;
-            if (log_.wasEmpty() && !log_.write(measurementCsvHeader() + "\n") && !logFailed())
+            if (!firstLine.empty() && !log_.write(firstLine + "\n") && !logFailed())
+                return false;
+            if (logging_ && log_.wasEmpty() && !log_.write(measurementCsvHeader() + "\n") &&
+                !logFailed())
                 return false;
         }
     }
@@ -123,6 +126,11 @@ bool RunLog::write(const std::string& line) {
         return false;
     }
     return true;
+}
+
+void RunLog::closeLog() {
+    logging_ = false;
+    log_.close();
 }
 
 bool RunLog::logFailed() {
@@ -169,6 +177,10 @@ int runChromaMeter(int argc, char** argv) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    // Asked for on the command line, so done in any run; a headless run
+    // reads and writes no settings otherwise.
+    if (options.resetSettings)
+        forgetRememberedSettings();
 
     // The toolkit sees only the program's name: every argument is ours.
     static char programName[] = "chroma-meter";
@@ -191,8 +203,10 @@ int runChromaMeter(int argc, char** argv) {
     std::shared_ptr<sim::SimCard> card;
     std::unique_ptr<link::HidLink> hidLink;
     std::optional<sim::LightSource> light;
+    std::string lightText;
     if (options.simulate) {
         const std::string text = options.simulate->empty() ? "D65@500lx" : *options.simulate;
+        lightText = text;
         const sim::LightParse parsed = sim::parseLight(text);
         if (!parsed.light) {
             messages.show("Invalid argument: --simulate=" + text + " (" + parsed.error + ")",
@@ -241,6 +255,7 @@ int runChromaMeter(int argc, char** argv) {
     // while the window is shown; hidden, the screen gives no light.
     if (light)
         env.patchColourChanged = sim::screenPatchFeed(card, *light);
+    env.simulatedLight = lightText;
     env.programFolder = exe.absolutePath().toStdString();
     env.executableName = exe.fileName().toStdString();
 
@@ -285,6 +300,8 @@ int runChromaMeter(int argc, char** argv) {
     if (options.enableInvert)
         host.enableInvert = 1;
     env.host = &host;
+    // Only the window remembers settings between runs.
+    env.rememberSettings = true;
     frmPrismo window(env);
     dialogMessages.setParent(&window);
     window.show();

@@ -52,14 +52,17 @@ class LineOutput {
 class RunLog {
   public:
     RunLog(bool headless, MessageBoxes& messages) : headless_(headless), messages_(messages) {}
-    // Opens the outputs and writes the header. False: the headless run ends
-    // (the message has been shown).
-    bool open(const std::optional<std::string>& csvFile);
+    // Opens the outputs and writes the header. A first line, when given, goes
+    // to the log file before the header (a comment that names the session).
+    // False: the headless run ends (the message has been shown).
+    bool open(const std::optional<std::string>& csvFile, const std::string& firstLine = {});
     // Writes one line to every output still open. False: the headless run
     // ends.
     bool write(const std::string& line);
     // The log file still takes lines.
     bool logging() const { return logging_; }
+    // Stops the log file; the lines written are kept.
+    void closeLog();
 
   private:
     bool logFailed();

@@ -43,7 +43,7 @@ bool isOptionWord(const std::string& arg) {
 
 // The long options that take a value, and those that take none.
 constexpr const char* kValueOptions[] = {"simulate", "display", "count", "csv"};
-constexpr const char* kFlagOptions[] = {"headless", "help", "version"};
+constexpr const char* kFlagOptions[] = {"headless", "reset-settings", "help", "version"};
 
 bool oneOf(const std::string& name, const auto& names) {
     return std::find(std::begin(names), std::end(names), name) != std::end(names);
@@ -161,6 +161,7 @@ StartOptions parseCommandLine(const std::vector<std::string>& args, MessageBoxes
          QStringLiteral("N")},
         {QStringLiteral("csv"), QStringLiteral("append the CSV lines to FILE"),
          QStringLiteral("FILE")},
+        {QStringLiteral("reset-settings"), QStringLiteral("forget the remembered settings")},
         {QStringLiteral("help"), QStringLiteral("this text")},
         {QStringLiteral("version"), QStringLiteral("the program's version")},
     });
@@ -207,6 +208,7 @@ StartOptions parseCommandLine(const std::vector<std::string>& args, MessageBoxes
         else
             o.csvFile = file;
     }
+    o.resetSettings = parser.isSet(QStringLiteral("reset-settings"));
     o.help = parser.isSet(QStringLiteral("help"));
     o.version = parser.isSet(QStringLiteral("version"));
 
@@ -237,6 +239,8 @@ std::string commandLineHelp() {
            "                       CSV line per measuring tick on standard output\n"
            "  --count N            with --headless: stop after N measuring ticks\n"
            "  --csv FILE           append one CSV line per measuring tick to FILE\n"
+           "  --reset-settings     forget what the window remembers between runs\n"
+           "                       (its position, view and folders)\n"
            "  --help               this text\n"
            "  --version            the program's version\n"
            "\n"

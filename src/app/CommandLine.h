@@ -9,6 +9,8 @@
 //   --headless            run without showing the window, print CSV lines
 //   --count N             with --headless: stop after N measuring ticks
 //   --csv FILE            append one CSV line per measuring tick to FILE
+//   --reset-settings      forget the remembered window position, view and
+//                         folders
 //   --help, -h, --version
 // Options are compared in lower case; a value follows '=' or is the next
 // word, which is never taken when it is an option itself (--simulate's light
@@ -34,6 +36,7 @@ struct StartOptions {
     bool headless = false;
     std::optional<long> count;
     std::optional<std::string> csvFile;
+    bool resetSettings = false;
     bool help = false;
     bool version = false;
     // How many messages parsing showed: the window starts all the same, a

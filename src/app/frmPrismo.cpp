@@ -1,10 +1,13 @@
 #include "frmPrismo.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDateTime>
+#include <QFileDialog>
 #include <QFont>
 #include <QFontDatabase>
 #include <QGridLayout>
@@ -12,10 +15,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
+#include <QPixmap>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QSettings>
 #include <QSlider>
 #include <QStatusBar>
 #include <QTimer>
@@ -24,6 +30,7 @@
 #include <exception>
 #include <stdexcept>
 
+#include "ChromaMeterApp.h"
 #include "Chromaticity.h"
 #include "CycleLog.h"
 #include "MeterGraphs.h"
@@ -37,6 +44,7 @@
 #include "Srgb.h"
 #include "Steps.h"
 #include "TextEntry.h"
+#include "UsbTransport.h"
 #include "als.h"
 #include "clsEEprom.h"
 #include "frmAlsDrv.h"
@@ -86,7 +94,27 @@ MeasurementCycle::Environment cycleEnvironment(const PrismoEnvironment& env) {
     return c;
 }
 
+QString fromPath(const std::filesystem::path& path) {
+    return QString::fromStdString(path.string());
+}
+
+// The folder a chosen file is in, kept for the next question.
+std::filesystem::path folderOf(const std::string& file) {
+    return std::filesystem::absolute(std::filesystem::path(file)).parent_path();
+}
+
+constexpr const char* kNoCardText =
+    "No evaluation card found: install the udev rule from the README "
+    "(tools/udev/70-chroma-meter.rules) and plug the card in again, or start with --simulate";
+
 }  // namespace
+
+void forgetRememberedSettings() {
+    QSettings settings(QString::fromLatin1(kSettingsOrganisation),
+                       QString::fromLatin1(kSettingsApplication));
+    settings.clear();
+    settings.sync();
+}
 
 frmPrismo::frmPrismo(PrismoEnvironment env, QWidget* parent)
     : QMainWindow(parent), env_(std::move(env)), cycle_(cycleEnvironment(env_)) {
@@ -101,9 +129,11 @@ frmPrismo::frmPrismo(PrismoEnvironment env, QWidget* parent)
     if (!env_.secondsSinceStart)
         env_.secondsSinceStart = [] { return 0.0; };
     buildControls();
+    readFolders();
 }
 
 frmPrismo::~frmPrismo() {
+    writeSettings();
     // The windows around us go first: the editor holds the sensor access that
     // ends with us, the white point window calls back into us.
     delete whitePoint_;
@@ -152,6 +182,20 @@ void frmPrismo::buildControls() {
     lblReadingStatus_ = new QLabel(this);
     lblReadingStatus_->setObjectName(QStringLiteral("lblReadingStatus"));
     statusBar()->addWidget(lblReadingStatus_, 1);
+    // What is connected, the measuring settings, and the log being written.
+    lblConnection_ = new QLabel(this);
+    lblConnection_->setObjectName(QStringLiteral("lblConnection"));
+    lblConnection_->setToolTip(QStringLiteral("What the program measures with"));
+    lblMeterSettings_ = new QLabel(this);
+    lblMeterSettings_->setObjectName(QStringLiteral("lblMeterSettings"));
+    lblMeterSettings_->setToolTip(QStringLiteral("Range, sensitivity and averaging"));
+    lblLog_ = new QLabel(this);
+    lblLog_->setObjectName(QStringLiteral("lblLog"));
+    lblLog_->setToolTip(QStringLiteral("The file the measurement lines are appended to"));
+    lblLog_->setVisible(false);
+    statusBar()->addPermanentWidget(lblConnection_);
+    statusBar()->addPermanentWidget(lblMeterSettings_);
+    statusBar()->addPermanentWidget(lblLog_);
 
     lblCCT_ = new QLabel(QStringLiteral("CCT=2800"), central);
     lblCCT_->setObjectName(QStringLiteral("lblCCT"));
@@ -293,6 +337,7 @@ void frmPrismo::buildControls() {
     mnu_WP_ = menuBar()->addAction(QStringLiteral("sRGB"));
     mnu_WP_->setObjectName(QStringLiteral("mnu_WP"));
     connect(mnu_WP_, &QAction::triggered, this, [this] { mnu_WP_Click(); });
+    buildMenus();
     graphs_->onChromaticityClicked = [this](double a, double b, bool useUV) {
         whitePoint()->setWhitePointBackColor(static_cast<float>(a), static_cast<float>(b), useUV,
                                              false);
@@ -341,6 +386,9 @@ bool frmPrismo::load() {
             return false;
         }
     }
+    readSettings();
+    loaded_ = true;
+    updateStatusFields();
     return true;
 }
 
@@ -439,6 +487,7 @@ CycleSettings frmPrismo::cycleSettings() const {
 }
 
 void frmPrismo::tmrRead_Timer() {
+    updateStatusFields();
     if (const std::uint32_t openings = cardOpenings(); openings != cardOpenings_) {
         cardOpenings_ = openings;
         cardFoundAgain();
@@ -651,6 +700,7 @@ void frmPrismo::cbAutoRng_Click(int index) {
         cbAutoRng_[1]->setText(low ? QStringLiteral("Low") : QStringLiteral("High"));
         cbSensitivity_->setEnabled(low);
     }
+    updateStatusFields();
 }
 
 void frmPrismo::cbSensitivity_Click() {
@@ -658,6 +708,7 @@ void frmPrismo::cbSensitivity_Click() {
     cbSensitivity_->setText(high ? QStringLiteral("High") : QStringLiteral("Norm"));
     // the levels of the range now chosen (rangeLevels), and that range again
     cycle_.applySensitivity(high);
+    updateStatusFields();
 }
 
 void frmPrismo::setCompensationEnabled(bool on, int value) {
@@ -794,6 +845,7 @@ void frmPrismo::cbCCMselect_Click() {
 
 void frmPrismo::cbFilter_Click() {
     cbFilter_->setText(cbFilter_->isChecked() ? QStringLiteral("32") : QStringLiteral("1"));
+    updateStatusFields();
 }
 
 // ---------------------------------------------------------------------------
@@ -878,6 +930,7 @@ frmEEprom* frmPrismo::eepromEditor() {
         sensorRegisters_ = std::make_unique<AlsSensorRegisters>();
         editor_ = new frmEEprom(
             EditorEnvironment{sensorRegisters_.get(), env_.editorFolder, env_.messages}, this);
+        editorStartFolder_ = editor_->currentFolder();
     }
     return editor_;
 }
@@ -908,9 +961,303 @@ Measurement frmPrismo::lastMeasurement() const {
 }
 
 void frmPrismo::logMeasurement() {
-    if (!onMeasurement)
+    if (!onMeasurement && !logging())
         return;
-    onMeasurement(csvLine(lastMeasurement()));
+    const std::string line = csvLine(lastMeasurement());
+    if (onMeasurement)
+        onMeasurement(line);
+    if (logging()) {
+        // A line that cannot be written stops the log with one message.
+        log_->write(line);
+        if (!log_->logging())
+            stopLog();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Menus, keys and the status bar
+
+void frmPrismo::buildMenus() {
+    const auto add = [this](QMenu* menu, const char* name, const QString& text,
+                            const QKeySequence& key, auto handler) {
+        QAction* action = menu->addAction(text);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setShortcut(key);
+        connect(action, &QAction::triggered, this, handler);
+        return action;
+    };
+
+    // File comes first, as on every desktop program; "CCM" and "sRGB" follow
+    // it, then View and Help.
+    auto* file = new QMenu(QStringLiteral("&File"), menuBar());
+    file->setObjectName(QStringLiteral("mnuFile"));
+    menuBar()->insertMenu(mnu_EEprom_, file);
+    add(file, "mnuStartLog", QStringLiteral("Start log…"), QKeySequence(QStringLiteral("Ctrl+L")),
+        [this] { startLog(); });
+    add(file, "mnuStopLog", QStringLiteral("Stop log"), QKeySequence(), [this] {
+        stopLog();
+    })->setEnabled(false);
+    file->addSeparator();
+    add(file, "mnuSavePicture", QStringLiteral("Save picture…"),
+        QKeySequence(QStringLiteral("Ctrl+S")), [this] { savePicture(); });
+    file->addSeparator();
+    add(file, "mnuQuit", QStringLiteral("Quit"), QKeySequence(QStringLiteral("Ctrl+Q")),
+        [this] { close(); });
+
+    auto* view = menuBar()->addMenu(QStringLiteral("&View"));
+    view->setObjectName(QStringLiteral("mnuView"));
+    add(view, "mnuDevicePanel", QStringLiteral("Device panel"), QKeySequence(),
+        [this] { showDevicePanel(); });
+    add(view, "mnuFullScreenPatch", QStringLiteral("Full-screen patch"), QKeySequence(),
+        [this] { showFullScreenPatch(); });
+    // The display views, as the display selector names them, kept in step
+    // with it.
+    view->addSeparator();
+    auto* views = new QActionGroup(view);
+    for (int i = 0; i < cmbDisplay_->count(); ++i) {
+        QAction* action = add(view, "", cmbDisplay_->itemText(i),
+                              QKeySequence(QStringLiteral("Ctrl+%1").arg(i + 1)),
+                              [this, i] { selectDisplay(i); });
+        action->setObjectName(QStringLiteral("mnuDisplay_%1").arg(i));
+        action->setCheckable(true);
+        action->setChecked(i == cmbDisplay_->currentIndex());
+        views->addAction(action);
+    }
+    connect(cmbDisplay_, &QComboBox::currentIndexChanged, this, [views](int index) {
+        if (index >= 0 && index < views->actions().size())
+            views->actions()[index]->setChecked(true);
+    });
+
+    auto* help = menuBar()->addMenu(QStringLiteral("&Help"));
+    help->setObjectName(QStringLiteral("mnuHelp"));
+    add(help, "mnuShortcuts", QStringLiteral("Keyboard shortcuts"),
+        QKeySequence(QStringLiteral("F1")), [this] { showShortcuts(); });
+    add(help, "mnuAbout", QStringLiteral("About Chroma Meter"), QKeySequence(),
+        [this] { showAbout(); });
+}
+
+std::string frmPrismo::askSaveFile(const FileQuestion& question) {
+    if (env_.chooseSaveFile)
+        return env_.chooseSaveFile(question);
+    const QString chosen = QFileDialog::getSaveFileName(
+        this, QString::fromStdString(question.title), fromPath(question.start),
+        QString::fromStdString(question.filter), nullptr,
+        question.appends ? QFileDialog::DontConfirmOverwrite : QFileDialog::Options());
+    return chosen.isEmpty() ? std::string() : QFile::encodeName(chosen).toStdString();
+}
+
+bool frmPrismo::startLog() {
+    const std::string path = askSaveFile(
+        {"Start log", logFolder_, "CSV files (*.csv);;All files (*)", /*appends=*/true});
+    return !path.empty() && startLog(path);
+}
+
+bool frmPrismo::startLog(const std::string& path) {
+    stopLog();
+    auto log = std::make_unique<RunLog>(false, *env_.messages);
+    // A file that cannot be opened has been told; nothing is logged.
+    log->open(path, logSessionLine());
+    logFolder_ = folderOf(path);
+    if (!log->logging()) {
+        updateStatusFields();
+        return false;
+    }
+    log_ = std::move(log);
+    logPath_ = path;
+    updateStatusFields();
+    return true;
+}
+
+void frmPrismo::stopLog() {
+    if (log_)
+        log_->closeLog();
+    log_.reset();
+    logPath_.clear();
+    updateStatusFields();
+}
+
+bool frmPrismo::logging() const {
+    return log_ && log_->logging();
+}
+
+std::string frmPrismo::logSessionLine() const {
+    const std::string when = QDateTime::currentDateTime().toString(Qt::ISODate).toStdString();
+    return "# " + when + ", " + connectionText() + ", " + settingsText() + ", " +
+           fmSpeedCtrl_->title().toStdString() + ", " + cbCCMselect_->text().toStdString();
+}
+
+bool frmPrismo::savePicture() {
+    std::filesystem::path start = pictureFolder_ / "chroma-meter.png";
+    const std::string path =
+        askSaveFile({"Save picture", start, "PNG pictures (*.png)", /*appends=*/false});
+    return !path.empty() && savePicture(path);
+}
+
+bool frmPrismo::savePicture(const std::string& path) {
+    pictureFolder_ = folderOf(path);
+    // The window's own rectangle: without one, a window not shown is
+    // grabbed at the size its layout would like. Grabbing polishes what was
+    // not yet, which may still resize the window: the picture is taken
+    // again until it has the window's size.
+    QPixmap picture = grab(rect());
+    for (int i = 0; i < 3 && picture.deviceIndependentSize().toSize() != size(); ++i)
+        picture = grab(rect());
+    if (!picture.save(QFile::decodeName(path.c_str()), "PNG")) {
+        env_.messages->show("Cannot save the picture " + path + ".", MessageButtons::Ok);
+        return false;
+    }
+    return true;
+}
+
+void frmPrismo::showDevicePanel() {
+    if (!env_.host)
+        return;
+    if (!devicePanel_) {
+        // A window of the hidden host, so that the panel lives as long as the
+        // driver control it shows.
+        auto* window = new QWidget(env_.host, Qt::Window);
+        window->setObjectName(QStringLiteral("frmDevicePanel"));
+        window->setWindowTitle(QStringLiteral("Device panel"));
+        auto* layout = new QVBoxLayout(window);
+        ucALSusb& panel = env_.host->ucALSusb1();
+        panel.setParent(window);
+        layout->addWidget(&panel);
+        panel.show();
+        devicePanel_ = window;
+    }
+    devicePanel_->show();
+    devicePanel_->raise();
+    devicePanel_->activateWindow();
+}
+
+void frmPrismo::showFullScreenPatch() {
+    whitePoint()->showPatchFullScreen(true);
+}
+
+void frmPrismo::showAbout() {
+    env_.messages->show(std::string("Chroma Meter ") + CHROMA_VERSION_TEXT +
+                            "\nLive colour measurement with the TCX40210 evaluation card."
+                            "\n\nQt " +
+                            qVersion() + " (built with Qt " QT_VERSION_STR ")",
+                        MessageButtons::Ok);
+}
+
+void frmPrismo::showShortcuts() {
+    std::string text = "Keyboard shortcuts\n";
+    for (QMenu* menu : menuBar()->findChildren<QMenu*>()) {
+        for (QAction* action : menu->actions()) {
+            if (action->shortcut().isEmpty())
+                continue;
+            text += "\n" + action->shortcut().toString(QKeySequence::NativeText).toStdString() +
+                    "\t" + action->text().remove(QLatin1Char('&')).toStdString();
+        }
+    }
+    text +=
+        "\n\nIn the \"sRGB\" window: F11 fills the screen with the patch, Esc brings the "
+        "window back.";
+    env_.messages->show(text, MessageButtons::Ok);
+}
+
+std::string frmPrismo::connectionText() const {
+    if (!env_.simulatedLight.empty())
+        return "Simulated card: " + env_.simulatedLight;
+    const transport::UsbTransport* usb = env_.host ? env_.host->ucALSusb1().pUsb() : nullptr;
+    if (!usb)
+        return "No card";
+    std::string caption;
+    usb->getUcCodeCaption(caption);
+    if (usb->noUsb() || caption == "Emulation")
+        return "Emulation (no card)";
+    if (caption == "HID")
+        return "HID card";
+    if (caption == "Jungo")
+        return "Bulk card";
+    if (caption == "ADB")
+        return "Phone";
+    return caption;
+}
+
+std::string frmPrismo::settingsText() const {
+    return "Range: " + std::string(cbAutoRng_[0]->isChecked() ? "Fixed" : "Auto") + " (" +
+           cbAutoRng_[1]->text().toStdString() +
+           "), Sensitivity: " + cbSensitivity_->text().toStdString() +
+           ", Averaging: " + cbFilter_->text().toStdString();
+}
+
+void frmPrismo::updateStatusFields() {
+    std::string connection = connectionText();
+    const transport::UsbTransport* usb = env_.host ? env_.host->ucALSusb1().pUsb() : nullptr;
+    const bool card = !env_.simulatedLight.empty() || (usb && !usb->noUsb());
+    // With no card the field says how to get one, once: until a card is
+    // reached. A card lost later is named shortly.
+    if (card) {
+        noCardDone_ = noCardDone_ || noCardTold_;
+    } else if (!noCardDone_) {
+        noCardTold_ = true;
+        connection = kNoCardText;
+    }
+    lblConnection_->setText(QString::fromStdString(connection));
+    lblMeterSettings_->setText(QString::fromStdString(settingsText()));
+    lblLog_->setVisible(logging());
+    lblLog_->setText(logging() ? QStringLiteral("Log: ") + QFile::decodeName(logPath_.c_str())
+                               : QString());
+    if (auto* stop = findChild<QAction*>(QStringLiteral("mnuStopLog")))
+        stop->setEnabled(logging());
+}
+
+int frmPrismo::displayIndex() const {
+    return cmbDisplay_->currentIndex();
+}
+
+void frmPrismo::readFolders() {
+    if (!env_.rememberSettings)
+        return;
+    const QSettings settings(QString::fromLatin1(kSettingsOrganisation),
+                             QString::fromLatin1(kSettingsApplication));
+    logFolder_ = settings.value(QStringLiteral("folders/log")).toString().toStdString();
+    pictureFolder_ = settings.value(QStringLiteral("folders/picture")).toString().toStdString();
+    const std::filesystem::path calibration =
+        settings.value(QStringLiteral("folders/calibration")).toString().toStdString();
+    std::error_code ec;
+    if (env_.editorFolder.empty() && !calibration.empty() &&
+        std::filesystem::is_directory(calibration, ec))
+        env_.editorFolder = calibration;
+}
+
+void frmPrismo::readSettings() {
+    if (!env_.rememberSettings)
+        return;
+    const QSettings settings(QString::fromLatin1(kSettingsOrganisation),
+                             QString::fromLatin1(kSettingsApplication));
+    const QVariant position = settings.value(QStringLiteral("mainWindow/position"));
+    if (position.isValid())
+        move(position.toPoint());
+    bool ok = false;
+    const int view = settings.value(QStringLiteral("mainWindow/view")).toInt(&ok);
+    if (ok && view >= 0 && view < cmbDisplay_->count())
+        selectDisplay(view);
+}
+
+void frmPrismo::writeSettings() const {
+    // A window that never loaded has nothing of the user's to keep.
+    if (!env_.rememberSettings || !loaded_)
+        return;
+    QSettings settings(QString::fromLatin1(kSettingsOrganisation),
+                       QString::fromLatin1(kSettingsApplication));
+    if (!(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
+        settings.setValue(QStringLiteral("mainWindow/position"), pos());
+    settings.setValue(QStringLiteral("mainWindow/view"), cmbDisplay_->currentIndex());
+    if (!logFolder_.empty())
+        settings.setValue(QStringLiteral("folders/log"), fromPath(logFolder_));
+    if (!pictureFolder_.empty())
+        settings.setValue(QStringLiteral("folders/picture"), fromPath(pictureFolder_));
+    // The editor's folder only once the user went elsewhere than where it
+    // started.
+    if (editor_ && !editor_->currentFolder().empty() &&
+        editor_->currentFolder() != editorStartFolder_)
+        settings.setValue(QStringLiteral("folders/calibration"),
+                          fromPath(editor_->currentFolder()));
+    settings.sync();
 }
 
 }  // namespace chroma

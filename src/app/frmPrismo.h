@@ -11,6 +11,7 @@
 // instead.
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QSize>
 #include <array>
 #include <cstdint>
@@ -47,7 +48,17 @@ class frmAlsDrv;
 class MeterGraphs;
 class clsEEprom;
 class frmWhitePoint;
+class RunLog;
 struct MeterSession;
+
+// A file the user is asked for: where it goes and what kind it is.
+struct FileQuestion {
+    std::string title;
+    std::filesystem::path start;  // a folder, or a file in it
+    std::string filter;           // such as "CSV files (*.csv)"
+    // The file is appended to: choosing an existing one asks nothing.
+    bool appends = false;
+};
 
 // What the main window needs of its surroundings.
 struct PrismoEnvironment {
@@ -80,7 +91,23 @@ struct PrismoEnvironment {
     // point window's patch while it is shown, black while it is hidden. The
     // screen is the light of the simulated card.
     std::function<void(std::int32_t)> patchColourChanged;
+    // Asks for a file to write; empty: the user cancelled. Unset: the
+    // toolkit's file dialog.
+    std::function<std::string(const FileQuestion&)> chooseSaveFile;
+    // The light of the simulated card, as given on the command line; empty:
+    // a real card (or none).
+    std::string simulatedLight;
+    // The window reads its remembered settings at load and writes them when
+    // it goes. Off: it neither reads nor writes any.
+    bool rememberSettings = false;
 };
+
+// Where the remembered settings live (QSettings' organisation and
+// application).
+inline constexpr const char* kSettingsOrganisation = "Chroma Meter";
+inline constexpr const char* kSettingsApplication = "chroma-meter";
+// Forgets every remembered setting.
+void forgetRememberedSettings();
 
 class frmPrismo final : public QMainWindow,
                         public CalibrationLoadTarget,
@@ -170,6 +197,43 @@ class frmPrismo final : public QMainWindow,
     void releaseRange() override;
     bool rangeHeld() const { return rangeHeld_; }
 
+    // ---- menus and status bar ------------------------------------------------
+    // File: asks for a file and appends the measurement lines to it, after a
+    // comment line that names the session; false when no log was started.
+    bool startLog();
+    // Starts the log on a given file, as the menu does after asking.
+    bool startLog(const std::string& path);
+    void stopLog();
+    bool logging() const;
+    const std::string& logPath() const { return logPath_; }
+    // The comment line a log session begins with ("# " date, the card, the
+    // settings).
+    std::string logSessionLine() const;
+    // Asks for a file and saves a picture of the window in it as PNG.
+    bool savePicture();
+    bool savePicture(const std::string& path);
+    // View: the driver control's device panel in a window of its own.
+    void showDevicePanel();
+    QWidget* devicePanelWindow() const { return devicePanel_; }
+    // View: the white point window's patch on the whole screen.
+    void showFullScreenPatch();
+    // Help
+    void showAbout();
+    void showShortcuts();
+    // What the status bar says: what is connected, the measuring settings,
+    // the log.
+    std::string connectionText() const;
+    std::string settingsText() const;
+    void updateStatusFields();
+    QLabel* lblConnection() const { return lblConnection_; }
+    QLabel* lblMeterSettings() const { return lblMeterSettings_; }
+    QLabel* lblLog() const { return lblLog_; }
+    // The remembered settings: read at the end of load, written when the
+    // window goes (only with rememberSettings).
+    void readSettings();
+    void writeSettings() const;
+    int displayIndex() const;
+
     // ---- title ----------------------------------------------------------------
     void setWindowTitleText();
 
@@ -226,6 +290,10 @@ class frmPrismo final : public QMainWindow,
 
   private:
     void buildControls();
+    void buildMenus();
+    std::string askSaveFile(const FileQuestion& question);
+    // The remembered folders, before the editor is made.
+    void readFolders();
     std::uint32_t cardOpenings() const;
     // The graphs rescale while the countdown runs, or on every tick while the
     // scale is not locked.
@@ -271,6 +339,21 @@ class frmPrismo final : public QMainWindow,
     QPushButton* cmbGraphRangeOnce_ = nullptr;
     QAction* mnu_EEprom_ = nullptr;
     QAction* mnu_WP_ = nullptr;
+    QLabel* lblConnection_ = nullptr;
+    QLabel* lblMeterSettings_ = nullptr;
+    QLabel* lblLog_ = nullptr;
+    QPointer<QWidget> devicePanel_;  // a child of the host window
+
+    // the log started from the File menu
+    std::unique_ptr<RunLog> log_;
+    std::string logPath_;
+    std::filesystem::path logFolder_;
+    std::filesystem::path pictureFolder_;
+    // The no-card message: shown, and done with once a card was reached.
+    bool noCardTold_ = false;
+    bool noCardDone_ = false;
+    bool loaded_ = false;
+    std::filesystem::path editorStartFolder_;
 
     // measuring state: the cycle holds the values, the sensor's settings and
     // the calibration in force

@@ -117,3 +117,17 @@ TEST(CommandLine, MessagesComeInTheOrderOfTheArguments) {
     EXPECT_FALSE(p.options.count);
     EXPECT_FALSE(p.options.csvFile);
 }
+
+TEST(CommandLine, ResetSettingsIsAFlagInAnyCase) {
+    for (const char* word : {"--reset-settings", "--RESET-SETTINGS"}) {
+        const Parsed p = parse({word, "--headless"});
+        EXPECT_TRUE(p.options.resetSettings) << word;
+        EXPECT_TRUE(p.options.headless) << word;
+        EXPECT_TRUE(p.messages.empty()) << word;
+    }
+    EXPECT_FALSE(parse({"--headless"}).options.resetSettings);
+    // a flag takes no value
+    EXPECT_EQ(parse({"--reset-settings=yes"}).messages,
+              std::vector<std::string>{"Invalid argument: --reset-settings=yes"});
+    EXPECT_NE(commandLineHelp().find("\n  --reset-settings "), std::string::npos);
+}

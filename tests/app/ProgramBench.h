@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -29,8 +30,10 @@ inline QApplication& application() {
 }
 
 struct ProgramBench {
+    // adjust: changes to the window's surroundings before it is made.
     explicit ProgramBench(std::int16_t osClass = 64, sim::SimCardConfig config = {},
-                          const std::string& lightText = "D65@500lx") {
+                          const std::string& lightText = "D65@500lx",
+                          const std::function<void(PrismoEnvironment&)>& adjust = {}) {
         application();
         card = sim::SimCard::create(config);
         const sim::LightParse light = sim::parseLight(lightText);
@@ -62,6 +65,8 @@ struct ProgramBench {
         if (light.light)
             env.patchColourChanged = sim::screenPatchFeed(card, *light.light);
         env.osVersionClass = osClass;
+        if (adjust)
+            adjust(env);
         window = std::make_unique<frmPrismo>(env);
         EXPECT_TRUE(window->load());
     }
