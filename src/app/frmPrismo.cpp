@@ -1196,8 +1196,15 @@ void frmPrismo::updateStatusFields() {
         noCardTold_ = true;
         connection = kNoCardText;
     }
+    std::string settings = settingsText();
+    if (connection == shownConnection_ && settings == shownSettings_ &&
+        shownLogging_ == logging() && !logging())
+        return;
+    shownConnection_ = connection;
+    shownSettings_ = std::move(settings);
+    shownLogging_ = logging();
     lblConnection_->setText(QString::fromStdString(connection));
-    lblMeterSettings_->setText(QString::fromStdString(settingsText()));
+    lblMeterSettings_->setText(QString::fromStdString(shownSettings_));
     lblLog_->setVisible(logging());
     lblLog_->setText(logging() ? QStringLiteral("Log: ") + QFile::decodeName(logPath_.c_str())
                                : QString());

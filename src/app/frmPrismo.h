@@ -352,6 +352,9 @@ class frmPrismo final : public QMainWindow,
     // The no-card message: shown, and done with once a card was reached.
     bool noCardTold_ = false;
     bool noCardDone_ = false;
+    // What the status fields show, so a tick that changes nothing sets nothing.
+    std::string shownConnection_, shownSettings_;
+    std::optional<bool> shownLogging_;
     bool loaded_ = false;
     std::filesystem::path editorStartFolder_;
 
