@@ -39,10 +39,24 @@ bool RgbSensorProgram::readWord(std::uint8_t reg, std::uint16_t& value) {
 // is known: a read the card garbled would write its nonsense back into them.
 bool RgbSensorProgram::writeField(const Field& f, int value) {
     std::uint8_t current = 0;
-    if (const auto known = confirmed_[f.reg])
+    if (const auto known = confirmed_[f.reg]) {
         current = *known;
-    else if (knowledge_ == Knowledge::ReadsChip && !readByte(f.reg, current))
-        return false;
+    } else if (knowledge_ == Knowledge::ReadsChip) {
+        if (!readByte(f.reg, current))
+            return false;
+        // A read can come back wrong and still say success. The 8-bit and 4x
+        // fields are this program's own settings: they go back as it set
+        // them, never as read, so a wrong read cannot switch them unseen.
+        if (f.reg == kRegSpeed) {
+            auto own = [&](const Field& g, int v) {
+                if (g.shift != f.shift)
+                    current = static_cast<std::uint8_t>((current & ~(g.mask << g.shift)) |
+                                                        ((v & g.mask) << g.shift));
+            };
+            own(kEightBitField, resolution_ == 2 ? 1 : 0);
+            own(kFourXField, fourX_ ? 1 : 0);
+        }
+    }
     const int cleared = current & ~(f.mask << f.shift) & 0xFF;
     return writeByte(f.reg, static_cast<std::uint8_t>(cleared | ((value & f.mask) << f.shift)));
 }

@@ -123,6 +123,29 @@ TEST(RgbSensorProgram, AFieldIsBuiltOnWhatTheCardConfirmedNotOnARead) {
     EXPECT_EQ(bus.writes, (Writes{{0x01, 0x0D}}));
 }
 
+// The speed register is read when nothing is known of it, and a read can come
+// back wrong while saying success. Its 8-bit and 4x bits are the program's
+// own settings: a 4x write puts the 8-bit bit back as the program set it (off,
+// 16-bit conversion), and an 8-bit write keeps 4x as set, whatever was read.
+TEST(RgbSensorProgram, AWrongReadCannotSwitchTheProgramsOwnBits) {
+    const std::uint8_t eightBit = 1u << 1, fourX = 1u << 2;
+    {
+        FakeBus bus;
+        Program program(bus);
+        bus.garbled = static_cast<std::uint8_t>(0xF0 | eightBit);  // 8-bit on, read wrongly
+        ASSERT_TRUE(program.setFourX(true));
+        EXPECT_EQ(bus.regs[kRegSpeed] & (eightBit | fourX), fourX);
+        EXPECT_EQ(bus.regs[kRegSpeed] & 0xF0, 0xF0);  // other bits go back as read
+    }
+    {
+        FakeBus bus;
+        Program program(bus);
+        bus.garbled = fourX;  // 4x on, read wrongly
+        ASSERT_TRUE(program.setResolution(2));
+        EXPECT_EQ(bus.regs[kRegSpeed] & (eightBit | fourX), eightBit);
+    }
+}
+
 TEST(RgbSensorProgram, AWriterOfItsOwnWritesOnlyNeverReads) {
     FakeBus bus;
     bus.regs[kRegConfig] = 0x05;
