@@ -142,9 +142,10 @@ class FaultyHidLink final : public chroma::link::HidLink {
         script_.tick();
         const Action action = script_.next();
         if (tracing())
-            std::fprintf(stderr, "write %02x %02x %02x %02x %02x action %d queued %zu late %d\n",
-                         report[1], report[2], report[3], report[4], report[5],
-                         static_cast<int>(action), replies_.size(), late_.has_value());
+            std::fprintf(stderr,
+                         "write %02x %02x %02x %02x %02x %02x %02x action %d queued %zu late %d\n",
+                         report[1], report[2], report[3], report[4], report[5], report[6],
+                         report[7], static_cast<int>(action), replies_.size(), late_.has_value());
         switch (action) {
             case Action::WriteFails:
                 return -1;

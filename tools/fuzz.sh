@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (ASan + UBSan) and runs each for a
-# bounded time. CHROMA_FUZZ_SECONDS sets the time per target (default 30).
+# bounded number of inputs and time. CHROMA_FUZZ_SECONDS sets the time limit per
+# target (default 60).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$root/tools/setup.sh"
 build="${CHROMA_FUZZ_BUILD_DIR:-$root/build-fuzz}"
-seconds="${CHROMA_FUZZ_SECONDS:-30}"
+seconds="${CHROMA_FUZZ_SECONDS:-60}"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCHROMA_FUZZ=ON -DCHROMA_SANITIZE=ON \
   -DCHROMA_BUILD_TESTS=OFF -DCHROMA_BUILD_BENCH=OFF
 # the configure step lists the targets fuzz/CMakeLists.txt declares
@@ -15,19 +16,38 @@ cmake --build "$build" -j"$(nproc)" --target $targets
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # the Qt platform plugin's font loading leaks once per run inside fontconfig
 export LSAN_OPTIONS="suppressions=$root/fuzz/lsan.supp:print_suppressions=0"
-# A fixed seed makes the bounded run repeatable: a run that passed here passes
-# on a slower machine too (it covers a prefix of the same inputs). Set
-# CHROMA_FUZZ_SEED=0 for a random seed when fuzzing for longer.
+# A fixed seed and a fixed number of inputs per target make the bounded run
+# repeatable: a run that passed here passes on a faster machine too (it tries
+# the same inputs) and on a slower one (it stops at the time limit, after a
+# prefix of them). Qt's hash seed is fixed so that coverage does not depend on
+# the process. Set CHROMA_FUZZ_SEED=0 for a random seed and CHROMA_FUZZ_RUNS=-1
+# for no bound on the inputs when fuzzing for longer.
 seed="${CHROMA_FUZZ_SEED:-1}"
+export QT_HASH_SEED=0
+# inputs per target: about 30 s each on a two-core machine
+runs_of() {
+  case "$1" in
+    fuzz_card_replies) echo 3000 ;;
+    fuzz_phone_shell) echo 1000 ;;
+    fuzz_calfile) echo 50000 ;;
+    fuzz_command_line) echo 250000 ;;
+    fuzz_image) echo 300000 ;;
+    fuzz_record_box) echo 200000 ;;
+    *) echo 1500000 ;;
+  esac
+}
 for t in $targets; do
+  runs="${CHROMA_FUZZ_RUNS:-$(runs_of "$t")}"
+  # a fresh corpus for a repeatable run; a longer search keeps what it found
+  if [ -z "${CHROMA_FUZZ_RUNS:-}" ]; then rm -rf "$build/corpus/$t"; fi
   corpus="$build/corpus/$t"
   mkdir -p "$corpus"
   seeds=()
   if [ -d "$root/fuzz/seeds/$t" ]; then seeds=("$root/fuzz/seeds/$t"); fi
-  echo "== fuzz $t for ${seconds}s =="
+  echo "== fuzz $t: $runs inputs, at most ${seconds}s =="
   log="$build/$t.log"
   status=0
-  "$build/fuzz/$t" -seed="$seed" -max_total_time="$seconds" -timeout=10 -print_final_stats=0 \
+  "$build/fuzz/$t" -seed="$seed" -runs="$runs" -max_total_time="$seconds" -timeout=10 -print_final_stats=0 \
     -artifact_prefix="$build/" "$corpus" "${seeds[@]}" >"$log" 2>&1 || status=$?
   # a crash, leak or sanitizer report makes the fuzzer exit non-zero
   if [ "$status" -ne 0 ]; then

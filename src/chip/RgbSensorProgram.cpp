@@ -44,18 +44,23 @@ bool RgbSensorProgram::writeField(const Field& f, int value) {
     } else if (knowledge_ == Knowledge::ReadsChip) {
         if (!readByte(f.reg, current))
             return false;
-        // A read can come back wrong and still say success. The 8-bit and 4x
-        // fields are this program's own settings: they go back as it set
-        // them, never as read, so a wrong read cannot switch them unseen.
-        if (f.reg == kRegSpeed) {
-            auto own = [&](const Field& g, int v) {
-                if (g.shift != f.shift)
-                    current = static_cast<std::uint8_t>((current & ~(g.mask << g.shift)) |
-                                                        ((v & g.mask) << g.shift));
-            };
-            own(kEightBitField, resolution_ == 2 ? 1 : 0);
-            own(kFourXField, fourX_ ? 1 : 0);
-        }
+        // A read can come back wrong and still say success. The range,
+        // resolution, 8-bit and 4x fields are this program's own settings:
+        // they go back as it set them, never as read, so a wrong read cannot
+        // switch them unseen. A setting in doubt goes back as read.
+        auto own = [&](const Field& g, int v) {
+            if (g.reg == f.reg && g.shift != f.shift)
+                current = static_cast<std::uint8_t>((current & ~(g.mask << g.shift)) |
+                                                    ((v & g.mask) << g.shift));
+        };
+        own(kEightBitField, resolution_ == 2 ? 1 : 0);
+        own(kFourXField, fourX_ ? 1 : 0);
+        if (!rangeInDoubt_)
+            own(kRangeField, range_ == 1 ? 1 : 0);
+        // In 8-bit conversion the configuration's resolution bit is not
+        // known from the setting: it stays as read.
+        if (!resolutionInDoubt_ && resolution_ != 2)
+            own(kResolutionField, resolution_);
     }
     const int cleared = current & ~(f.mask << f.shift) & 0xFF;
     return writeByte(f.reg, static_cast<std::uint8_t>(cleared | ((value & f.mask) << f.shift)));

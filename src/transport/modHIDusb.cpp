@@ -59,7 +59,7 @@ void modHIDusb::cardLost() {
 }
 
 Fault modHIDusb::i2cWrite(std::uint8_t device, std::span<const std::uint8_t> memoryAddress,
-                          std::span<const std::uint8_t> data) {
+                          std::span<const std::uint8_t> data, bool* repeated) {
     if (device == 0)
         return Fault::None;
     const std::size_t m = memoryAddress.size();
@@ -75,6 +75,8 @@ Fault modHIDusb::i2cWrite(std::uint8_t device, std::span<const std::uint8_t> mem
         r[4] = static_cast<std::uint8_t>(m);
         std::copy(memoryAddress.begin(), memoryAddress.end(), r.begin() + kI2cHeader);
         std::copy_n(data.begin(), n, r.begin() + static_cast<std::ptrdiff_t>(kI2cHeader + m));
+        if (attempt > 0 && repeated != nullptr)
+            *repeated = true;
         if (!hid_.writeReport()) {
             cardLost();
             return Fault::Gone;
@@ -136,8 +138,13 @@ Fault modHIDusb::registerWrite(std::uint8_t reg, std::span<const std::uint8_t> b
         return Fault::NoDevice;
     const bool wasSilent = hid_.silence() == modHID::Silence::Silent;
     const std::array<std::uint8_t, 1> address{reg};
-    const Fault fault = i2cWrite(deviceAddress(), address, bytes);
-    if (fault != Fault::None)
+    // A write sent again after an attempt the card did not confirm may have
+    // been carried out twice, and not every register takes that well (the
+    // test-mode key's second byte, given twice, closes test mode again): the
+    // setting counts as lost even when the last attempt was confirmed.
+    bool repeated = false;
+    const Fault fault = i2cWrite(deviceAddress(), address, bytes, &repeated);
+    if (fault != Fault::None || repeated)
         countLoss(wasSilent);
     return fault;
 }

@@ -93,8 +93,9 @@ class modHIDusb final : public RegisterTransport {
     // found again); otherwise, when no attempt succeeded, what the last one
     // met: Timeout, Refused or Garbled. A read that fails leaves data as it
     // was.
+    // repeated (when given) is set when the report had to be sent more than once.
     Fault i2cWrite(std::uint8_t device, std::span<const std::uint8_t> memoryAddress,
-                   std::span<const std::uint8_t> data);
+                   std::span<const std::uint8_t> data, bool* repeated = nullptr);
     Fault i2cRead(std::uint8_t device, std::span<const std::uint8_t> memoryAddress,
                   std::span<std::uint8_t> data);
 

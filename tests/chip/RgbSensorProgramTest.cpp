@@ -144,6 +144,26 @@ TEST(RgbSensorProgram, AWrongReadCannotSwitchTheProgramsOwnBits) {
         ASSERT_TRUE(program.setResolution(2));
         EXPECT_EQ(bus.regs[kRegSpeed] & (eightBit | fourX), eightBit);
     }
+    // The same for the configuration register's range (bit 3) and
+    // resolution (bit 4), once the program has set them.
+    const std::uint8_t rangeBit = 1u << 3, resolutionBit = 1u << 4;
+    {
+        FakeBus bus;
+        Program program(bus);
+        ASSERT_TRUE(program.setResolution(1));
+        bus.failWrite = bus.writes.size();  // forgets what 0x01 holds
+        EXPECT_FALSE(program.writeField(kModeField, kModeAll));
+        bus.failWrite.reset();
+        bus.garbled = 0x00;  // 12-bit off, read wrongly
+        ASSERT_TRUE(program.setRange(1));
+        EXPECT_EQ(bus.regs[kRegConfig] & (rangeBit | resolutionBit), rangeBit | resolutionBit);
+        bus.failWrite = bus.writes.size();
+        EXPECT_FALSE(program.writeField(kModeField, kModeAll));
+        bus.failWrite.reset();
+        bus.garbled = resolutionBit;  // the high range off, read wrongly
+        ASSERT_TRUE(program.writeField(kModeField, kModeAll));
+        EXPECT_EQ(bus.regs[kRegConfig], rangeBit | resolutionBit | kModeAll);
+    }
 }
 
 TEST(RgbSensorProgram, AWriterOfItsOwnWritesOnlyNeverReads) {

@@ -265,14 +265,20 @@ TEST_F(HidTransportTest, FailedAttemptsAreRetriedWithinTheirBudget) {
         int faults;
         std::size_t reports;
         bool carriedOut;
+        bool setupLost;
     };
+    // A write sent again may have been carried out twice, and the test-mode
+    // key's second byte given twice closes test mode: a write that needed a
+    // second report leaves the set-up in doubt even when it went through. A
+    // read asked again changes nothing on the chip.
     const Case cases[] = {
-        {"read, 4 failures", kReadByte, sim::Fault::FailureStatus, 4, 5, true},
-        {"read, 5 failures", kReadByte, sim::Fault::FailureStatus, 5, 5, false},
-        {"read, short reply", kReadByte, sim::Fault::ShortReply, 1, 2, true},
-        {"write, 5 failures", kWriteByte, sim::Fault::FailureStatus, 5, 6, true},
-        {"write, 6 failures", kWriteByte, sim::Fault::FailureStatus, 6, 6, false},
-        {"word write, 6 failures", kWriteWord, sim::Fault::FailureStatus, 6, 6, false},
+        {"read, 4 failures", kReadByte, sim::Fault::FailureStatus, 4, 5, true, false},
+        {"read, 5 failures", kReadByte, sim::Fault::FailureStatus, 5, 5, false, true},
+        {"read, short reply", kReadByte, sim::Fault::ShortReply, 1, 2, true, false},
+        {"write, 1 failure", kWriteByte, sim::Fault::FailureStatus, 1, 2, true, true},
+        {"write, 5 failures", kWriteByte, sim::Fault::FailureStatus, 5, 6, true, true},
+        {"write, 6 failures", kWriteByte, sim::Fault::FailureStatus, 6, 6, false, true},
+        {"word write, 6 failures", kWriteWord, sim::Fault::FailureStatus, 6, 6, false, true},
     };
     setAddress(kSensor);
     for (const Case& c : cases) {
@@ -293,7 +299,7 @@ TEST_F(HidTransportTest, FailedAttemptsAreRetriedWithinTheirBudget) {
         }
         // A transfer the card did not carry out leaves the chip's set-up in
         // doubt (a read may have been the first half of a setting).
-        EXPECT_EQ(hid.setupLosses(), losses + (c.carriedOut ? 0u : 1u));
+        EXPECT_EQ(hid.setupLosses(), losses + (c.setupLost ? 1u : 0u));
         EXPECT_EQ(link.written.size(), c.reports);
         EXPECT_FALSE(hid.noUsb());
         card->clearFaults();
