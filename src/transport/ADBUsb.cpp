@@ -1,5 +1,7 @@
 #include "ADBUsb.h"
 
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <algorithm>
 #include <chrono>
 
@@ -118,8 +120,22 @@ ADBUsb::~ADBUsb() {
 
 bool ADBUsb::startShell() {
     stopShell();
-    shell_.start(settings_.program, settings_.arguments);
-    return shell_.waitForStarted(settings_.startTimeoutMs);
+    // A start of a program that cannot be run leaves a pipe open inside the
+    // process object, one per try, and a missing bridge is tried on every
+    // transfer: a bridge that is not there is not started at all.
+    const QString& program = settings_.program;
+    const bool there = program.contains(QLatin1Char('/'))
+                           ? QFileInfo(program).isFile() && QFileInfo(program).isExecutable()
+                           : !QStandardPaths::findExecutable(program).isEmpty();
+    if (!there) {
+        startError_ = QStringLiteral("no such program");
+        return false;
+    }
+    shell_.start(program, settings_.arguments);
+    if (shell_.waitForStarted(settings_.startTimeoutMs))
+        return true;
+    startError_ = shell_.errorString();
+    return false;
 }
 
 void ADBUsb::stopShell() {
@@ -205,7 +221,7 @@ void ADBUsb::connect() {
         // the user.
         if (!startShell()) {
             qCWarning(lcPhone, "phone: the debug bridge %s could not be started: %s",
-                      qUtf8Printable(settings_.program), qUtf8Printable(shell_.errorString()));
+                      qUtf8Printable(settings_.program), qUtf8Printable(startError_));
             stopShell();
             connected_ = false;
             return;

@@ -136,6 +136,7 @@ class ADBUsb final : public UsbTransport, protected RegisterTransport {
     MessageBoxes& messages_;
     AdbSettings settings_;
     QProcess shell_;
+    QString startError_;  // why the last start of the bridge failed
     QByteArray pending_;
     std::int64_t deadline_ = 0;      // of the wait in progress, on nowMs()
     Fault lineFault_ = Fault::None;  // why readLine last gave nothing

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <string>
@@ -150,6 +151,31 @@ TEST_F(PhoneTransportTest, BridgeThatCannotStartIsAMissWithoutAMessage) {
     std::int32_t v = 0;
     EXPECT_EQ(transfer(adb, kReadByte, 0, v), kNoDevice);
     EXPECT_TRUE(adb.noUsb());
+    EXPECT_TRUE(messages.shown().empty());
+}
+
+// A bridge that is not there is looked for on every transfer: ten readings'
+// worth of tries leave no file open (each failed start of a process used to
+// leave a pipe, and a day without the phone ran out of files).
+TEST_F(PhoneTransportTest, ABridgeThatIsNotThereLeavesNoFileOpen) {
+    const auto openFiles = [] {
+        return QDir(QStringLiteral("/proc/self/fd"))
+            .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
+            .size();
+    };
+    for (const QString& program :
+         {dir.filePath(QStringLiteral("no-such-adb")), QStringLiteral("no-such-adb-on-the-path")}) {
+        SCOPED_TRACE(program.toStdString());
+        AdbSettings s = settings("phone");
+        s.program = program;
+        ADBUsb adb(messages, s);
+        std::int32_t v = 0;
+        transfer(adb, kReadByte, 0, v);
+        const auto before = openFiles();
+        for (int i = 0; i < 100; ++i)
+            EXPECT_EQ(transfer(adb, i % 2 ? kReadByte : kWriteByte, 0, v), kNoDevice);
+        EXPECT_EQ(openFiles(), before);
+    }
     EXPECT_TRUE(messages.shown().empty());
 }
 
