@@ -8,14 +8,17 @@
 # pictures the calibration editor (on the simulated card) and the white point
 # window at their default sizes instead, as calibration-editor.png and
 # white-point-window.png in FOLDER (docs), and checks that the white point
-# window's full-screen patch fills the screen; this needs no X server (run it
-# with DISPLAY set and QT_QPA_PLATFORM=xcb to try a real one).
+# window's full-screen patch fills the screen; then the main window maximised
+# on a 1600x1000 screen in the xy view, as main-window-maximised.png. This
+# needs no X server (run it with DISPLAY set and QT_QPA_PLATFORM=xcb to try a
+# real one).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${CHROMA_BUILD_DIR:-$root/build}"
 if [ "${1:-}" = "--windows" ]; then
-  cmake --build "$build" --target ui_window_pictures >/dev/null
+  cmake --build "$build" --target ui_window_pictures app_window_pictures >/dev/null
   QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" "$build/tests/ui/ui_window_pictures" "${2:-$root/docs}"
+  QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" "$build/tests/app/app_window_pictures" "${2:-$root/docs}"
   exit 0
 fi
 out="${1:-$root/docs/main-window.png}"

@@ -9,8 +9,8 @@
 //   --headless            run without showing the window, print CSV lines
 //   --count N             with --headless: stop after N measuring ticks
 //   --csv FILE            append one CSV line per measuring tick to FILE
-//   --reset-settings      forget the remembered window position, view and
-//                         folders
+//   --reset-settings      forget the remembered window places, view, folders
+//                         and measuring settings
 //   --help, -h, --version
 // Options are compared in lower case; a value follows '=' or is the next
 // word, which is never taken when it is an option itself (--simulate's light

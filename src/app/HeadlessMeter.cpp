@@ -2,11 +2,13 @@
 
 #include <stdexcept>
 
+#include "CalibrationProbe.h"
 #include "CycleLog.h"
 #include "DriverControl.h"
 #include "MeterSession.h"
 #include "Presentation.h"
 #include "RgbSensorProgram.h"
+#include "StartUp.h"
 #include "Steps.h"
 #include "TextEntry.h"
 #include "als.h"
@@ -80,37 +82,20 @@ HeadlessMeter::~HeadlessMeter() = default;
 
 bool HeadlessMeter::load() {
     timer_.stop();
-    try {
+    StartUpSteps steps;
+    steps.selectDriver = [&] {
         if (!env_.control)
             throw std::runtime_error("no driver control");
         als::selectDriver(*env_.control, env_.osVersionClass);
-    } catch (const std::exception& e) {
-        if (env_.messages)
-            env_.messages->show(std::string("Run-time error: ") + e.what(), MessageButtons::Ok);
-        return false;
-    }
-    step([&] {
+    };
+    steps.firstSettings = [&] {
         cycle_.selectRange(true, settings_.highSensitivity);
         cycle_.selectRange(false, settings_.highSensitivity);
         selectChannels(true);
         selectChannels(false);
-    });
-
-    // A failure from here on runs the rest once more; a second failure ends
-    // start-up.
-    try {
-        loadFromStep6();
-    } catch (const std::exception& first) {
-        qCWarning(lcCycle, "start-up failed (%s); its rest runs once more", first.what());
-        try {
-            loadFromStep6();
-        } catch (const std::exception& e) {
-            if (env_.messages)
-                env_.messages->show(std::string("Run-time error: ") + e.what(), MessageButtons::Ok);
-            return false;
-        }
-    }
-    return true;
+    };
+    steps.rest = [&] { loadFromStep6(); };
+    return runStartUp(steps, env_.messages);
 }
 
 void HeadlessMeter::loadFromStep6() {
@@ -183,30 +168,14 @@ void HeadlessMeter::probeCalibration() {
     step([&] { eeprom_->setTBobj(&recordBoxes_[0], 0); });
     step([&] { eeprom_->setTBobj(&recordBoxes_[1], 1); });
 
-    // A card memory counts when its image was read and gives a version; a
-    // read that failed keeps the blank copy above, which must not pass.
-    const auto found = [&] { return eeprom_->cardRead() && eeprom_->getEEpromVersion() >= 1; };
-    if (eeprom_->getI2c() >= 1) {
-        // a card memory was chosen before: read it again
+    ProbeHooks hooks;
+    hooks.readCard = [&] {
         readCard();
-        if (found()) {
-            setEEpromObjs();
-            return;
-        }
-    } else {
-        // probe: the first address with one address byte, then every
-        // address with two
-        constexpr std::array<std::int32_t, 3> kAddresses{0xA4, 0xA2, 0xA0};
-        for (std::size_t i = 0; i <= kAddresses.size(); ++i) {
-            eeprom_->setI2c2ByteAddr(i == 0);
-            const std::int32_t address = kAddresses[i == 0 ? 0 : i - 1];
-            step([&] { eeprom_->setI2c(address); });
-            readCard();
-            if (found() && eeprom_->getCardGain(0) > 0) {
-                setEEpromObjs();
-                return;
-            }
-        }
+        return true;
+    };
+    if (probeCardCalibration(*eeprom_, hooks) == ProbeOutcome::CardMemory) {
+        setEEpromObjs();
+        return;
     }
     // no card memory: the shipped default calibration
     step([&] { eeprom_->getFile({}, this); });
@@ -271,14 +240,9 @@ void HeadlessMeter::fuseRegister(bool fromRegister) {
 }
 
 void HeadlessMeter::cmdFuse2Reg_Enable(std::int16_t enable) {
-    const std::uint8_t factor = enable != 0 ? 1 : 0;
     fuseRegister(false);  // the fused trims
     enterTestMode();
-    const auto fused = trims().readTrimsInForce();
-    trims().chooseTrimSource(true);
-    // the fused trims, or 0 (which needs no reading)
-    if (fused || factor == 0)
-        trims().writeTrims(static_cast<std::uint8_t>(fused.value_or(0) * factor));
+    trims().copyFusedTrims(enable != 0);
     fuseRegister(false);
 }
 

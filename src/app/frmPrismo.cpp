@@ -26,13 +26,17 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <cmath>
 #include <exception>
+#include <functional>
+#include <optional>
 #include <stdexcept>
 
 #include "ChromaMeterApp.h"
 #include "Chromaticity.h"
 #include "CycleLog.h"
+#include "LibraryVersions.h"
 #include "MeterGraphs.h"
 #include "MeterSession.h"
 #include "NumberConversion.h"
@@ -42,6 +46,7 @@
 #include "Presentation.h"
 #include "QtMessageBoxes.h"
 #include "Srgb.h"
+#include "StartUp.h"
 #include "Steps.h"
 #include "TextEntry.h"
 #include "UsbTransport.h"
@@ -107,7 +112,106 @@ constexpr const char* kNoCardText =
     "No evaluation card found: install the udev rule from the README "
     "(tools/udev/70-chroma-meter.rules) and plug the card in again, or start with --simulate";
 
+QSettings rememberedSettings() {
+    return QSettings(QString::fromLatin1(kSettingsOrganisation),
+                     QString::fromLatin1(kSettingsApplication));
+}
+
+// A remembered switch, as QSettings writes one ("true" or "false"); anything
+// else is not taken.
+std::optional<bool> rememberedFlag(const QSettings& settings, const char* key) {
+    const QVariant v = settings.value(QString::fromLatin1(key));
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool();
+    if (v.typeId() != QMetaType::QString)
+        return std::nullopt;
+    const QString text = v.toString().trimmed().toLower();
+    if (text == QLatin1String("true") || text == QLatin1String("1"))
+        return true;
+    if (text == QLatin1String("false") || text == QLatin1String("0"))
+        return false;
+    return std::nullopt;
+}
+
+// A remembered whole number from low to high; anything else is not taken.
+std::optional<int> rememberedNumber(const QSettings& settings, const char* key, int low, int high) {
+    const QVariant v = settings.value(QString::fromLatin1(key));
+    if (v.typeId() != QMetaType::Int && v.typeId() != QMetaType::LongLong &&
+        v.typeId() != QMetaType::QString)
+        return std::nullopt;
+    bool ok = false;
+    const int n = v.toString().trimmed().toInt(&ok);
+    if (!ok || n < low || n > high)
+        return std::nullopt;
+    return n;
+}
+
 }  // namespace
+
+// Keeps a window's place and size between runs: put back before it is first
+// shown, remembered when it is hidden (closed) and, for a window still open,
+// when the program ends. A window on the whole screen or minimised leaves the
+// place remembered before it.
+class WindowPlaceKeeper final : public QObject {
+  public:
+    WindowPlaceKeeper(QWidget* window, const char* key, std::function<bool()> reads,
+                      std::function<bool()> writes, QObject* parent)
+        : QObject(parent),
+          window_(window),
+          key_(QString::fromLatin1(key)),
+          reads_(std::move(reads)),
+          writes_(std::move(writes)) {
+        window->installEventFilter(this);
+    }
+
+    void restore() {
+        restored_ = true;
+        if (!window_ || !reads_())
+            return;
+        const QVariant place = rememberedSettings().value(key_);
+        // What another kind of value or a broken one would give is not taken:
+        // the window keeps the place it was made with.
+        if (place.typeId() == QMetaType::QByteArray)
+            window_->restoreGeometry(place.toByteArray());
+    }
+
+    void remember() const {
+        if (!window_ || !shown_ || !writes_() ||
+            (window_->windowState() & (Qt::WindowFullScreen | Qt::WindowMinimized)))
+            return;
+        QSettings settings = rememberedSettings();
+        settings.setValue(key_, window_->saveGeometry());
+    }
+
+    void rememberIfOpen() const {
+        if (window_ && window_->isVisible())
+            remember();
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != window_ || event->spontaneous())
+            return false;
+        if (event->type() == QEvent::Show) {
+            // Not over a window being put on the whole screen: that would
+            // take it off again.
+            if (!restored_ && !window_->isFullScreen())
+                restore();
+            restored_ = true;
+            shown_ = true;
+        } else if (event->type() == QEvent::Hide) {
+            remember();
+        }
+        return false;
+    }
+
+  private:
+    QPointer<QWidget> window_;
+    QString key_;
+    std::function<bool()> reads_, writes_;
+    bool restored_ = false;
+    bool shown_ = false;
+};
 
 void forgetRememberedSettings() {
     QSettings settings(QString::fromLatin1(kSettingsOrganisation),
@@ -134,6 +238,8 @@ frmPrismo::frmPrismo(PrismoEnvironment env, QWidget* parent)
 
 frmPrismo::~frmPrismo() {
     writeSettings();
+    // The windows hidden as they go change nothing remembered.
+    loaded_ = false;
     // The windows around us go first: the editor holds the sensor access that
     // ends with us, the white point window calls back into us.
     delete whitePoint_;
@@ -319,7 +425,10 @@ void frmPrismo::buildControls() {
     displayHost.designSize = [this] { return loadSize_; };
     displayHost.setKeptSize = [this](const QSize& kept) {
         keptSize_ = kept;
-        resize(kept.expandedTo(minimumSizeHint()));
+        // A maximised or full-screen window keeps its size; the kept one
+        // applies when it is back to normal.
+        if (!(shownState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+            resize(kept.expandedTo(minimumSizeHint()));
     };
     graphs_ = std::make_unique<MeterGraphs>(central, cmbDisplay_, cbXyUv_, displayHost);
 
@@ -356,36 +465,21 @@ bool frmPrismo::load() {
     for (auto* label : lblValue_)
         label->setText(QString());
 
-    try {
+    StartUpSteps steps;
+    steps.selectDriver = [&] {
         if (!env_.host)
             throw std::runtime_error("no driver host window");
         als::selectDriver(env_.host->ucALSusb1(), env_.osVersionClass);
-    } catch (const std::exception& e) {
-        if (env_.messages)
-            env_.messages->show(std::string("Run-time error: ") + e.what(), MessageButtons::Ok);
-        return false;
-    }
-    step([&] {
+    };
+    steps.firstSettings = [&] {
         selectRange(true);
         selectRange(false);
         selectChannels(true);
         selectChannels(false);
-    });
-
-    // A failure from here on runs the rest once more; a second failure ends
-    // start-up.
-    try {
-        loadFromStep6();
-    } catch (const std::exception& first) {
-        qCWarning(lcCycle, "start-up failed (%s); its rest runs once more", first.what());
-        try {
-            loadFromStep6();
-        } catch (const std::exception& e) {
-            if (env_.messages)
-                env_.messages->show(std::string("Run-time error: ") + e.what(), MessageButtons::Ok);
-            return false;
-        }
-    }
+    };
+    steps.rest = [&] { loadFromStep6(); };
+    if (!runStartUp(steps, env_.messages))
+        return false;
     readSettings();
     loaded_ = true;
     updateStatusFields();
@@ -441,9 +535,45 @@ void frmPrismo::closeEvent(QCloseEvent* event) {
     QCoreApplication::quit();
 }
 
+Qt::WindowStates frmPrismo::shownState() const {
+    // While the state changes, a resize from the layout may clear the
+    // widget's own state for a moment; the window system's stays.
+    Qt::WindowStates state = windowState();
+    if (const QWindow* handle = windowHandle())
+        state |= handle->windowStates();
+    return state;
+}
+
+void frmPrismo::applyGrowth() {
+    const bool grown = (shownState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) != 0;
+    if (!graphs_ || grown == graphs_->grown())
+        return;
+    // Grown, the display area takes the room the window has beyond its
+    // controls; normal, it sits at the top with its design size.
+    if (auto* outer = qobject_cast<QBoxLayout*>(centralWidget()->layout())) {
+        QWidget* area = graphs_->displayArea();
+        outer->setStretchFactor(area, grown ? 1 : 0);
+        outer->setAlignment(area, grown ? Qt::Alignment() : Qt::AlignTop);
+    }
+    graphs_->setGrown(grown);
+    // The layouts ask their parts again now, so that the window's minimum
+    // is that of the design sizes before the kept size is applied.
+    centralWidget()->updateGeometry();
+    if (layout())
+        layout()->invalidate();
+}
+
+void frmPrismo::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        applyGrowth();
+}
+
 void frmPrismo::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
-    if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))
+    // The new state may come before its change event.
+    applyGrowth();
+    if (shownState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
         return;
     if (!keptSize_) {
         keptSize_ = event->size();
@@ -854,6 +984,9 @@ void frmPrismo::cbFilter_Click() {
 frmWhitePoint* frmPrismo::whitePoint() {
     if (!whitePoint_) {
         whitePoint_ = new frmWhitePoint(*this, *env_.messages, this);
+        // Put back now: its first showing may be on the whole screen, which
+        // starts from the place it has.
+        keepPlace(whitePoint_, "windows/whitePoint", true);
         // The screen lights the simulated card with the patch while the
         // window is shown and gives no light while it is hidden.
         if (env_.patchColourChanged) {
@@ -931,6 +1064,8 @@ frmEEprom* frmPrismo::eepromEditor() {
         editor_ = new frmEEprom(
             EditorEnvironment{sensorRegisters_.get(), env_.editorFolder, env_.messages}, this);
         editorStartFolder_ = editor_->currentFolder();
+        // Put back when first shown: its load measures its design first.
+        keepPlace(editor_, "windows/editor", false);
     }
     return editor_;
 }
@@ -1000,6 +1135,8 @@ void frmPrismo::buildMenus() {
     file->addSeparator();
     add(file, "mnuSavePicture", QStringLiteral("Save picture…"),
         QKeySequence(QStringLiteral("Ctrl+S")), [this] { savePicture(); });
+    add(file, "mnuSaveDiagramPicture", QStringLiteral("Save diagram picture…"),
+        QKeySequence(QStringLiteral("Ctrl+Shift+S")), [this] { saveDiagramPicture(); });
     file->addSeparator();
     add(file, "mnuQuit", QStringLiteral("Quit"), QKeySequence(QStringLiteral("Ctrl+Q")),
         [this] { close(); });
@@ -1010,6 +1147,8 @@ void frmPrismo::buildMenus() {
         [this] { showDevicePanel(); });
     add(view, "mnuFullScreenPatch", QStringLiteral("Full-screen patch"), QKeySequence(),
         [this] { showFullScreenPatch(); });
+    add(view, "mnuFullScreen", QStringLiteral("Full screen"), QKeySequence(QStringLiteral("F11")),
+        [this] { toggleFullScreen(); });
     // The display views, as the display selector names them, kept in step
     // with it.
     view->addSeparator();
@@ -1094,14 +1233,36 @@ bool frmPrismo::savePicture() {
 }
 
 bool frmPrismo::savePicture(const std::string& path) {
+    return savePictureOf(this, path);
+}
+
+bool frmPrismo::saveDiagramPicture() {
+    std::filesystem::path start = pictureFolder_ / "chroma-diagram.png";
+    const std::string path =
+        askSaveFile({"Save diagram picture", start, "PNG pictures (*.png)", /*appends=*/false});
+    return !path.empty() && saveDiagramPicture(path);
+}
+
+bool frmPrismo::saveDiagramPicture(const std::string& path) {
+    // The diagram the view shows, or would show with the bars in its place.
+    ChromaDiagram* diagram = cbXyUv_->isChecked() ? graphs_->picUVspace() : graphs_->picChroma();
+    return savePictureOf(diagram, path);
+}
+
+void frmPrismo::toggleFullScreen() {
+    // A window maximised before is maximised again after.
+    setWindowState(windowState() ^ Qt::WindowFullScreen);
+}
+
+bool frmPrismo::savePictureOf(QWidget* widget, const std::string& path) {
     pictureFolder_ = folderOf(path);
-    // The window's own rectangle: without one, a window not shown is
+    // The widget's own rectangle: without one, a window not shown is
     // grabbed at the size its layout would like. Grabbing polishes what was
     // not yet, which may still resize the window: the picture is taken
-    // again until it has the window's size.
-    QPixmap picture = grab(rect());
-    for (int i = 0; i < 3 && picture.deviceIndependentSize().toSize() != size(); ++i)
-        picture = grab(rect());
+    // again until it has the widget's size.
+    QPixmap picture = widget->grab(widget->rect());
+    for (int i = 0; i < 3 && picture.deviceIndependentSize().toSize() != widget->size(); ++i)
+        picture = widget->grab(widget->rect());
     if (!picture.save(QFile::decodeName(path.c_str()), "PNG")) {
         env_.messages->show("Cannot save the picture " + path + ".", MessageButtons::Ok);
         return false;
@@ -1124,6 +1285,7 @@ void frmPrismo::showDevicePanel() {
         layout->addWidget(&panel);
         panel.show();
         devicePanel_ = window;
+        keepPlace(window, "windows/devicePanel", true);
     }
     devicePanel_->show();
     devicePanel_->raise();
@@ -1138,7 +1300,8 @@ void frmPrismo::showAbout() {
     env_.messages->show(std::string("Chroma Meter ") + CHROMA_VERSION_TEXT +
                             "\nLive colour measurement with the TCX40210 evaluation card."
                             "\n\nQt " +
-                            qVersion() + " (built with Qt " QT_VERSION_STR ")",
+                            qVersion() + " (built with Qt " QT_VERSION_STR ")\n" +
+                            link::linkLibraryVersions(),
                         MessageButtons::Ok);
 }
 
@@ -1237,12 +1400,43 @@ void frmPrismo::readSettings() {
     const QSettings settings(QString::fromLatin1(kSettingsOrganisation),
                              QString::fromLatin1(kSettingsApplication));
     const QVariant position = settings.value(QStringLiteral("mainWindow/position"));
-    if (position.isValid())
+    if (position.typeId() == QMetaType::QPoint)
         move(position.toPoint());
-    bool ok = false;
-    const int view = settings.value(QStringLiteral("mainWindow/view")).toInt(&ok);
-    if (ok && view >= 0 && view < cmbDisplay_->count())
-        selectDisplay(view);
+    if (const auto view =
+            rememberedNumber(settings, "mainWindow/view", 0, cmbDisplay_->count() - 1))
+        selectDisplay(*view);
+
+    // The measuring settings go through the controls as the user's clicks
+    // do: each handler runs and sends its setting to the sensor.
+    step([&] {
+        if (const auto speed = rememberedNumber(
+                settings, "measuring/speed", sldrSpeedCtrl_->minimum(), sldrSpeedCtrl_->maximum()))
+            sldrSpeedCtrl_->setValue(*speed);
+        if (const auto averaging = rememberedFlag(settings, "measuring/averaging"))
+            cbFilter_->setChecked(*averaging);
+        if (const auto fixed = rememberedFlag(settings, "measuring/fixedRange"))
+            cbAutoRng_[0]->setChecked(*fixed);
+        if (cbAutoRng_[0]->isChecked()) {
+            if (const auto low = rememberedFlag(settings, "measuring/lowRange"))
+                cbAutoRng_[1]->setChecked(*low);
+            // The fixed range from the first reading on, as each reading's
+            // range control would set it; the sensitivity below takes it.
+            selectRange(cbAutoRng_[1]->isChecked());
+        }
+        if (const auto high = rememberedFlag(settings, "measuring/highSensitivity"))
+            cbSensitivity_->setChecked(*high);
+        if (const auto locked = rememberedFlag(settings, "graphScale/fixed"))
+            cbGraphAutoLock_->setChecked(*locked);
+    });
+}
+
+void frmPrismo::keepPlace(QWidget* window, const char* key, bool restoreNow) {
+    auto* keeper = new WindowPlaceKeeper(
+        window, key, [this] { return env_.rememberSettings; },
+        [this] { return env_.rememberSettings && loaded_; }, this);
+    placeKeepers_.push_back(keeper);
+    if (restoreNow)
+        keeper->restore();
 }
 
 void frmPrismo::writeSettings() const {
@@ -1254,6 +1448,15 @@ void frmPrismo::writeSettings() const {
     if (!(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
         settings.setValue(QStringLiteral("mainWindow/position"), pos());
     settings.setValue(QStringLiteral("mainWindow/view"), cmbDisplay_->currentIndex());
+    // The measuring settings as the user left them: a range held for the
+    // white point calibration was automatic before.
+    const bool fixedRange = cbAutoRng_[0]->isChecked() && !(rangeHeld_ && autoBeforeHold_);
+    settings.setValue(QStringLiteral("measuring/fixedRange"), fixedRange);
+    settings.setValue(QStringLiteral("measuring/lowRange"), cbAutoRng_[1]->isChecked());
+    settings.setValue(QStringLiteral("measuring/highSensitivity"), cbSensitivity_->isChecked());
+    settings.setValue(QStringLiteral("measuring/averaging"), cbFilter_->isChecked());
+    settings.setValue(QStringLiteral("measuring/speed"), sldrSpeedCtrl_->value());
+    settings.setValue(QStringLiteral("graphScale/fixed"), cbGraphAutoLock_->isChecked());
     if (!logFolder_.empty())
         settings.setValue(QStringLiteral("folders/log"), fromPath(logFolder_));
     if (!pictureFolder_.empty())
@@ -1265,6 +1468,8 @@ void frmPrismo::writeSettings() const {
         settings.setValue(QStringLiteral("folders/calibration"),
                           fromPath(editor_->currentFolder()));
     settings.sync();
+    for (const WindowPlaceKeeper* keeper : placeKeepers_)
+        keeper->rememberIfOpen();
 }
 
 }  // namespace chroma

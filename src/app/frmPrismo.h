@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "CalibrationTable.h"
 #include "LoadCalibration.h"
@@ -49,6 +50,7 @@ class MeterGraphs;
 class clsEEprom;
 class frmWhitePoint;
 class RunLog;
+class WindowPlaceKeeper;
 struct MeterSession;
 
 // A file the user is asked for: where it goes and what kind it is.
@@ -212,6 +214,12 @@ class frmPrismo final : public QMainWindow,
     // Asks for a file and saves a picture of the window in it as PNG.
     bool savePicture();
     bool savePicture(const std::string& path);
+    // Asks for a file and saves a picture of the chromaticity diagram alone
+    // (the one cbXyUv selects, at its size now) in it as PNG.
+    bool saveDiagramPicture();
+    bool saveDiagramPicture(const std::string& path);
+    // View: the main window on the whole screen, or back as it was.
+    void toggleFullScreen();
     // View: the driver control's device panel in a window of its own.
     void showDevicePanel();
     QWidget* devicePanelWindow() const { return devicePanel_; }
@@ -229,7 +237,12 @@ class frmPrismo final : public QMainWindow,
     QLabel* lblMeterSettings() const { return lblMeterSettings_; }
     QLabel* lblLog() const { return lblLog_; }
     // The remembered settings: read at the end of load, written when the
-    // window goes (only with rememberSettings).
+    // window goes (only with rememberSettings). The measuring settings go
+    // through the controls as the user's clicks do, after the start-up has
+    // set its own; the editor, the white point window and the device panel
+    // keep their places (put back when first shown, remembered when they
+    // close or the program ends). A remembered value out of range or of
+    // another kind is not taken.
     void readSettings();
     void writeSettings() const;
     int displayIndex() const;
@@ -285,6 +298,9 @@ class frmPrismo final : public QMainWindow,
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
+    // Maximised or on the full screen the graphs grow; back to normal, they
+    // have their design sizes again.
+    void changeEvent(QEvent* event) override;
     // Closing the main window ends the whole program at once.
     void closeEvent(QCloseEvent* event) override;
 
@@ -292,8 +308,17 @@ class frmPrismo final : public QMainWindow,
     void buildControls();
     void buildMenus();
     std::string askSaveFile(const FileQuestion& question);
+    // The graphs grown while the window is maximised or on the full screen,
+    // at their design sizes otherwise.
+    void applyGrowth();
+    // The window's state, as the widget or the window system has it.
+    Qt::WindowStates shownState() const;
+    bool savePictureOf(QWidget* widget, const std::string& path);
     // The remembered folders, before the editor is made.
     void readFolders();
+    // Keeps the window's place between runs under the key (windows/...):
+    // put back now, or when it is first shown.
+    void keepPlace(QWidget* window, const char* key, bool restoreNow);
     std::uint32_t cardOpenings() const;
     // The graphs rescale while the countdown runs, or on every tick while the
     // scale is not locked.
@@ -357,6 +382,7 @@ class frmPrismo final : public QMainWindow,
     std::optional<bool> shownLogging_;
     bool loaded_ = false;
     std::filesystem::path editorStartFolder_;
+    std::vector<WindowPlaceKeeper*> placeKeepers_;  // children of the window
 
     // measuring state: the cycle holds the values, the sensor's settings and
     // the calibration in force

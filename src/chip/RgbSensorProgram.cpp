@@ -221,4 +221,12 @@ bool RgbSensorProgram::writeTrims(std::uint8_t both) {
     return writeByte(kRegTrim, both);
 }
 
+bool RgbSensorProgram::copyFusedTrims(bool copy) {
+    const auto fused = readTrimsInForce();
+    bool done = chooseTrimSource(true);
+    if (fused || !copy)
+        done = writeTrims(static_cast<std::uint8_t>(copy ? fused.value_or(0) : 0)) && done;
+    return done && (fused || !copy);
+}
+
 }  // namespace chroma::chip

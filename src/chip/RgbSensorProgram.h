@@ -103,6 +103,11 @@ class RgbSensorProgram {
     bool writeAllTrim(std::uint8_t code);
     bool writeRedBlueTrim(std::uint8_t code);
     bool writeTrims(std::uint8_t both);
+    // The fuse-to-register step (test mode open, the fused trims in force):
+    // the trim register becomes the source and gets the fused trims (copy
+    // true) or 0. When the fused trims cannot be read nothing is written
+    // unless it is 0. False when a transfer failed.
+    bool copyFusedTrims(bool copy);
     static std::uint8_t allTrim(std::uint8_t both) { return static_cast<std::uint8_t>(both >> 4); }
     static std::uint8_t redBlueTrim(std::uint8_t both) {
         return static_cast<std::uint8_t>(both & 0x0F);

@@ -21,6 +21,7 @@
 #include <exception>
 #include <system_error>
 
+#include "CalibrationProbe.h"
 #include "EepromLog.h"
 #include "MessageBoxes.h"
 #include "RgbSensorProgram.h"
@@ -326,7 +327,7 @@ void frmEEprom::Form_Load() {
         const QSignalBlocker block(cmbAddr_);
         const QString text = cmbAddr_->currentText();
         cmbAddr_->clear();
-        for (std::int32_t address : {0xA4, 0xA2, 0xA0})
+        for (std::int32_t address : kCardMemoryAddresses)
             cmbAddr_->addItem(hexAddress(address));
         cmbAddr_->setCurrentIndex(-1);
         cmbAddr_->setEditText(text.isEmpty() ? QStringLiteral("0x00") : text);
@@ -435,38 +436,31 @@ void frmEEprom::init(clsEEprom* eeprom) {
     step([&] { eeprom_->setTBobj(boxHolders_[0].get(), 0); });
     step([&] { eeprom_->setTBobj(boxHolders_[1].get(), 1); });
 
-    // A card memory counts when its image was read and gives a version; a
-    // read that failed keeps the blank copy above, which must not pass.
-    const auto found = [&] {
-        return eeprom_ && eeprom_->cardRead() && eeprom_->getEEpromVersion() >= 1;
-    };
+    // 2. a card memory chosen before is read again; 3. otherwise the
+    // addresses are probed, each try shown in the controls
     if (eeprom_->getI2c() >= 1) {
-        // 2. a card memory was chosen before: read it again
-        {
-            const QSignalBlocker block(cmbAddr_);
-            cmbAddr_->setEditText(hexAddress(eeprom_->getI2c()));
-        }
+        const QSignalBlocker block(cmbAddr_);
+        cmbAddr_->setEditText(hexAddress(eeprom_->getI2c()));
+    }
+    ProbeHooks hooks;
+    hooks.trying = [&](std::int32_t address, bool oneByte) {
+        const auto at =
+            std::find(kCardMemoryAddresses.begin(), kCardMemoryAddresses.end(), address);
+        selectAddrItem(static_cast<int>(at - kCardMemoryAddresses.begin()));
+        setByteAddrChecked(oneByte);
+    };
+    hooks.readCard = [&] {
         cmdEEpromIO_Click(3);
-        if (found()) {
+        return eeprom_ != nullptr;
+    };
+    switch (probeCardCalibration(*eeprom_, hooks)) {
+        case ProbeOutcome::CardMemory:
             cmbAddr_Click();
             return;
-        }
-    } else {
-        // 3. probe: the first address with one address byte, then every
-        // address with two
-        const int items = cmbAddr_->count();
-        for (int i = 0; i <= items; ++i) {
-            selectAddrItem(i == 0 ? 0 : i - 1);
-            setByteAddrChecked(i == 0);
-            step([&] { eeprom_->setI2c(addressFromText()); });
-            cmdEEpromIO_Click(3);
-            if (!eeprom_)
-                return;
-            if (found() && eeprom_->getCardGain(0) > 0) {
-                cmbAddr_Click();
-                return;
-            }
-        }
+        case ProbeOutcome::Abandoned:
+            return;
+        case ProbeOutcome::NoCardMemory:
+            break;
     }
 
     // 4. no card memory: the shipped default calibration
@@ -859,14 +853,9 @@ void frmEEprom::cmbRB_Click(int index) {
 
 void frmEEprom::cmdFuse2Reg_Enable(std::int16_t enable) {
     const bool wasReg = cbFuseReg_->isChecked();
-    const std::uint8_t factor = enable != 0 ? 1 : 0;
     setFuseRegChecked(false);  // fuse source: the fused trims shown
     enterTestMode();
-    const auto fused = trims().readTrimsInForce();
-    writeTrimSource(1);
-    // the fused trims, or 0 (which needs no reading)
-    if (fused || factor == 0)
-        trims().writeTrims(static_cast<std::uint8_t>(fused.value_or(0) * factor));
+    trims().copyFusedTrims(enable != 0);
     setFuseRegChecked(wasReg);
 }
 

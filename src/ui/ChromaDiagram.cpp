@@ -2,6 +2,8 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
+#include <cmath>
 
 #include "DiagramBackground.h"
 
@@ -10,12 +12,39 @@ namespace chroma {
 ChromaDiagram::ChromaDiagram(DiagramKind kind, QWidget* parent) : QWidget(parent), kind_(kind) {
     setObjectName(kind == DiagramKind::xy ? QStringLiteral("picChroma")
                                           : QStringLiteral("picUVspace"));
-    setFixedSize(mapping().width, mapping().height);
+    setFixedSize(designSize());
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 QSize ChromaDiagram::sizeHint() const {
-    return {mapping().width, mapping().height};
+    return size();
+}
+
+DiagramMapping ChromaDiagram::mapping() const {
+    return designMapping().scaledTo(width(), height());
+}
+
+void ChromaDiagram::fitInto(const QSize& room) {
+    const QSize design = designSize();
+    QSize fitted = design;
+    if (!room.isEmpty()) {
+        const double scale =
+            std::max(1.0, std::min(static_cast<double>(room.width()) / design.width(),
+                                   static_cast<double>(room.height()) / design.height()));
+        // Rounded down: never beyond the room, and the aspect within a pixel.
+        fitted = QSize(static_cast<int>(std::floor(design.width() * scale + 1e-9)),
+                       static_cast<int>(std::floor(design.height() * scale + 1e-9)));
+    }
+    if (fitted == size())
+        return;
+    setFixedSize(fitted);
+    if (fitted == design)
+        grownBackground_ = QImage();
+    // The mark stays on its chromaticity.
+    if (point_)
+        if (auto p = mapping().plotPixel((*point_)[0], (*point_)[1]))
+            crosshair_ = p;
+    update();
 }
 
 void ChromaDiagram::plot(double a, double b, bool showGamut) {
@@ -25,13 +54,22 @@ void ChromaDiagram::plot(double a, double b, bool showGamut) {
     if (!p)
         return;
     crosshair_ = p;
+    point_ = std::array<double, 2>{a, b};
     gamutShown_ = showGamut && kind_ == DiagramKind::xy;
     update();
 }
 
 void ChromaDiagram::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.drawImage(QPointF(0, 0), diagramBackground(kind_, devicePixelRatioF()));
+    const qreal ratio = devicePixelRatioF();
+    if (size() == designSize()) {
+        p.drawImage(QPointF(0, 0), diagramBackground(kind_, ratio));
+    } else {
+        if (grownBackground_.deviceIndependentSize().toSize() != size() ||
+            grownBackground_.devicePixelRatio() != ratio)
+            grownBackground_ = renderDiagramBackground(kind_, ratio, size());
+        p.drawImage(QPointF(0, 0), grownBackground_);
+    }
     if (!crosshair_)
         return;
     // One pixel wide, on whole pixels: the lines sit exactly on the plotted
@@ -44,8 +82,9 @@ void ChromaDiagram::paintEvent(QPaintEvent*) {
     p.drawLine(px, 0, px, height());
     if (gamutShown_) {
         QPolygon triangle;
+        const DiagramMapping m = mapping();
         for (const auto& corner : kSrgbPrimaries)
-            if (auto c = mapping().plotPixel(corner[0], corner[1]))
+            if (auto c = m.plotPixel(corner[0], corner[1]))
                 triangle << QPoint((*c)[0], (*c)[1]);
         if (triangle.size() == 3) {
             triangle << triangle.front();

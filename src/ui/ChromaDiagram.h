@@ -4,7 +4,12 @@
 // 1931 xy, 533 x 599 pixels) or picUVspace (CIE 1960 uv, 915 x 412). On the
 // xy diagram the sRGB gamut triangle can be shown with the point. A click
 // reports the chromaticity under the mouse.
+//
+// The picture has its design size, or grows into a larger room (a window
+// that fills the screen): it keeps its aspect, is drawn anew at the new size,
+// and the point, the triangle and the clicks follow it.
 
+#include <QImage>
 #include <QWidget>
 #include <array>
 #include <cstdint>
@@ -20,7 +25,14 @@ class ChromaDiagram : public QWidget {
     explicit ChromaDiagram(DiagramKind kind, QWidget* parent = nullptr);
 
     DiagramKind kind() const { return kind_; }
-    const DiagramMapping& mapping() const { return diagramMapping(kind_); }
+    // The mapping of the picture as it is now sized, and of its design size.
+    DiagramMapping mapping() const;
+    const DiagramMapping& designMapping() const { return diagramMapping(kind_); }
+    QSize designSize() const { return {designMapping().width, designMapping().height}; }
+
+    // The largest picture of the design's aspect that fits into room, never
+    // smaller than the design size; an empty room gives the design size.
+    void fitInto(const QSize& room);
 
     // Redraws the picture with the point a, b (x, y or u, v) marked, and the
     // sRGB triangle when showGamut is set (xy only). While held nothing is
@@ -54,6 +66,10 @@ class ChromaDiagram : public QWidget {
     bool held_ = false;
     std::optional<std::array<std::int16_t, 2>> crosshair_;
     bool gamutShown_ = false;
+    // The chromaticity marked, so that the mark follows a change of size.
+    std::optional<std::array<double, 2>> point_;
+    // The background at a size other than the design one, drawn for it.
+    QImage grownBackground_;
 };
 
 }  // namespace chroma

@@ -50,11 +50,11 @@ std::optional<std::array<double, 2>> planckXy(int T) {
     return fromUv(*u, *v);
 }
 
-// The approximate display colour of every pixel, at logical resolution (it
-// changes slowly, so it is scaled up smoothly on dense screens), lightened a
-// little so that lines and text on it stay readable.
-QImage fillColours(DiagramKind kind) {
-    const DiagramMapping& m = diagramMapping(kind);
+// The approximate display colour of every pixel of a picture w x h, at
+// logical resolution (it changes slowly, so it is scaled up smoothly on dense
+// screens), lightened a little so that lines and text on it stay readable.
+QImage fillColours(DiagramKind kind, const QSize& size) {
+    const DiagramMapping m = diagramMapping(kind).scaledTo(size.width(), size.height());
     QImage img(m.width, m.height, QImage::Format_RGB32);
     for (int row = 0; row < m.height; ++row) {
         auto* line = reinterpret_cast<QRgb*>(img.scanLine(row));
@@ -318,23 +318,30 @@ const std::vector<LocusPoint>& spectralLocus() {
     return locus;
 }
 
-QImage renderDiagramBackground(DiagramKind kind, qreal devicePixelRatio) {
+QImage renderDiagramBackground(DiagramKind kind, qreal devicePixelRatio, QSize size) {
     const DiagramMapping& m = diagramMapping(kind);
+    if (size.isEmpty())
+        size = QSize(m.width, m.height);
     const qreal dpr = devicePixelRatio > 0 ? devicePixelRatio : 1.0;
-    QImage img(QSize(static_cast<int>(std::ceil(m.width * dpr)),
-                     static_cast<int>(std::ceil(m.height * dpr))),
+    QImage img(QSize(static_cast<int>(std::ceil(size.width() * dpr)),
+                     static_cast<int>(std::ceil(size.height() * dpr))),
                QImage::Format_ARGB32_Premultiplied);
     img.setDevicePixelRatio(dpr);
     img.fill(kBackgroundColour);
 
     QPainter p(&img);
+    // Everything is drawn in the design's pixels and scaled to the picture's
+    // size as it is drawn: lines and text stay sharp at any size, and the
+    // hair lines (grid, axes) stay one pixel wide.
+    p.scale(static_cast<double>(size.width()) / m.width,
+            static_cast<double>(size.height()) / m.height);
     const QPainterPath locus = locusPath(kind);
 
-    // The inside of the locus in its colours.
+    // The inside of the locus in its colours, one colour per picture pixel.
     p.save();
     p.setClipPath(locus);
     p.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    p.drawImage(QRectF(0, 0, m.width, m.height), fillColours(kind));
+    p.drawImage(QRectF(0, 0, m.width, m.height), fillColours(kind, size));
     p.restore();
 
     if (kind == DiagramKind::xy)

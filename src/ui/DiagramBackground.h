@@ -22,12 +22,14 @@ struct LocusPoint {
 };
 const std::vector<LocusPoint>& spectralLocus();
 
-// The picture at its design size in logical pixels, drawn at the given
-// device pixel ratio (the image has size x ratio pixels and carries the
-// ratio, so lines and text stay sharp on high-density screens).
-QImage renderDiagramBackground(DiagramKind kind, qreal devicePixelRatio);
+// The picture in logical pixels, at its design size or (size) larger, drawn
+// at the given device pixel ratio (the image has size x ratio pixels and
+// carries the ratio, so lines and text stay sharp on high-density screens).
+// A larger picture is drawn anew at that size, not scaled up from the design
+// one; its positions follow DiagramMapping::scaledTo.
+QImage renderDiagramBackground(DiagramKind kind, qreal devicePixelRatio, QSize size = {});
 
-// The same picture, drawn once per kind and ratio and kept.
+// The picture at its design size, drawn once per kind and ratio and kept.
 const QImage& diagramBackground(DiagramKind kind, qreal devicePixelRatio);
 
 // Colours used, for those who read the picture back.

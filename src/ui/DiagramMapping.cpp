@@ -13,6 +13,14 @@ std::optional<std::array<std::int16_t, 2>> DiagramMapping::plotPixel(double a, d
     return std::array<std::int16_t, 2>{*px, *py};
 }
 
+DiagramMapping DiagramMapping::scaledTo(int w, int h) const {
+    if (w == width && h == height)
+        return *this;
+    const double fx = static_cast<double>(w) / width;
+    const double fy = static_cast<double>(h) / height;
+    return {w, h, scaleX * fx, scaleY * fy, originX * fx, originY * fy};
+}
+
 const DiagramMapping& xyMapping() {
     // 469 pixels for 0.8 of x, 529 pixels for 0.9 of y.
     static const DiagramMapping m{533, 599, 469.0 / 0.8, -529.0 / 0.9, 46.0, 548.0};

@@ -1,6 +1,7 @@
 #pragma once
 // Where a chromaticity lies on the two diagram pictures, in the pictures'
-// own pixels (they keep their design size).
+// own pixels. The pictures have a design size; a window that fills the
+// screen draws them larger, every position scaled with the picture.
 //
 // xy picture, 533 x 599: x = 0 at column 46, x = 0.8 at column 515;
 //                        y = 0 at row 548,   y = 0.9 at row 19.
@@ -34,6 +35,11 @@ struct DiagramMapping {
     // The pixel a plot marks: each coordinate rounded half to even. No pixel
     // when a coordinate is not a number or lies outside 16 bits.
     std::optional<std::array<std::int16_t, 2>> plotPixel(double a, double b) const;
+
+    // The same diagram drawn w x h pixels: every position scales with the
+    // picture, so a chromaticity keeps its place on it. At the design size
+    // the mapping is unchanged.
+    DiagramMapping scaledTo(int w, int h) const;
 };
 
 const DiagramMapping& xyMapping();

@@ -4,7 +4,21 @@
 #include <QComboBox>
 #include <QWidget>
 
+#include "ChromaDiagram.h"
+
 namespace chroma {
+
+namespace {
+
+// A diagram's width at its design size: a window that fills the screen may
+// show it larger, but the kept size is that of the normal window.
+int designWidth(const QWidget* picture) {
+    if (const auto* diagram = dynamic_cast<const ChromaDiagram*>(picture))
+        return diagram->designSize().width();
+    return picture->width();
+}
+
+}  // namespace
 
 DisplaySwitch::DisplaySwitch(QComboBox* cmbDisplay, QCheckBox* cbXyUv, QWidget* frmBars,
                              QWidget* picChroma, QWidget* picUVspace, DisplayHost host)
@@ -42,8 +56,8 @@ void DisplaySwitch::cbXyUv_Click() {
         cbXyUv_->setText(QStringLiteral("uv"));
         picChroma_->hide();
         if (host_.setKeptSize)
-            host_.setKeptSize(
-                {design.width() + picUVspace_->width() - picChroma_->width(), design.height()});
+            host_.setKeptSize({design.width() + designWidth(picUVspace_) - designWidth(picChroma_),
+                               design.height()});
         picUVspace_->show();
     } else {
         cbXyUv_->setText(QStringLiteral("xy"));

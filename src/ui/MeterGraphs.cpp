@@ -2,12 +2,31 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QResizeEvent>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace chroma {
+
+// Fits the graphs again whenever the display area is resized while grown.
+class MeterGraphs::AreaWatcher final : public QObject {
+  public:
+    AreaWatcher(MeterGraphs& graphs, QWidget* area) : QObject(area), graphs_(graphs) {
+        area->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Resize && graphs_.grown_)
+            graphs_.fit(static_cast<QResizeEvent*>(event)->size());
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    MeterGraphs& graphs_;
+};
 
 MeterGraphs::MeterGraphs(QWidget* parent, QComboBox* cmbDisplay, QCheckBox* cbXyUv,
                          DisplayHost host)
@@ -23,12 +42,12 @@ MeterGraphs::MeterGraphs(QWidget* parent, QComboBox* cmbDisplay, QCheckBox* cbXy
     bars->setContentsMargins(0, 0, 0, 0);
     rgbFrame_ = new QGroupBox(QStringLiteral("RGB Codes"), frmBars_);
     rgbFrame_->setObjectName(QStringLiteral("frmRGB"));
-    const auto rgb = buildBarGraphControls(rgbFrame_, QStringLiteral("picRGB"),
-                                           QStringLiteral("lnRGB"), QStringLiteral("lblRGB"));
+    rgbControls_ = buildBarGraphControls(rgbFrame_, QStringLiteral("picRGB"),
+                                         QStringLiteral("lnRGB"), QStringLiteral("lblRGB"));
     xyzFrame_ = new QGroupBox(QStringLiteral("XYZ"), frmBars_);
     xyzFrame_->setObjectName(QStringLiteral("frmXYZ"));
-    const auto xyz = buildBarGraphControls(xyzFrame_, QStringLiteral("picXYZ"),
-                                           QStringLiteral("lnXYZ"), QStringLiteral("lblXYZ"));
+    xyzControls_ = buildBarGraphControls(xyzFrame_, QStringLiteral("picXYZ"),
+                                         QStringLiteral("lnXYZ"), QStringLiteral("lblXYZ"));
     srgb_ = new ucBarGraph(frmBars_);
     srgb_->setObjectName(QStringLiteral("ucBarGraph_sRGB"));
     bars->addWidget(rgbFrame_);
@@ -42,9 +61,11 @@ MeterGraphs::MeterGraphs(QWidget* parent, QComboBox* cmbDisplay, QCheckBox* cbXy
     frmBars_->setMinimumSize(xyMapping().width, xyMapping().height);
 
     // Both updaters take the geometry of the first XYZ graph.
-    const BarGeometry g = measureBarGeometry(xyz);
-    rgbUpdater_.init(rgb.bars, rgb.labels, rgb.lines, g.barLength, g.barLeft, g.labelOffset);
-    xyzUpdater_.init(xyz.bars, xyz.labels, xyz.lines, g.barLength, g.barLeft, g.labelOffset);
+    const BarGeometry g = measureBarGeometry(xyzControls_);
+    rgbUpdater_.init(rgbControls_.bars, rgbControls_.labels, rgbControls_.lines, g.barLength,
+                     g.barLeft, g.labelOffset);
+    xyzUpdater_.init(xyzControls_.bars, xyzControls_.labels, xyzControls_.lines, g.barLength,
+                     g.barLeft, g.labelOffset);
 
     picChroma_ = new ChromaDiagram(DiagramKind::xy, area_);
     picUVspace_ = new ChromaDiagram(DiagramKind::uv, area_);
@@ -61,9 +82,47 @@ MeterGraphs::MeterGraphs(QWidget* parent, QComboBox* cmbDisplay, QCheckBox* cbXy
 
     switch_ = std::make_unique<DisplaySwitch>(cmbDisplay, cbXyUv, frmBars_, picChroma_, picUVspace_,
                                               std::move(host));
+    new AreaWatcher(*this, area_);
 }
 
 MeterGraphs::~MeterGraphs() = default;
+
+void MeterGraphs::setGrown(bool grown) {
+    if (grown == grown_)
+        return;
+    grown_ = grown;
+    fit(grown ? area_->size() : QSize());
+}
+
+void MeterGraphs::fit(const QSize& room) {
+    // The diagrams keep their aspect; both are sized, so that switching the
+    // view while grown shows the other one at once at its size.
+    picChroma_->fitInto(room);
+    picUVspace_->fitInto(room);
+
+    // The bars take the room: the three graphs, one above the other, fill
+    // its width (less a margin for the frames) and its height.
+    double sx = 1.0;
+    double sy = 1.0;
+    if (!room.isEmpty()) {
+        constexpr int kMargin = 8;
+        const QSize graph = barGraphDesignSize();
+        const int spacing = std::max(0, frmBars_->layout()->spacing());
+        sx = std::max(1.0, static_cast<double>(room.width() - kMargin) / graph.width());
+        sy = std::max(
+            1.0, static_cast<double>(room.height() - kMargin - 2 * spacing) / (3 * graph.height()));
+    }
+    placeBarGraphControls(rgbFrame_, rgbControls_, sx, sy);
+    placeBarGraphControls(xyzFrame_, xyzControls_, sx, sy);
+    // Both updaters take the geometry of the XYZ graph, as at the start.
+    const BarGeometry g = measureBarGeometry(xyzControls_);
+    rgbUpdater_.setGeometry(g);
+    xyzUpdater_.setGeometry(g);
+    srgb_->setGrowth(sx, sy);
+    // The layouts above ask again what their parts need.
+    for (QWidget* w : std::initializer_list<QWidget*>{rgbFrame_, xyzFrame_, srgb_, frmBars_, area_})
+        w->updateGeometry();
+}
 
 void MeterGraphs::updateRgbCodes(std::array<double, 3>& codes, bool autoRangeOn) {
     rgbUpdater_.updateBarGraphs(codes, autoRangeOn);

@@ -4,6 +4,12 @@
 // diagrams and the display switch between them. The main window puts
 // displayArea() into its layout and calls the methods below from the points
 // of its measuring cycle that they are named after.
+//
+// Normally every graph and diagram has its design size. While grown (the
+// window maximised or on the full screen) they fill the room the display
+// area is given: the diagrams keep their aspect and are drawn anew at their
+// size, the bar graphs stretch; back from grown, every size is the design
+// one again.
 
 #include <QString>
 #include <array>
@@ -49,6 +55,11 @@ class MeterGraphs {
     // force. Nothing is drawn while held.
     void plot(const Chromaticity& c, bool showGamut, bool held);
 
+    // Grows the graphs into the display area's room, now and whenever it is
+    // resized, or (false) puts every size back to the design one at once.
+    void setGrown(bool grown);
+    bool grown() const { return grown_; }
+
     // Mouse down on either diagram: x, y (useUV false) or u, v (true).
     std::function<void(double a, double b, bool useUV)> onChromaticityClicked;
 
@@ -64,7 +75,15 @@ class MeterGraphs {
     DisplaySwitch& displaySwitch() { return *switch_; }
 
   private:
+    class AreaWatcher;
+    // Sizes everything for a display area of this size (grown) or to the
+    // design (not grown).
+    void fit(const QSize& room);
+
     QCheckBox* cbXyUv_;
+    bool grown_ = false;
+    BarGraphControls rgbControls_;
+    BarGraphControls xyzControls_;
     QWidget* area_ = nullptr;
     QWidget* frmBars_ = nullptr;
     QGroupBox* rgbFrame_ = nullptr;

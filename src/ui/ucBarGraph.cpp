@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QLabel>
 #include <QPalette>
+#include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 #include "PackedColour.h"
@@ -43,41 +45,84 @@ BarGeometry measureBarGeometry(const BarGraphControls& c) {
     return g;
 }
 
+QSize barGraphDesignSize() {
+    return {kWidth, kHeight};
+}
+
 BarGraphControls buildBarGraphControls(QWidget* parent, const QString& barPrefix,
                                        const QString& linePrefix, const QString& labelPrefix) {
     static const QColor kBarColours[3] = {QColor(255, 0, 0), QColor(0, 160, 0), QColor(0, 0, 255)};
     static const char* const kCaptions[3] = {"100k", "50k", "20k"};
-    static const int kLineX[3] = {kBarLeft + kBarLength, kBarLeft + kBarLength / 2,
-                                  kBarLeft + kBarLength / 5};
     BarGraphControls c;
     for (int i = 0; i < 3; ++i) {
         const auto k = static_cast<std::size_t>(i);
         auto* bar = new QWidget(parent);
         bar->setObjectName(QStringLiteral("%1_%2").arg(barPrefix).arg(i));
-        bar->setGeometry(kBarLeft, kBarsTop + i * (kBarHeight + kBarGap), kBarLength, kBarHeight);
         paint(bar, kBarColours[i]);
         c.bars[k] = bar;
 
         auto* line = new QWidget(parent);
         line->setObjectName(QStringLiteral("%1_%2").arg(linePrefix).arg(i));
-        line->setGeometry(kLineX[i], kLineTop, 1, kLineHeight);
         paint(line, QColor(0, 0, 0));
         c.lines[k] = line;
 
         auto* label = new QLabel(QString::fromLatin1(kCaptions[i]), parent);
         label->setObjectName(QStringLiteral("%1_%2").arg(labelPrefix).arg(i));
         label->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
-        QFont f = label->font();
-        f.setPointSizeF(f.pointSizeF() * 0.8);
-        label->setFont(f);
-        label->setGeometry(kLineX[i] - kLabelWidth / 2, kLabelTop, kLabelWidth, kLabelHeight);
         c.labels[k] = label;
     }
     // Lines and labels stay in front of bars that run past them.
     for (auto* l : c.lines)
         l->raise();
-    parent->setMinimumSize(kWidth, kHeight);
+    placeBarGraphControls(parent, c, 1.0, 1.0);
     return c;
+}
+
+QSize placeBarGraphControls(QWidget* parent, const BarGraphControls& c, double sx, double sy) {
+    const auto h = [sx](int v) { return static_cast<int>(std::lround(v * sx)); };
+    const auto v = [sy](int d) { return static_cast<int>(std::lround(d * sy)); };
+    const int barLeft = h(kBarLeft);
+    const int barLength = h(kBarLength);
+    const int barHeight = v(kBarHeight);
+    const int barGap = v(kBarGap);
+    const int labelTop = v(kLabelTop);
+    const int labelWidth = h(kLabelWidth);
+    const int labelHeight = v(kLabelHeight);
+    const int lineTop = labelTop + labelHeight;
+    const int barsTop = lineTop + v(kBarsTop - kLineTop);
+    const int lineHeight =
+        3 * barHeight + 2 * barGap + v(kLineHeight - 3 * kBarHeight - 2 * kBarGap);
+    const QSize size(
+        barLeft + barLength + labelWidth / 2 + h(kWidth - kBarLeft - kBarLength - kLabelWidth / 2),
+        lineTop + lineHeight + v(kHeight - kLineTop - kLineHeight));
+    const int lineX[3] = {barLeft + barLength, barLeft + barLength / 2, barLeft + barLength / 5};
+    QFont font = parent->font();
+    // The captions grow less than the graph: twice their size at most.
+    font.setPointSizeF(font.pointSizeF() * 0.8 * std::min({sx, sy, 2.0}));
+    for (std::size_t i = 0; i < 3; ++i) {
+        const int n = static_cast<int>(i);
+        c.bars[i]->setGeometry(barLeft, barsTop + n * (barHeight + barGap), barLength, barHeight);
+        c.lines[i]->setGeometry(lineX[i], lineTop, 1, lineHeight);
+        c.labels[i]->setFont(font);
+        c.labels[i]->setGeometry(lineX[i] - labelWidth / 2, labelTop, labelWidth, labelHeight);
+    }
+    parent->setMinimumSize(size);
+    return size;
+}
+
+void placeBarGraphScale(const BarGraphControls& c, const BarGeometry& g, BarGraphLogic& logic,
+                        const std::array<double, 3>& values) {
+    BarGraphLogic placed(g);
+    if (logic.fullScale() > 0) {
+        // The same full scale at the new length: a peak of three quarters of
+        // it chooses it again (the value below it is at most half of it).
+        std::array<double, 3> peak = {0.75 * logic.fullScale(), 0.0, 0.0};
+        BarGraphLogic::Update u = placed.update(peak, true);
+        for (std::size_t i = 0; i < 3; ++i)
+            u.widths[i] = barWidth(values[i], placed.fullScale(), placed.geometry().barLength);
+        applyBarGraphUpdate(c, placed, u);
+    }
+    logic = placed;
 }
 
 void applyBarGraphUpdate(const BarGraphControls& c, const BarGraphLogic& logic,
@@ -117,6 +162,13 @@ void clsUpdateBarGraphs::updateBarGraphs(std::array<double, 3>& values, bool aut
         throw std::logic_error("bar graph not initialised");
     const auto u = logic_.update(values, autoRangeOn);
     applyBarGraphUpdate(controls_, logic_, u);
+    values_ = values;
+}
+
+void clsUpdateBarGraphs::setGeometry(const BarGeometry& g) {
+    if (!initialised_)
+        return;
+    placeBarGraphScale(controls_, g, logic_, values_);
 }
 
 ucBarGraph::ucBarGraph(QWidget* parent) : QWidget(parent) {
@@ -145,6 +197,15 @@ void ucBarGraph::setBackColor(std::int32_t packed) {
 void ucBarGraph::updateBarGraphs(std::array<double, 3>& values, bool autoRangeOn) {
     const auto u = logic_.update(values, autoRangeOn);
     applyBarGraphUpdate(controls_, logic_, u);
+    values_ = values;
+}
+
+void ucBarGraph::setGrowth(double sx, double sy) {
+    const QSize size = placeBarGraphControls(frmLabel_, controls_, sx, sy);
+    frmLabel_->setGeometry(0, 0, size.width(), size.height());
+    setMinimumSize(size);
+    setMaximumSize(size);
+    placeBarGraphScale(controls_, measureBarGeometry(controls_), logic_, values_);
 }
 
 }  // namespace chroma

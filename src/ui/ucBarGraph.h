@@ -37,6 +37,22 @@ BarGeometry measureBarGeometry(const BarGraphControls& c);
 BarGraphControls buildBarGraphControls(QWidget* parent, const QString& barPrefix,
                                        const QString& linePrefix, const QString& labelPrefix);
 
+// The space one graph's controls take at their design size.
+QSize barGraphDesignSize();
+
+// Places one graph's controls at the design geometry stretched sx times
+// across and sy times down (1, 1: the design itself), lines 1 and 2 at their
+// design places, every bar full length; sets the parent's minimum size to
+// hold them and returns it. The scale labels' text grows with the smaller
+// of the two.
+QSize placeBarGraphControls(QWidget* parent, const BarGraphControls& c, double sx, double sy);
+
+// After the controls were placed anew with geometry g: the scale already
+// chosen (if any) is kept, its lines and labels and the bars for values are
+// placed on the new geometry, and logic takes g.
+void placeBarGraphScale(const BarGraphControls& c, const BarGeometry& g, BarGraphLogic& logic,
+                        const std::array<double, 3>& values);
+
 class clsUpdateBarGraphs {
   public:
     // The three control arrays and the geometry the owner measured at its
@@ -51,9 +67,14 @@ class clsUpdateBarGraphs {
 
     const BarGraphLogic& logic() const { return logic_; }
 
+    // The owner placed the controls anew (a window that grew or went back):
+    // the geometry it measured then, with the scale kept.
+    void setGeometry(const BarGeometry& g);
+
   private:
     BarGraphControls controls_;
     BarGraphLogic logic_;
+    std::array<double, 3> values_{};  // of the last update
     bool initialised_ = false;
 };
 
@@ -70,10 +91,15 @@ class ucBarGraph : public QWidget {
     const BarGraphLogic& logic() const { return logic_; }
     const BarGraphControls& controls() const { return controls_; }
 
+    // The graph stretched sx times across and sy times down; 1, 1 is its
+    // design size. The scale chosen is kept.
+    void setGrowth(double sx, double sy);
+
   private:
     QGroupBox* frmLabel_ = nullptr;
     BarGraphControls controls_;
     BarGraphLogic logic_;
+    std::array<double, 3> values_{};  // of the last update
 };
 
 // Places the result of one update on the controls.

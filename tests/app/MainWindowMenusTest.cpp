@@ -12,9 +12,11 @@
 #include <QImage>
 #include <QMenuBar>
 #include <QSettings>
+#include <QSlider>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -81,9 +83,11 @@ TEST(MainWindowMenus, EntriesAndKeysBesideCcmAndSrgb) {
         {"mnuStartLog", "Start log…", "Ctrl+L"},
         {"mnuStopLog", "Stop log", ""},
         {"mnuSavePicture", "Save picture…", "Ctrl+S"},
+        {"mnuSaveDiagramPicture", "Save diagram picture…", "Ctrl+Shift+S"},
         {"mnuQuit", "Quit", "Ctrl+Q"},
         {"mnuDevicePanel", "Device panel", ""},
         {"mnuFullScreenPatch", "Full-screen patch", ""},
+        {"mnuFullScreen", "Full screen", "F11"},
         {"mnuShortcuts", "Keyboard shortcuts", "F1"},
         {"mnuAbout", "About Chroma Meter", ""},
         {"mnuDisplay_0", "uv", "Ctrl+1"},
@@ -122,6 +126,11 @@ TEST(MainWindowMenus, EntriesAndKeysBesideCcmAndSrgb) {
     const std::string about = b.messages.shown()[1].text;
     EXPECT_NE(about.find("Chroma Meter 0.1.0"), std::string::npos) << about;
     EXPECT_NE(about.find(std::string("Qt ") + qVersion()), std::string::npos) << about;
+    // and the USB libraries the card is reached through, each with its version
+    for (const char* library : {"hidapi", "libusb"})
+        EXPECT_TRUE(std::regex_search(about, std::regex(std::string(library) + R"( \d+\.\d+)")))
+            << library << " in\n"
+            << about;
 }
 
 TEST(MainWindowMenus, LogFromTheFileMenuWritesTheCsvAfterASessionLine) {
@@ -220,6 +229,38 @@ TEST(MainWindowMenus, SavePictureWritesAPngOfTheWindow) {
 
     answers.answer = (dir.path() + "/no/such/folder/window.png").toStdString();
     b.control<QAction>("mnuSavePicture")->trigger();
+    ASSERT_EQ(b.messages.shown().size(), 1u);
+    EXPECT_EQ(b.messages.shown()[0].text, "Cannot save the picture " + answers.answer + ".");
+}
+
+TEST(MainWindowMenus, SaveDiagramPictureWritesThePngOfTheDiagramAlone) {
+    QTemporaryDir dir;
+    Answers answers{(dir.path() + "/diagram.png").toStdString(), {}};
+    Bench b(64, {}, "D65@500lx", simulated("D65@500lx", &answers));
+    b.tick(3);
+    // xy and uv: the picture is the diagram's, 533 x 599 and 915 x 412; with
+    // the bars shown, the diagram they stand in for.
+    const struct {
+        int view;
+        QSize size;
+    } cases[] = {{1, {533, 599}}, {0, {915, 412}}, {2, {533, 599}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.view);
+        b.window->selectDisplay(c.view);
+        b.tick(2);
+        b.control<QAction>("mnuSaveDiagramPicture")->trigger();
+        ASSERT_FALSE(answers.asked.empty());
+        EXPECT_EQ(answers.asked.back().title, "Save diagram picture");
+        EXPECT_FALSE(answers.asked.back().appends);
+        QImage picture;
+        ASSERT_TRUE(picture.load(QString::fromStdString(answers.answer), "PNG"));
+        EXPECT_EQ(picture.size(), c.size * b.window->devicePixelRatio());
+    }
+    // Not the window: the value labels are not in it.
+    EXPECT_LT(QImage(QString::fromStdString(answers.answer)).width(), b.window->width());
+
+    answers.answer = (dir.path() + "/no/such/folder/diagram.png").toStdString();
+    b.control<QAction>("mnuSaveDiagramPicture")->trigger();
     ASSERT_EQ(b.messages.shown().size(), 1u);
     EXPECT_EQ(b.messages.shown()[0].text, "Cannot save the picture " + answers.answer + ".");
 }
@@ -342,6 +383,8 @@ TEST_F(MainWindowSettings, ResetSettingsOnTheCommandLineForgetsThem) {
         QSettings settings(file, QSettings::IniFormat);
         settings.setValue("mainWindow/view", 1);
         settings.setValue("folders/log", "/tmp");
+        settings.setValue("measuring/speed", 3);
+        settings.setValue("windows/editor", QByteArray("place"));
         settings.sync();
     };
     auto keys = [&] { return QSettings(file, QSettings::IniFormat).allKeys().size(); };
@@ -352,9 +395,186 @@ TEST_F(MainWindowSettings, ResetSettingsOnTheCommandLineForgetsThem) {
         return std::system(command.c_str());
     };
     remember();
-    ASSERT_EQ(keys(), 2);
+    ASSERT_EQ(keys(), 4);
     EXPECT_EQ(run(""), 0);
-    EXPECT_EQ(keys(), 2);
+    EXPECT_EQ(keys(), 4);
     EXPECT_EQ(run("--reset-settings"), 0);
     EXPECT_EQ(keys(), 0);
+}
+
+namespace {
+
+// The measuring controls and what the simulated sensor was set to.
+struct MeasuringState {
+    int speed;
+    bool averaging, fixedRange, lowRange, highSensitivity, graphScaleFixed;
+};
+
+void setMeasuring(Bench& b, const MeasuringState& m) {
+    b.control<QSlider>("sldrSpeedCtrl")->setValue(m.speed);
+    b.control<QCheckBox>("cbFilter")->setChecked(m.averaging);
+    // as a user clicks them: the range is chosen in fixed mode, the
+    // sensitivity in the low range
+    b.control<QCheckBox>("cbAutoRng_0")->setChecked(m.fixedRange);
+    b.control<QCheckBox>("cbAutoRng_1")->setChecked(m.lowRange);
+    b.control<QCheckBox>("cbSensitivity")->setChecked(m.highSensitivity);
+    b.control<QCheckBox>("cbGraphAutoLock")->setChecked(m.graphScaleFixed);
+}
+
+void expectControls(Bench& b, const MeasuringState& m) {
+    EXPECT_EQ(b.control<QSlider>("sldrSpeedCtrl")->value(), m.speed);
+    EXPECT_EQ(b.control<QCheckBox>("cbFilter")->text(), m.averaging ? "32" : "1");
+    EXPECT_EQ(b.control<QCheckBox>("cbAutoRng_0")->text(), m.fixedRange ? "Fixed" : "Auto");
+    EXPECT_EQ(b.control<QCheckBox>("cbAutoRng_1")->isEnabled(), m.fixedRange);
+    EXPECT_EQ(b.control<QCheckBox>("cbAutoRng_1")->text(), m.lowRange ? "Low" : "High");
+    EXPECT_EQ(b.control<QCheckBox>("cbSensitivity")->text(), m.highSensitivity ? "High" : "Norm");
+    EXPECT_EQ(b.control<QCheckBox>("cbGraphAutoLock")->text(),
+              m.graphScaleFixed ? "Fixed Range" : "Auto Range");
+    EXPECT_EQ(b.window->cycleSettings().filter, m.averaging);
+}
+
+// The sensor's range (0 low, 1 high, 2 low with high sensitivity), its
+// resolution (0 16-bit, 1 12-bit, 2 8-bit) and its 4x conversion, as the
+// speed positions name them: 16 bits at 100 ms and 25 ms, 12 bits at 6 ms
+// and 1.5 ms, 8 bits at 400 us and 100 us.
+void expectSensor(Bench& b, int range, int speed) {
+    EXPECT_EQ(b.card->sensor().effectiveRange(), range);
+    EXPECT_EQ(b.window->rangeIndex(), range);
+    EXPECT_EQ(b.card->sensor().effectiveResolution(), speed / 2);
+    EXPECT_EQ(b.card->sensor().fourX(), speed % 2 == 1);
+}
+
+}  // namespace
+
+// Range, sensitivity, averaging, speed and the graph scale lock come back in
+// a window rebuilt on the card: on the controls and on the sensor, before
+// the first reading and after readings.
+TEST_F(MainWindowSettings, MeasuringSettingsComeBackInForceOnTheSensor) {
+    const struct {
+        MeasuringState state;
+        int range;  // the sensor's range with it
+    } cases[] = {
+        {{3, true, true, true, true, false}, 2},
+        {{5, false, true, false, false, true}, 1},
+        {{1, true, true, true, false, false}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "speed " << c.state.speed << ", range " << c.range);
+        double downLevel = 0, upLevel = 0;  // the automatic range's, as clicked
+        {
+            Bench b(64, {}, "D65@500lx", simulated("D65@500lx", nullptr, true));
+            setMeasuring(b, c.state);
+            b.tick(3);
+            expectSensor(b, c.range, c.state.speed);
+            downLevel = b.window->rangeDownLevel();
+            upLevel = b.window->rangeUpLevel();
+        }
+        Bench again(64, {}, "D65@500lx", simulated("D65@500lx", nullptr, true));
+        expectControls(again, c.state);
+        expectSensor(again, c.range, c.state.speed);
+        EXPECT_EQ(again.window->rangeDownLevel(), downLevel);
+        EXPECT_EQ(again.window->rangeUpLevel(), upLevel);
+        again.tick(4);
+        expectControls(again, c.state);
+        expectSensor(again, c.range, c.state.speed);
+        EXPECT_GT(again.window->slotValues()[1], 0.0);
+        EXPECT_TRUE(again.messages.shown().empty());
+    }
+}
+
+// A range held for the white point calibration is not the user's: the
+// automatic range is remembered.
+TEST_F(MainWindowSettings, ARangeHeldForTheWhitePointIsNotRemembered) {
+    {
+        Bench b(64, {}, "D65@500lx", simulated("D65@500lx", nullptr, true));
+        b.window->holdRange();
+        ASSERT_EQ(b.control<QCheckBox>("cbAutoRng_0")->text(), "Fixed");
+    }
+    Bench again(64, {}, "D65@500lx", simulated("D65@500lx", nullptr, true));
+    EXPECT_EQ(again.control<QCheckBox>("cbAutoRng_0")->text(), "Auto");
+}
+
+// Values of the wrong kind or out of range in the settings file are not
+// taken: the window starts as it does with none, and says nothing.
+TEST_F(MainWindowSettings, NonsenseInTheSettingsFileLeavesTheDefaults) {
+    const QVariant nonsense[][6] = {
+        // speed, averaging, fixed range, low range, high sensitivity, graph scale fixed
+        {"fast", "yes", "maybe", "low", "very", "no"},
+        {6, 2, -1, "", QPoint(1, 2), 3.5},
+        {-1, QStringList{"a", "b"}, QSize(3, 4), true, "tru", "on"},
+        {2.5, QByteArray("\x01\x02", 2), "", 1, QVariant(), "@Invalid()"},
+    };
+    const char* keys[] = {"measuring/speed",    "measuring/averaging",       "measuring/fixedRange",
+                          "measuring/lowRange", "measuring/highSensitivity", "graphScale/fixed"};
+    const MeasuringState defaults{0, false, false, false, false, true};
+    for (std::size_t n = 0; n < std::size(nonsense); ++n) {
+        SCOPED_TRACE(::testing::Message() << "set " << n);
+        {
+            QSettings settings(settingsFile(), QSettings::IniFormat);
+            settings.clear();
+            for (std::size_t k = 0; k < std::size(keys); ++k)
+                settings.setValue(keys[k], nonsense[n][k]);
+            settings.setValue("mainWindow/view", n == 0 ? QVariant("uv") : QVariant(3 + int(n)));
+            settings.setValue("mainWindow/position", "nowhere");
+            settings.setValue("windows/editor",
+                              n % 2 ? QVariant(QByteArray("broken")) : QVariant(QPoint(5, 5)));
+            settings.setValue("windows/whitePoint", "somewhere");
+            settings.setValue("windows/devicePanel", QByteArray(64, '\xff'));
+            settings.sync();
+        }
+        Bench b(64, {}, "D65@500lx", simulated("D65@500lx", nullptr, true));
+        expectControls(b, defaults);
+        expectSensor(b, 1, 0);
+        EXPECT_EQ(b.window->displayIndex(), 2);
+        b.window->mnu_WP_Click();
+        EXPECT_EQ(b.window->whitePoint()->size(), QSize(420, b.window->whitePoint()->height()));
+        b.window->mnu_EEprom_Click();
+        EXPECT_TRUE(b.window->eepromEditor()->isVisible());
+        b.window->showDevicePanel();
+        EXPECT_TRUE(b.window->devicePanelWindow()->isVisible());
+        b.tick(3);
+        EXPECT_GT(b.window->slotValues()[1], 0.0);
+        EXPECT_TRUE(b.messages.shown().empty());
+    }
+}
+
+// The editor, the white point window and the device panel open where they
+// were: closed by the user, or still open when the program ended. A window
+// on the whole screen at the end leaves the place it had before.
+TEST_F(MainWindowSettings, TheOtherWindowsOpenWhereTheyWere) {
+    QRect whitePointPlace, panelPlace;
+    QPoint editorPlace;
+    {
+        Bench b(64, {}, "D65@500lx", simulated("D65@500lx", nullptr, true));
+        b.window->mnu_WP_Click();
+        frmWhitePoint* wp = b.window->whitePoint();
+        wp->setGeometry(90, 110, 460, 330);
+        whitePointPlace = wp->geometry();
+        wp->close();  // remembered as it closes
+
+        b.window->showDevicePanel();
+        QWidget* panel = b.window->devicePanelWindow();
+        panel->move(30, 40);
+        panel->resize(panel->size() + QSize(40, 30));
+        panelPlace = panel->geometry();
+
+        b.window->mnu_EEprom_Click();
+        frmEEprom* editor = b.window->eepromEditor();
+        editor->move(0, 20);
+        editorPlace = editor->pos();
+        // the panel and the editor still open when the program ends
+    }
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(::testing::Message() << "run " << run);
+        Bench again(64, {}, "D65@500lx", simulated("D65@500lx", nullptr, true));
+        again.window->mnu_WP_Click();
+        EXPECT_EQ(again.window->whitePoint()->geometry(), whitePointPlace);
+        again.window->showDevicePanel();
+        EXPECT_EQ(again.window->devicePanelWindow()->geometry(), panelPlace);
+        again.window->mnu_EEprom_Click();
+        EXPECT_EQ(again.window->eepromEditor()->pos(), editorPlace);
+        // the patch on the whole screen as the program ends
+        again.window->showFullScreenPatch();
+        ASSERT_TRUE(again.window->whitePoint()->patchFullScreen());
+    }
 }

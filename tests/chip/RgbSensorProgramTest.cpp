@@ -19,6 +19,8 @@ class FakeBus final : public RegisterBus {
   public:
     Transfer readByte(std::uint8_t reg, std::uint8_t& value) override {
         reads.push_back(reg);
+        if (failReadOf == reg)
+            return Transfer::Failed;
         value = garbled ? *garbled : regs[reg];
         garbled.reset();
         return answer;
@@ -42,6 +44,7 @@ class FakeBus final : public RegisterBus {
     std::vector<int> reads;
     std::optional<std::size_t> failWrite;  // this write (0 the first) fails
     std::optional<std::uint8_t> garbled;   // the next byte read answers this
+    std::optional<int> failReadOf;         // reads of this register fail
     Transfer answer = Transfer::Done;
     std::uint16_t count = 0;
 };
@@ -226,6 +229,36 @@ TEST(RgbSensorProgram, CountsAreScaledToTheRangeAndResolution) {
         double value = -1.0;
         ASSERT_EQ(program.channelValue(kRegGreenLow, value), Program::Reading::Ok);
         EXPECT_DOUBLE_EQ(value, c.expected);
+    }
+}
+
+// The fuse-to-register step: the trim register becomes the source and gets the
+// fused trims (read back from 0x1D) or 0; with the fused trims unreadable only
+// 0 may be written.
+TEST(RgbSensorProgram, TheFuseToRegisterStepCopiesTheFusedTrimsOrZero) {
+    struct Case {
+        bool copy;
+        bool readFails;
+        std::optional<int> trims;  // what the trim register 0x1B gets
+        bool result;
+    };
+    const Case cases[] = {
+        {true, false, 0x69, true},
+        {false, false, 0x00, true},
+        {true, true, std::nullopt, false},
+        {false, true, 0x00, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "copy " << c.copy << " read fails " << c.readFails);
+        FakeBus bus;
+        bus.regs[kRegTrimReadback] = 0x69;
+        bus.regs[kRegTrim] = 0x33;
+        if (c.readFails)
+            bus.failReadOf = kRegTrimReadback;
+        Program program(bus);
+        EXPECT_EQ(program.copyFusedTrims(c.copy), c.result);
+        EXPECT_EQ(bus.regs[kRegExtRangeA] & kTrimSourceBit, kTrimSourceBit);
+        EXPECT_EQ(bus.regs[kRegTrim], c.trims.value_or(0x33));
     }
 }
 
