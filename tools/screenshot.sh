@@ -3,7 +3,11 @@
 # virtual X server, for the README.
 #   tools/screenshot.sh [OUT.png] [VIEW] [LIGHT]
 # VIEW is bars (default), xy or uv; LIGHT a simulated light (D65@500lx).
-# Needs Debian's xvfb, imagemagick and x11-utils (installed here if missing).
+# CHROMA_SCREENSHOT_STATE=maximised or full-screen runs a window manager
+# (openbox) on the virtual screen and maximises the window through it, or
+# presses F11 in it, before the picture is taken.
+# Needs Debian's xvfb, imagemagick and x11-utils, and for a state openbox,
+# wmctrl and xdotool (installed here if missing).
 #   tools/screenshot.sh --windows [FOLDER]
 # pictures the calibration editor (on the simulated card) and the white point
 # window at their default sizes instead, as calibration-editor.png and
@@ -24,10 +28,13 @@ fi
 out="${1:-$root/docs/main-window.png}"
 view="${2:-bars}"
 light="${3:-D65@500lx}"
-for p in xvfb imagemagick x11-utils; do
+state="${CHROMA_SCREENSHOT_STATE:-normal}"
+needed=(xvfb imagemagick x11-utils)
+if [ "$state" != normal ]; then needed+=(openbox wmctrl xdotool); fi
+for p in "${needed[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed"; then
     SUDO=""; if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends xvfb imagemagick x11-utils
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends "${needed[@]}"
     break
   fi
 done
@@ -41,11 +48,37 @@ sleep 1
 # whatever earlier runs remembered, and the user's settings stay as they were
 config="$(mktemp -d)"
 trap 'kill $program $xvfb 2>/dev/null || true; rm -rf "$config"' EXIT
+wm=""
+if [ "$state" != normal ]; then
+  DISPLAY="$display" openbox >/dev/null 2>&1 &
+  wm=$!
+  trap 'kill $program $wm $xvfb 2>/dev/null || true; rm -rf "$config"' EXIT
+  sleep 1
+fi
 DISPLAY="$display" QT_QPA_PLATFORM=xcb XDG_CONFIG_HOME="$config" \
   "$build/src/app/chroma-meter" --simulate="$light" --display="$view" &
 program=$!
 sleep "${CHROMA_SCREENSHOT_WAIT:-4}"
-# No window manager: the main window sits on the bare root window; take the
-# screen and trim the empty background around the window.
-DISPLAY="$display" import -window root -trim +repage "$out"
+case "$state" in
+  normal)
+    # No window manager: the main window sits on the bare root window; take
+    # the screen and trim the empty background around the window.
+    DISPLAY="$display" import -window root -trim +repage "$out"
+    ;;
+  maximised)
+    DISPLAY="$display" wmctrl -r "Chroma Meter:" -b add,maximized_vert,maximized_horz
+    sleep 2
+    DISPLAY="$display" import -window root "$out"
+    ;;
+  full-screen)
+    window=$(DISPLAY="$display" xdotool search --sync --name "^Chroma Meter:" | head -n 1)
+    DISPLAY="$display" xdotool windowactivate --sync "$window" key F11
+    sleep 2
+    DISPLAY="$display" import -window root "$out"
+    ;;
+  *)
+    echo "screenshot: CHROMA_SCREENSHOT_STATE is normal, maximised or full-screen" >&2
+    exit 2
+    ;;
+esac
 echo "screenshot: $out"

@@ -1,10 +1,15 @@
 #include "ChromaMeterApp.h"
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -27,6 +32,55 @@
 namespace chroma {
 
 namespace {
+
+// The window ends as if closed when the session ends or the user interrupts
+// it (SIGTERM, SIGHUP, SIGINT), so that what it remembers is written: the
+// handler only writes a byte to a socket, which the event loop reads.
+class QuitOnSignals {
+  public:
+    QuitOnSignals() {
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds_) != 0)
+            return;
+        writeEnd() = fds_[1];
+        notifier_ = std::make_unique<QSocketNotifier>(fds_[0], QSocketNotifier::Read);
+        QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] {
+            char byte = 0;
+            [[maybe_unused]] const auto n = ::read(fds_[0], &byte, 1);
+            QCoreApplication::quit();
+        });
+        struct sigaction action {};
+        action.sa_handler = [](int) {
+            const char byte = 1;
+            [[maybe_unused]] const auto n = ::write(writeEnd(), &byte, 1);
+        };
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        for (int signal : {SIGTERM, SIGHUP, SIGINT})
+            ::sigaction(signal, &action, nullptr);
+    }
+    ~QuitOnSignals() {
+        if (!notifier_)
+            return;
+        struct sigaction action {};
+        action.sa_handler = SIG_DFL;
+        sigemptyset(&action.sa_mask);
+        for (int signal : {SIGTERM, SIGHUP, SIGINT})
+            ::sigaction(signal, &action, nullptr);
+        notifier_.reset();
+        ::close(fds_[0]);
+        ::close(fds_[1]);
+    }
+    QuitOnSignals(const QuitOnSignals&) = delete;
+    QuitOnSignals& operator=(const QuitOnSignals&) = delete;
+
+  private:
+    static int& writeEnd() {
+        static int fd = -1;
+        return fd;
+    }
+    int fds_[2] = {-1, -1};
+    std::unique_ptr<QSocketNotifier> notifier_;
+};
 
 constexpr const char* kLogStops = ". The log stops here; the lines before it are kept.";
 
@@ -312,6 +366,7 @@ int runChromaMeter(int argc, char** argv) {
     if (!log.open(options.csvFile))
         return 1;
     window.onMeasurement = [&](const std::string& line) { log.write(line); };
+    const QuitOnSignals quitOnSignals;
     return QApplication::exec();
 }
 

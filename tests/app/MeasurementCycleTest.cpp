@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "CardSurroundings.h"
 #include "DriverControl.h"
 #include "HeadlessMeter.h"
 #include "MeasurementCycle.h"
@@ -26,20 +27,8 @@ namespace {
 
 // The simulated card behind the driver control (no panel) and the facade, and
 // a cycle with the card's own calibration in force; no widget at all.
-struct CycleBench {
-    explicit CycleBench(const std::string& lightText) {
-        test::application();
-        card = sim::SimCard::create();
-        const sim::LightParse light = sim::parseLight(lightText);
-        EXPECT_TRUE(light.light) << light.error;
-        if (light.light)
-            card->setLight(sim::lightXyz(*light.light));
-        hidLink = card->makeHidLink();
-        usbLink = card->makeUsbLink();
-        transport::AdbSettings adb;
-        adb.program = QStringLiteral("/nonexistent/debug-bridge");
-        platform =
-            std::make_unique<DriverPlatform>(DriverPlatform{*hidLink, *usbLink, messages, adb});
+struct CycleBench : test::CardSurroundings {
+    explicit CycleBench(const std::string& lightText) : CardSurroundings(lightText) {
         control = std::make_unique<DriverControl>(*platform);
         als::selectDriver(*control, 64);
 
@@ -79,12 +68,6 @@ struct CycleBench {
         return std::nullopt;
     }
 
-    MeterSession session;
-    ScriptedMessageBoxes messages;
-    std::shared_ptr<sim::SimCard> card;
-    std::unique_ptr<link::HidLink> hidLink;
-    std::unique_ptr<link::UsbLink> usbLink;
-    std::unique_ptr<DriverPlatform> platform;
     std::unique_ptr<DriverControl> control;
     std::unique_ptr<MeasurementCycle> cycle;
 };
@@ -225,20 +208,8 @@ namespace {
 
 // The headless meter on the simulated card, its clock moved by the waits and
 // the ticks.
-struct HeadlessBench {
-    explicit HeadlessBench(const std::string& lightText) {
-        test::application();
-        card = sim::SimCard::create();
-        const sim::LightParse light = sim::parseLight(lightText);
-        EXPECT_TRUE(light.light) << light.error;
-        if (light.light)
-            card->setLight(sim::lightXyz(*light.light));
-        hidLink = card->makeHidLink();
-        usbLink = card->makeUsbLink();
-        transport::AdbSettings adb;
-        adb.program = QStringLiteral("/nonexistent/debug-bridge");
-        platform =
-            std::make_unique<DriverPlatform>(DriverPlatform{*hidLink, *usbLink, messages, adb});
+struct HeadlessBench : test::CardSurroundings {
+    explicit HeadlessBench(const std::string& lightText) : CardSurroundings(lightText) {
         control = std::make_unique<DriverControl>(*platform);
         HeadlessEnvironment env;
         env.control = control.get();
@@ -258,12 +229,6 @@ struct HeadlessBench {
         }
     }
 
-    MeterSession session;
-    ScriptedMessageBoxes messages;
-    std::shared_ptr<sim::SimCard> card;
-    std::unique_ptr<link::HidLink> hidLink;
-    std::unique_ptr<link::UsbLink> usbLink;
-    std::unique_ptr<DriverPlatform> platform;
     std::unique_ptr<DriverControl> control;
     std::unique_ptr<HeadlessMeter> meter;
     std::vector<std::string> lines;

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "CardSurroundings.h"
 #include "MeterSession.h"
 #include "SimCard.h"
 #include "frmAlsDrv.h"
@@ -21,31 +22,12 @@
 
 namespace chroma::test {
 
-inline QApplication& application() {
-    static int argc = 1;
-    static char arg0[] = "chroma-test";
-    static char* argv[] = {arg0, nullptr};
-    static QApplication* a = new QApplication(argc, argv);
-    return *a;
-}
-
-struct ProgramBench {
+struct ProgramBench : CardSurroundings {
     // adjust: changes to the window's surroundings before it is made.
     explicit ProgramBench(std::int16_t osClass = 64, sim::SimCardConfig config = {},
                           const std::string& lightText = "D65@500lx",
-                          const std::function<void(PrismoEnvironment&)>& adjust = {}) {
-        application();
-        card = sim::SimCard::create(config);
-        const sim::LightParse light = sim::parseLight(lightText);
-        EXPECT_TRUE(light.light) << light.error;
-        if (light.light)
-            card->setLight(sim::lightXyz(*light.light));
-        hidLink = card->makeHidLink();
-        usbLink = card->makeUsbLink();  // no bulk form on this card
-        transport::AdbSettings adb;
-        adb.program = QStringLiteral("/nonexistent/debug-bridge");
-        platform =
-            std::make_unique<DriverPlatform>(DriverPlatform{*hidLink, *usbLink, messages, adb});
+                          const std::function<void(PrismoEnvironment&)>& adjust = {})
+        : CardSurroundings(lightText, std::move(config)) {
         host = std::make_unique<frmAlsDrv>(*platform);
         PrismoEnvironment env;
         env.host = host.get();
@@ -62,8 +44,8 @@ struct ProgramBench {
                     card->advanceMs(kTickMs);
             }
         };
-        if (light.light)
-            env.patchColourChanged = sim::screenPatchFeed(card, *light.light);
+        if (light)
+            env.patchColourChanged = sim::screenPatchFeed(card, *light);
         env.osVersionClass = osClass;
         if (adjust)
             adjust(env);
@@ -85,13 +67,6 @@ struct ProgramBench {
     }
 
     static constexpr int kTickMs = 100;
-    // The bench's own calibration in force and sRGB converter.
-    MeterSession session;
-    std::shared_ptr<sim::SimCard> card;
-    std::unique_ptr<link::HidLink> hidLink;
-    std::unique_ptr<link::UsbLink> usbLink;
-    ScriptedMessageBoxes messages;
-    std::unique_ptr<DriverPlatform> platform;
     std::unique_ptr<frmAlsDrv> host;
     std::unique_ptr<frmPrismo> window;
     int waitedMs = 0;

@@ -61,7 +61,19 @@ struct RunSetup {
     rlim_t fileSizeLimit = RLIM_INFINITY;
     // Environment changes: a value replaces, nullopt removes.
     std::map<std::string, std::optional<std::string>> env;
+    // When given, the run is told to end (SIGTERM, as at a session's end)
+    // once this file holds endAfterLines lines.
+    std::string endWhenLinesIn;
+    int endAfterLines = 0;
 };
+
+int lineCount(const fs::path& path) {
+    std::ifstream in(path);
+    int n = 0;
+    for (std::string line; std::getline(in, line);)
+        ++n;
+    return n;
+}
 
 // Runs the program with args; everything the child needs is prepared before
 // the fork.
@@ -114,7 +126,24 @@ RunResult runProgram(const std::vector<std::string>& args, const RunSetup& setup
         _exit(127);
     }
     int status = 0;
-    waitpid(pid, &status, 0);
+    if (!setup.endWhenLinesIn.empty()) {
+        // Looked at every 20 ms; a run that never gets there is ended after
+        // a minute, which fails the test's checks.
+        bool told = false;
+        for (int i = 0; i < 3000 && waitpid(pid, &status, WNOHANG) == 0; ++i) {
+            if (!told && lineCount(setup.endWhenLinesIn) >= setup.endAfterLines) {
+                kill(pid, SIGTERM);
+                told = true;
+            }
+            usleep(20000);
+        }
+        if (waitpid(pid, &status, WNOHANG) == 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        }
+    } else {
+        waitpid(pid, &status, 0);
+    }
     RunResult r;
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     r.out = setup.stdoutPath.empty() ? readFile(outPath) : "";
@@ -310,4 +339,41 @@ TEST(RunLog, InTheWindowALogAtTheSizeLimitKeepsWholeLines) {
     for (int i = 0; i < 9; ++i)
         expected += line + "\n";
     EXPECT_EQ(readFile(path), expected);
+}
+
+// The window remembers between runs: a view chosen in one run is in force in
+// the next, which writes it back as it ends; --reset-settings forgets it. Each
+// run is ended as a session's end ends it, after a few readings.
+TEST(ProgramRun, TheWindowRemembersItsSettingsBetweenRuns) {
+    TempDir home;
+    const fs::path settingsFile = home.path / "config" / "Chroma Meter" / "chroma-meter.conf";
+    const auto rememberedView = [&]() -> std::string {
+        const std::string text = readFile(settingsFile);
+        const auto at = text.find("\nview=");
+        return at == std::string::npos ? "" : text.substr(at + 6, text.find('\n', at + 1) - at - 6);
+    };
+    int runs = 0;
+    const auto run = [&](std::vector<std::string> args) {
+        const fs::path csv = home.path / ("run" + std::to_string(++runs) + ".csv");
+        RunSetup setup;
+        setup.env = {{"XDG_CONFIG_HOME", (home.path / "config").string()},
+                     {"QT_QPA_PLATFORM", "offscreen"}};
+        setup.endWhenLinesIn = csv.string();
+        setup.endAfterLines = 3;
+        args.insert(args.end(), {"--simulate", "--csv", csv.string()});
+        const RunResult r = runProgram(args, setup);
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_GE(lineCount(csv), 3);
+    };
+
+    run({});
+    const std::string bars = rememberedView();
+    ASSERT_FALSE(bars.empty());  // the window wrote what it showed
+    run({"--display=uv"});
+    const std::string uv = rememberedView();
+    EXPECT_NE(uv, bars);
+    run({});  // no view asked for: the remembered one is shown, and kept
+    EXPECT_EQ(rememberedView(), uv);
+    run({"--reset-settings"});
+    EXPECT_EQ(rememberedView(), bars);
 }
