@@ -232,7 +232,7 @@ TEST_F(DevicePanel, AddressOptionsCarryTheirAddresses) {
 }
 
 TEST(DevicePanelHost, HostWindowCarriesTheControl) {
-    test::ensureQtApplication();
+    test::application();
     auto card = sim::SimCard::create();
     auto hid = card->makeHidLink();
     auto usb = card->makeUsbLink();

@@ -12,19 +12,12 @@
 
 #include "DriverSession.h"
 #include "MessageBoxes.h"
+#include "QtApplication.h"
 #include "RecordingLinks.h"
 #include "SimCard.h"
 #include "ucALSusb.h"
 
 namespace chroma::test {
-
-inline void ensureQtApplication() {
-    static int argc = 1;
-    static char name[] = "test_driver";
-    static char* argv[] = {name, nullptr};
-    if (QApplication::instance() == nullptr)
-        new QApplication(argc, argv);
-}
 
 struct RigOptions {
     bool cardPresent = true;
@@ -38,7 +31,7 @@ struct RigOptions {
 class DriverRig {
   public:
     explicit DriverRig(RigOptions options = {}) {
-        ensureQtApplication();
+        application();
         sim::SimCardConfig config;
         config.form = options.form;
         if (options.noiseless)

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "HidPageBus.h"
 #include "MessageBoxes.h"
 #include "SimCard.h"
 #include "clsEEprom.h"
@@ -38,27 +39,6 @@ class NoMeter final : public chroma::WhitePointHost {
     void setMPAtrip(double) override {}
     void resetMPAtrip() override {}
     void waitMs(int) override {}
-};
-
-// The editor's page transfers straight onto the simulated card's memory.
-class CardMemory final : public chroma::PageBus {
-  public:
-    explicit CardMemory(chroma::transport::ucHIDUsb& hid) : hid_(hid) {}
-    int setI2cAddr(int address) override {
-        hid_.usb().setDeviceAddress(static_cast<std::uint8_t>(address));
-        return 0;
-    }
-    int readI2cPage(int start, std::vector<std::uint8_t>& image, bool oneByte, int count) override {
-        return hid_.usb().pageRead(static_cast<std::uint32_t>(start), image, oneByte, count);
-    }
-    int writeI2cPage(int start, const std::vector<std::uint8_t>& image, bool oneByte,
-                     int count) override {
-        return hid_.usb().pageWrite(static_cast<std::uint32_t>(start), image, oneByte, count);
-    }
-    void setLegacyPageStep(bool on) override { hid_.usb().setLegacyPageStep(on); }
-
-  private:
-    chroma::transport::ucHIDUsb& hid_;
 };
 
 // Lets the window system settle (a window manager answers in its own time)
@@ -95,7 +75,7 @@ int main(int argc, char** argv) {
     const auto link = card->makeHidLink();
     chroma::transport::SharedTransportState shared;
     chroma::transport::ucHIDUsb hid(shared, *link, messages);
-    CardMemory memory(hid);
+    HidPageBus memory(hid);
     chroma::clsEEprom eeprom(messages, chroma::ProgramFiles{data, "chroma-meter", "chroma-meter"});
     eeprom.setAlsDrv(&memory);
     chroma::frmEEprom editor(chroma::EditorEnvironment{nullptr, data, &messages});

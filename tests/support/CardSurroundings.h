@@ -14,17 +14,10 @@
 #include "DriverControl.h"
 #include "MessageBoxes.h"
 #include "MeterSession.h"
+#include "QtApplication.h"
 #include "SimCard.h"
 
 namespace chroma::test {
-
-inline QApplication& application() {
-    static int argc = 1;
-    static char arg0[] = "chroma-test";
-    static char* argv[] = {arg0, nullptr};
-    static QApplication* a = new QApplication(argc, argv);
-    return *a;
-}
 
 struct CardSurroundings {
     explicit CardSurroundings(const std::string& lightText, sim::SimCardConfig config = {}) {
