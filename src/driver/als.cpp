@@ -14,8 +14,6 @@ namespace {
 // The RGB sensor's part name in the register-driver library's device list.
 constexpr const char* kSensorPart = "TCX40210";
 
-Facade* installedFacade = nullptr;
-
 AlsDriver& driver() {
     AlsDriver* d = Facade::current().driver();
     if (d == nullptr)
@@ -27,21 +25,6 @@ AlsDriver& driver() {
 
 Facade::Facade() = default;
 Facade::~Facade() = default;
-
-Facade& Facade::current() {
-    if (installedFacade != nullptr)
-        return *installedFacade;
-    static Facade fallback;
-    return fallback;
-}
-
-Facade::Installed::Installed(Facade& facade) : previous_(installedFacade) {
-    installedFacade = &facade;
-}
-
-Facade::Installed::~Installed() {
-    installedFacade = previous_;
-}
 
 void Facade::selectDriver(DriverControl& control, std::int16_t osVersionClass) {
     driver_ = &control;

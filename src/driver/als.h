@@ -17,6 +17,7 @@
 #include <span>
 
 #include "AlsDriver.h"
+#include "Installable.h"
 
 namespace chroma {
 
@@ -28,7 +29,8 @@ namespace als {
 // What the facade holds: the driver object in force and, when the in-program
 // driver is chosen, that driver. The free functions below work on the facade
 // in force.
-class Facade {
+// current() and Installed: the Facade in force (see Installable).
+class Facade : public Installable<Facade> {
   public:
     Facade();
     ~Facade();
@@ -38,23 +40,6 @@ class Facade {
     // Null until selectDriver.
     AlsDriver* driver() const { return driver_; }
     void selectDriver(DriverControl& control, std::int16_t osVersionClass);
-
-    // The facade in force: the installed one, or one made on first use when
-    // none is installed.
-    static Facade& current();
-
-    // Makes a facade the one in force while the guard lives; the one in force
-    // before comes back after.
-    class [[nodiscard]] Installed {
-      public:
-        explicit Installed(Facade& facade);
-        ~Installed();
-        Installed(const Installed&) = delete;
-        Installed& operator=(const Installed&) = delete;
-
-      private:
-        Facade* previous_;
-    };
 
   private:
     AlsDriver* driver_ = nullptr;

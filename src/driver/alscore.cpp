@@ -50,8 +50,6 @@ class BusRoutineRegisters final : public chip::RegisterBus {
     Library::State& lib_;
 };
 
-Library* installedLibrary = nullptr;
-
 }  // namespace
 
 // What the library knows of the selected chip. The RGB sensor's program keeps
@@ -86,21 +84,6 @@ struct Library::State {
 
 Library::Library() : state_(std::make_unique<State>()) {}
 Library::~Library() = default;
-
-Library& Library::current() {
-    if (installedLibrary != nullptr)
-        return *installedLibrary;
-    static Library fallback;
-    return fallback;
-}
-
-Library::Installed::Installed(Library& library) : previous_(installedLibrary) {
-    installedLibrary = &library;
-}
-
-Library::Installed::~Installed() {
-    installedLibrary = previous_;
-}
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "BusRoutine.h"
+#include "Installable.h"
 
 namespace chroma::driver::alscore {
 
@@ -44,29 +45,13 @@ using transport::BusRoutineFn;
 // One library: the bus routine it was given, the selected device, and what its
 // program knows of the chip. The c… functions work on the library in force; a
 // DriverSession owns one and installs it.
-class Library {
+// current() and Installed: the Library in force (see Installable).
+class Library : public Installable<Library> {
   public:
     Library();
     ~Library();
     Library(const Library&) = delete;
     Library& operator=(const Library&) = delete;
-
-    // The library in force: the installed one, or one made on first use when
-    // none is installed.
-    static Library& current();
-
-    // Makes a library the one in force while the guard lives; the one in
-    // force before comes back after.
-    class [[nodiscard]] Installed {
-      public:
-        explicit Installed(Library& library);
-        ~Installed();
-        Installed(const Installed&) = delete;
-        Installed& operator=(const Installed&) = delete;
-
-      private:
-        Library* previous_;
-    };
 
     struct State;  // the library's own
     State& state() { return *state_; }

@@ -11,8 +11,6 @@ namespace chroma::driver::alsemu {
 
 namespace {
 
-ChipModel* installedModel = nullptr;
-
 // Red, green and blue of a neutral light of a few hundred lux on the high range.
 const std::vector<double> kDefaultSamples{310.0, 400.0, 270.0};
 
@@ -121,21 +119,6 @@ void ChipModel::transfer(std::int32_t kind, std::uint8_t reg, std::int32_t& valu
         default:
             break;
     }
-}
-
-ChipModel& ChipModel::current() {
-    if (installedModel != nullptr)
-        return *installedModel;
-    static ChipModel fallback;
-    return fallback;
-}
-
-ChipModel::Installed::Installed(ChipModel& model) : previous_(installedModel) {
-    installedModel = &model;
-}
-
-ChipModel::Installed::~Installed() {
-    installedModel = previous_;
 }
 
 ChipModel& model() {

@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "Installable.h"
+
 namespace chroma::driver::alsemu {
 
 // Selects the emulated device of the model in force by its index in the
@@ -24,7 +26,8 @@ std::int32_t cSetDevice(std::int32_t value);
 // Replaces the model's sample values with count values from first. 0 on success.
 std::int32_t cSetData(std::int32_t count, const double* first);
 
-class ChipModel {
+// current() and Installed: the ChipModel in force (see Installable).
+class ChipModel : public Installable<ChipModel> {
   public:
     ChipModel();
 
@@ -43,23 +46,6 @@ class ChipModel {
     std::uint8_t registerValue(std::uint8_t reg) const { return regs_[reg]; }
     int range() const;
     int resolution() const;
-
-    // The model in force: the installed one, or one made on first use when
-    // none is installed.
-    static ChipModel& current();
-
-    // Makes a model the one in force while the guard lives; the one in force
-    // before comes back after.
-    class [[nodiscard]] Installed {
-      public:
-        explicit Installed(ChipModel& model);
-        ~Installed();
-        Installed(const Installed&) = delete;
-        Installed& operator=(const Installed&) = delete;
-
-      private:
-        ChipModel* previous_;
-    };
 
   private:
     void writeRegister(std::uint8_t reg, std::uint8_t value);

@@ -7,8 +7,6 @@ namespace chroma::transport {
 
 namespace {
 
-BusRoutine* installedBus = nullptr;
-
 const char* kindName(std::int32_t kind) {
     switch (kind) {
         case kWriteByte:
@@ -124,21 +122,6 @@ BusCallback BusRoutine::callback() {
             return static_cast<BusRoutine*>(ctx)->call(kind, reg, data, count);
         },
         this};
-}
-
-BusRoutine& BusRoutine::current() {
-    if (installedBus != nullptr)
-        return *installedBus;
-    static BusRoutine fallback;
-    return fallback;
-}
-
-BusRoutine::Installed::Installed(BusRoutine& bus) : previous_(installedBus) {
-    installedBus = &bus;
-}
-
-BusRoutine::Installed::~Installed() {
-    installedBus = previous_;
 }
 
 BusRoutine& programBus() {

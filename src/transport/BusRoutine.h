@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Installable.h"
 #include "UsbTransport.h"
 
 namespace chroma::transport {
@@ -25,7 +26,8 @@ struct BusCallback {
     void* ctx = nullptr;
 };
 
-class BusRoutine {
+// current() and Installed: the BusRoutine in force (see Installable).
+class BusRoutine : public Installable<BusRoutine> {
   public:
     // The transport that receives the transfers; null: every transfer is
     // answered 0 and moves nothing.
@@ -46,23 +48,6 @@ class BusRoutine {
 
     // This bus as the library's routine: calls reach call() on this object.
     BusCallback callback();
-
-    // The bus in force: the installed one, or one made on first use when none
-    // is installed.
-    static BusRoutine& current();
-
-    // Makes a bus the one in force while the guard lives; the one in force
-    // before comes back after.
-    class [[nodiscard]] Installed {
-      public:
-        explicit Installed(BusRoutine& bus);
-        ~Installed();
-        Installed(const Installed&) = delete;
-        Installed& operator=(const Installed&) = delete;
-
-      private:
-        BusRoutine* previous_;
-    };
 
   private:
     void store(std::size_t index, std::int32_t value);
