@@ -9,12 +9,14 @@
 #include <QFileSystemModel>
 #include <QFont>
 #include <QGroupBox>
+#include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QShowEvent>
 #include <QSignalBlocker>
 #include <algorithm>
 #include <cmath>
@@ -161,24 +163,18 @@ void frmEEprom::buildControls() {
         Drive1_->addItem(QDir::toNativeSeparators(drive.absolutePath()));
     connect(Drive1_, &QComboBox::activated, this, [this] { Drive1_Change(); });
 
-    dirModel_ = new QFileSystemModel(this);
-    dirModel_->setFilter(QDir::AllDirs | QDir::NoDot);
+    // The folder lists get their models (which read and watch the folder)
+    // only while the editor is shown: see attachFolderLists.
     Dir1_ = new QListView(frmFile_);
     Dir1_->setObjectName(QStringLiteral("Dir1"));
-    Dir1_->setModel(dirModel_);
     Dir1_->setGeometry(8, 112, 284, 150);
     connect(Dir1_, &QListView::activated, this, [this](const QModelIndex& index) {
         const auto name = index.data().toString().toStdString();
         setDir1Path(currentFolder_ / name);
     });
 
-    fileModel_ = new QFileSystemModel(this);
-    fileModel_->setFilter(QDir::Files);
-    fileModel_->setNameFilters({QStringLiteral("*.txt")});
-    fileModel_->setNameFilterDisables(false);
     File1_ = new QListView(frmFile_);
     File1_->setObjectName(QStringLiteral("File1"));
-    File1_->setModel(fileModel_);
     File1_->setGeometry(8, 266, 284, 140);
     connect(File1_, &QListView::clicked, this, [this](const QModelIndex& index) {
         File1_Click(index.data().toString().toStdString());
@@ -551,6 +547,8 @@ std::optional<std::filesystem::path> frmEEprom::namedFile() const {
 }
 
 void frmEEprom::refreshFiles() {
+    if (!fileModel_)
+        return;  // read afresh when the editor is shown
     fileModel_->setRootPath(QString());
     File1_->setRootIndex(fileModel_->setRootPath(QString::fromStdString(currentFolder_.string())));
 }
@@ -658,10 +656,48 @@ void frmEEprom::reloadMainCalibration() {
 // ---------------------------------------------------------------------------
 // File section
 
-void frmEEprom::showDirectory() {
+void frmEEprom::attachFolderLists() {
+    if (!fileModel_) {
+        dirModel_ = new QFileSystemModel(this);
+        dirModel_->setFilter(QDir::AllDirs | QDir::NoDot);
+        Dir1_->setModel(dirModel_);
+        fileModel_ = new QFileSystemModel(this);
+        fileModel_->setFilter(QDir::Files);
+        fileModel_->setNameFilters({QStringLiteral("*.txt")});
+        fileModel_->setNameFilterDisables(false);
+        File1_->setModel(fileModel_);
+    }
     const QString folder = QString::fromStdString(currentFolder_.string());
     File1_->setRootIndex(fileModel_->setRootPath(folder));
     Dir1_->setRootIndex(dirModel_->setRootPath(folder));
+}
+
+void frmEEprom::detachFolderLists() {
+    // A folder of many files costs nothing while the editor is hidden: its
+    // lists are neither read nor watched.
+    File1_->setModel(nullptr);
+    Dir1_->setModel(nullptr);
+    delete fileModel_;
+    delete dirModel_;
+    fileModel_ = nullptr;
+    dirModel_ = nullptr;
+}
+
+void frmEEprom::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    attachFolderLists();
+}
+
+void frmEEprom::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    // a hide of the window itself, not of its minimised form
+    if (!event->spontaneous())
+        detachFolderLists();
+}
+
+void frmEEprom::showDirectory() {
+    if (fileModel_)
+        attachFolderLists();
     const QString label = nativeFolderText(currentFolder_);
     lblDirectory_->setText(label);
     lblDirectory_->setAlignment(

@@ -133,12 +133,16 @@ class frmEEprom final : public QWidget, public EepromCallbackForm {
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
   private:
     void buildControls();
     void restoreDesign();
     void showDirectory();
+    void attachFolderLists();
+    void detachFolderLists();
     void updateButtons(bool noVersion = false);
     void reloadMainCalibration();
     void enterTestMode();

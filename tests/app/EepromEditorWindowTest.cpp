@@ -9,7 +9,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDeadlineTimer>
+#include <QFile>
 #include <QGroupBox>
+#include <QListView>
+#include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -130,6 +134,43 @@ TEST(EditorInProgram, CcmMenuShowsTheEditor) {
     EXPECT_EQ(b.reg(chip::kRegExtRangeA) & chip::kTrimSourceBit, 0);
     EXPECT_EQ(b.window->eepromVersionText(), "5");
     b.editor->close();
+}
+
+// The editor's folder lists read and watch their folder only while the editor
+// is shown: hidden (at start-up, after it is closed) a folder of many files
+// costs the program nothing.
+TEST(EditorInProgram, TheFolderListsAreReadOnlyWhileTheEditorIsShown) {
+    Bench b;
+    auto* files = b.control<QListView>("File1");
+    auto* folders = b.control<QListView>("Dir1");
+    ASSERT_NE(files, nullptr);
+    EXPECT_EQ(files->model(), nullptr);
+    EXPECT_EQ(folders->model(), nullptr);
+
+    const QTemporaryDir dir;
+    for (const char* name : {"a.txt", "b.txt", "c.dat"}) {
+        QFile f(dir.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    b.editor->setDir1Path(dir.path().toStdString());  // hidden: nothing read
+    EXPECT_EQ(files->model(), nullptr);
+
+    b.window->findChild<QAction*>("mnu_EEprom")->trigger();
+    ASSERT_NE(files->model(), nullptr);
+    EXPECT_EQ(b.editor->currentFolder(), std::filesystem::path(dir.path().toStdString()));
+    // the listing comes in the background: wait for it, at most two seconds
+    QDeadlineTimer deadline(2000);
+    while (files->model()->rowCount(files->rootIndex()) < 2 && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QStringList names;
+    for (int i = 0; i < files->model()->rowCount(files->rootIndex()); ++i)
+        names << files->model()->index(i, 0, files->rootIndex()).data().toString();
+    names.sort();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("a.txt"), QStringLiteral("b.txt")}));
+
+    b.editor->close();
+    EXPECT_EQ(files->model(), nullptr);
+    EXPECT_EQ(folders->model(), nullptr);
 }
 
 TEST(EditorInProgram, GainTrimsOnTheSensorWithBothDriverKinds) {
