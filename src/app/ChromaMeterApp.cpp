@@ -23,6 +23,7 @@
 #include "MeterSession.h"
 #include "Platform.h"
 #include "Presentation.h"
+#include "ProgramIcon.h"
 #include "QtMessageBoxes.h"
 #include "SimCard.h"
 #include "StreamMessageBoxes.h"
@@ -243,6 +244,10 @@ int runChromaMeter(int argc, char** argv) {
     QApplication app(qtArgc, qtArgv);
     QApplication::setApplicationName(QStringLiteral("Chroma Meter"));
     QApplication::setApplicationVersion(QStringLiteral(CHROMA_VERSION_TEXT));
+    // Every window carries the program's icon; the desktop file names the
+    // same one for the desktop's own lists.
+    QApplication::setWindowIcon(programIcon());
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.chromameter.ChromaMeter"));
 
     QtMessageBoxes dialogMessages;
     MessageBoxes& messages = headless ? static_cast<MessageBoxes&>(streamMessages) : dialogMessages;
