@@ -158,8 +158,9 @@ TEST(EditorInProgram, TheFolderListsAreReadOnlyWhileTheEditorIsShown) {
     b.window->findChild<QAction*>("mnu_EEprom")->trigger();
     ASSERT_NE(files->model(), nullptr);
     EXPECT_EQ(b.editor->currentFolder(), std::filesystem::path(dir.path().toStdString()));
-    // the listing comes in the background: wait for it, at most two seconds
-    QDeadlineTimer deadline(2000);
+    // the listing comes in the background: wait for it (at most 20 s, for a
+    // loaded machine; it ends as soon as the files are there)
+    QDeadlineTimer deadline(20000);
     while (files->model()->rowCount(files->rootIndex()) < 2 && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     QStringList names;
