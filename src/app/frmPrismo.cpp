@@ -1225,10 +1225,12 @@ std::string frmPrismo::logSessionLine() const {
            fmSpeedCtrl_->title().toStdString() + ", " + cbCCMselect_->text().toStdString();
 }
 
+std::string frmPrismo::askPicturePath(const std::string& title, const char* name) {
+    return askSaveFile({title, pictureFolder_ / name, "PNG pictures (*.png)", /*appends=*/false});
+}
+
 bool frmPrismo::savePicture() {
-    std::filesystem::path start = pictureFolder_ / "chroma-meter.png";
-    const std::string path =
-        askSaveFile({"Save picture", start, "PNG pictures (*.png)", /*appends=*/false});
+    const std::string path = askPicturePath("Save picture", "chroma-meter.png");
     return !path.empty() && savePicture(path);
 }
 
@@ -1237,9 +1239,7 @@ bool frmPrismo::savePicture(const std::string& path) {
 }
 
 bool frmPrismo::saveDiagramPicture() {
-    std::filesystem::path start = pictureFolder_ / "chroma-diagram.png";
-    const std::string path =
-        askSaveFile({"Save diagram picture", start, "PNG pictures (*.png)", /*appends=*/false});
+    const std::string path = askPicturePath("Save diagram picture", "chroma-diagram.png");
     return !path.empty() && saveDiagramPicture(path);
 }
 

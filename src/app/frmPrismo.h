@@ -307,6 +307,8 @@ class frmPrismo final : public QMainWindow,
   private:
     void buildControls();
     void buildMenus();
+    // The picture file the user chooses, starting at the last picture folder.
+    std::string askPicturePath(const std::string& title, const char* name);
     std::string askSaveFile(const FileQuestion& question);
     // The graphs grown while the window is maximised or on the full screen,
     // at their design sizes otherwise.

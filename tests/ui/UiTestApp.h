@@ -2,16 +2,14 @@
 // The one QApplication of the widget tests (offscreen platform, set by the
 // test registration).
 
-#include <QApplication>
+#include "QtApplication.h"
 
 namespace chroma::test {
 
+// The test binary's one application object (see QtApplication.h), whichever
+// test makes it first.
 inline QApplication& uiApp() {
-    static int argc = 1;
-    static char name[] = "test_ui";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
+    return application();
 }
 
 // A fixture member declared before any widget member, so that the
