@@ -331,6 +331,8 @@ int runChromaMeter(int argc, char** argv) {
         henv.secondsSinceStart = env.secondsSinceStart;
         henv.osVersionClass = env.osVersionClass;
         henv.patchColourChanged = env.patchColourChanged;
+        henv.speed = options.speed.value_or(0);
+        henv.intervalMs = options.intervalMs;
         HeadlessMeter meter(henv);
         if (!meter.load())
             return 1;
@@ -346,7 +348,7 @@ int runChromaMeter(int argc, char** argv) {
         meter.onMeasurement = [&](const std::string& line) {
             const bool written = log.write(line);
             if (!written || (options.count && ++lines >= *options.count)) {
-                meter.timer().stop();
+                meter.stop();
                 const int code = written ? 0 : 1;
                 QTimer::singleShot(0, &app, [code] { QCoreApplication::exit(code); });
             }

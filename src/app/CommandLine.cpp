@@ -13,6 +13,8 @@ namespace chroma {
 
 namespace {
 
+constexpr double kMaxIntervalMs = 86400000.0;
+
 std::string lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -31,6 +33,26 @@ std::optional<long> positiveNumber(const std::string& text) {
     return value;
 }
 
+// A speed position as the window's speed slider has them: 0 to 5.
+std::optional<int> speedPosition(const std::string& text) {
+    int value = 0;
+    auto res = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (res.ec != std::errc{} || res.ptr != text.data() + text.size() || value < 0 || value > 5)
+        return std::nullopt;
+    return value;
+}
+
+// Milliseconds in decimals, above 0 and at most a day.
+std::optional<double> intervalMs(const std::string& text) {
+    double value = 0.0;
+    auto res =
+        std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
+    if (res.ec != std::errc{} || res.ptr != text.data() + text.size() || !(value > 0.0) ||
+        !(value <= kMaxIntervalMs))
+        return std::nullopt;
+    return value;
+}
+
 bool isLegacyOption(const std::string& word) {
     return word == "-d" || word == "/d" || word == "-wa" || word == "/wa";
 }
@@ -42,7 +64,8 @@ bool isOptionWord(const std::string& arg) {
 }
 
 // The long options that take a value, and those that take none.
-constexpr const char* kValueOptions[] = {"simulate", "display", "count", "csv"};
+constexpr const char* kValueOptions[] = {"simulate", "display", "count",
+                                         "csv",      "speed",   "interval"};
 constexpr const char* kFlagOptions[] = {"headless", "reset-settings", "help", "version"};
 
 bool oneOf(const std::string& name, const auto& names) {
@@ -161,6 +184,8 @@ StartOptions parseCommandLine(const std::vector<std::string>& args, MessageBoxes
          QStringLiteral("N")},
         {QStringLiteral("csv"), QStringLiteral("append the CSV lines to FILE"),
          QStringLiteral("FILE")},
+        {QStringLiteral("speed"), QStringLiteral("the speed position"), QStringLiteral("N")},
+        {QStringLiteral("interval"), QStringLiteral("the reading interval"), QStringLiteral("MS")},
         {QStringLiteral("reset-settings"), QStringLiteral("forget the remembered settings")},
         {QStringLiteral("help"), QStringLiteral("this text")},
         {QStringLiteral("version"), QStringLiteral("the program's version")},
@@ -202,6 +227,18 @@ StartOptions parseCommandLine(const std::vector<std::string>& args, MessageBoxes
         else
             problem(origin.index, "Invalid argument: " + origin.typed);
     }
+    for (const auto& [origin, text] : values("speed")) {
+        if (auto n = speedPosition(text))
+            o.speed = *n;
+        else
+            problem(origin.index, "Invalid argument: " + origin.typed);
+    }
+    for (const auto& [origin, text] : values("interval")) {
+        if (auto ms = intervalMs(text))
+            o.intervalMs = *ms;
+        else
+            problem(origin.index, "Invalid argument: " + origin.typed);
+    }
     for (const auto& [origin, file] : values("csv")) {
         if (file.empty() || file[0] == '-')
             problem(origin.index, "Invalid argument: " + origin.typed);
@@ -238,13 +275,25 @@ std::string commandLineHelp() {
            "  --headless           measure without showing the window and print one\n"
            "                       CSV line per measuring tick on standard output\n"
            "  --count N            with --headless: stop after N measuring ticks\n"
+           "  --speed N            with --headless: the sensor's speed, numbered as the\n"
+           "                       window's speed slider; a conversion takes\n"
+           "                       0: 100 ms (1x, 16 bits, the default), 1: 25 ms (4x),\n"
+           "                       2: 6 ms (16x, 12 bits), 3: 1.5 ms (64x),\n"
+           "                       4: 400 us (256x, 8 bits), 5: 100 us (1024x)\n"
+           "  --interval MS        with --headless: read every MS milliseconds, decimals\n"
+           "                       allowed (0.5), above 0 and at most a day; never\n"
+           "                       faster than one conversion and the card's transfers:\n"
+           "                       a shorter interval is told once and the run reads as\n"
+           "                       fast as it can. Default 100, lengthened without a\n"
+           "                       word when a reading at the speed takes longer\n"
            "  --csv FILE           append one CSV line per measuring tick to FILE\n"
            "  --reset-settings     forget what the window remembers between runs\n"
            "                       (its position, view and folders)\n"
            "  --help               this text\n"
            "  --version            the program's version\n"
            "\n"
-           "In the window a bad argument is told and start-up goes on. A headless\n"
+           "In the window a bad argument is told and start-up goes on; --count,\n"
+           "--speed and --interval are checked there but not used. A headless\n"
            "run exits with 2 on a bad argument, and with 1 when no evaluation card\n"
            "answers or a line cannot be written.\n";
 }

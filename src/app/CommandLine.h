@@ -8,6 +8,9 @@
 //   --display=VIEW        start with uv, xy or bars shown
 //   --headless            run without showing the window, print CSV lines
 //   --count N             with --headless: stop after N measuring ticks
+//   --speed N             with --headless: the speed position 0..5
+//   --interval MS         with --headless: read every MS milliseconds (> 0,
+//                         decimals allowed, at most a day)
 //   --csv FILE            append one CSV line per measuring tick to FILE
 //   --reset-settings      forget the remembered window places, view, folders
 //                         and measuring settings
@@ -18,7 +21,8 @@
 // that starts with '-' or '/', but never takes a long option. Every problem
 // is told with an OK button, in the order of the arguments, and parsing goes
 // on: "Filename not specified.", "Invalid filename.", "Invalid argument: "
-// and the argument as typed (an option with its value).
+// and the argument as typed (an option with its value). The options of a
+// headless run are checked in the window too, and otherwise not used there.
 
 #include <optional>
 #include <string>
@@ -35,6 +39,8 @@ struct StartOptions {
     std::optional<int> display;           // cmbDisplay's index: 0 uv, 1 xy, 2 bars
     bool headless = false;
     std::optional<long> count;
+    std::optional<int> speed;          // the speed slider's position, 0..5
+    std::optional<double> intervalMs;  // above 0
     std::optional<std::string> csvFile;
     bool resetSettings = false;
     bool help = false;

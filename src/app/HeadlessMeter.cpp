@@ -1,14 +1,19 @@
 #include "HeadlessMeter.h"
 
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <chrono>
+#include <climits>
+#include <cmath>
 #include <stdexcept>
 
-#include "CalibrationProbe.h"
 #include "CycleLog.h"
 #include "DriverControl.h"
 #include "MeterSession.h"
 #include "Presentation.h"
-#include "RgbSensorProgram.h"
 #include "StartUp.h"
+#include "StartUpCalibration.h"
 #include "Steps.h"
 #include "TextEntry.h"
 #include "als.h"
@@ -18,7 +23,34 @@ namespace chroma {
 
 namespace {
 
-constexpr int kReadIntervalMs = 100;
+// The wait for the sensor to settle after its input select changed, and
+// before the first tick after start-up.
+constexpr int kSettleMs = 100;
+constexpr double kDefaultIntervalMs = 100.0;
+
+std::int64_t conversionUs(int speed) {
+    return speedSetting(speed).conversionUs;
+}
+
+// Milliseconds as few digits as show them: 0.01, 6.25, 100.
+std::string msText(double ms) {
+    std::array<char, 64> text{};
+    const auto res =
+        std::to_chars(text.data(), text.data() + text.size(), ms, std::chars_format::fixed);
+    return std::string(text.data(), res.ptr);
+}
+
+// Microseconds in milliseconds to the microsecond.
+std::string msText(std::int64_t us) {
+    std::string text = std::to_string(us / 1000);
+    if (const std::int64_t part = us % 1000; part != 0) {
+        std::string digits = std::to_string(part);
+        digits.insert(0, 3 - digits.size(), '0');
+        digits.erase(digits.find_last_not_of('0') + 1);
+        text += "." + digits;
+    }
+    return text;
+}
 
 MeasurementCycle::Environment cycleEnvironment(const HeadlessEnvironment& env) {
     MeasurementCycle::Environment c;
@@ -32,39 +64,6 @@ MeasurementCycle::Environment cycleEnvironment(const HeadlessEnvironment& env) {
 
 }  // namespace
 
-// The sensor's trim registers through the driver facade, as the calibration
-// editor reaches them: a failed transfer is a failed transfer, not an error.
-class HeadlessMeter::TrimBus final : public chip::RegisterBus {
-  public:
-    chip::Transfer readByte(std::uint8_t reg, std::uint8_t& value) override {
-        value = 0;
-        try {
-            als::alsSelectSensor();
-            value = als::alsReadField(reg, 0, 0xFF);
-            return chip::Transfer::Done;
-        } catch (const std::exception& e) {
-            qCWarning(lcCycle, "trim read of register 0x%02X failed: %s",
-                      static_cast<unsigned>(reg), e.what());
-            return chip::Transfer::Failed;
-        }
-    }
-    chip::Transfer writeByte(std::uint8_t reg, std::uint8_t value) override {
-        try {
-            als::alsSelectSensor();
-            als::alsWriteField(reg, 0, 0xFF, value);
-            return chip::Transfer::Done;
-        } catch (const std::exception& e) {
-            qCWarning(lcCycle, "trim write to register 0x%02X failed: %s",
-                      static_cast<unsigned>(reg), e.what());
-            return chip::Transfer::Failed;
-        }
-    }
-    chip::Transfer readWord(std::uint8_t, std::uint16_t& value) override {
-        value = 0;
-        return chip::Transfer::Failed;  // the trims need no counts
-    }
-};
-
 HeadlessMeter::HeadlessMeter(HeadlessEnvironment env)
     : env_(std::move(env)), cycle_(cycleEnvironment(env_)) {
     logStepFailures();
@@ -72,7 +71,17 @@ HeadlessMeter::HeadlessMeter(HeadlessEnvironment env)
         env_.sleepMs = [](int) {};
     if (!env_.secondsSinceStart)
         env_.secondsSinceStart = [] { return 0.0; };
-    QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
+    if (!env_.clockUs)
+        env_.clockUs = steadyClockUs;
+    settings_.speed = std::clamp(env_.speed, 0, 5);
+    intervalUs_ = std::llround(env_.intervalMs.value_or(kDefaultIntervalMs) * 1000.0);
+    timer_.setSingleShot(true);
+    timer_.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+        tick();
+        if (running_)
+            armTimer();
+    });
 }
 
 HeadlessMeter::~HeadlessMeter() = default;
@@ -102,11 +111,15 @@ void HeadlessMeter::loadFromStep6() {
     cycle_.setMeasuring(false);
     // the compensation of 10
     setCompensationText("10\r");
-    timer_.setInterval(kReadIntervalMs);
+    timer_.setInterval(kSettleMs);
     settleWait();
     timer_.start();
+    running_ = true;
     eeprom_ = &als::alsGetEEpromObj();
-    probeCalibration();
+    // The card's calibration (or the default file) in force, as the window
+    // puts it at start-up.
+    calibration_ = std::make_unique<StartUpCalibration>(*eeprom_, *this, cycle_.colour());
+    calibration_->run();
     als::alsSelectSensor();
     for (auto& a : cycle_.averagers())
         a = clsMPA();
@@ -121,7 +134,7 @@ void HeadlessMeter::loadFromStep6() {
 
 void HeadlessMeter::settleWait(int ms) {
     if (ms < 0)
-        ms = timer_.interval();
+        ms = kSettleMs;
     const bool wasActive = timer_.isActive();
     timer_.stop();
     env_.sleepMs(ms);
@@ -160,90 +173,9 @@ void HeadlessMeter::setCompensationText(const std::string& text) {
 // ---------------------------------------------------------------------------
 // The card's calibration
 
-void HeadlessMeter::probeCalibration() {
-    if (!eeprom_)
-        return;
-    // a version-2 layout to start from, bound to the first two record boxes
-    step([&] { eeprom_->newEEprom(2); });
-    step([&] { eeprom_->setTBobj(&recordBoxes_[0], 0); });
-    step([&] { eeprom_->setTBobj(&recordBoxes_[1], 1); });
-
-    ProbeHooks hooks;
-    hooks.readCard = [&] {
-        readCard();
-        return true;
-    };
-    if (probeCardCalibration(*eeprom_, hooks) == ProbeOutcome::CardMemory) {
-        setEEpromObjs();
-        return;
-    }
-    // no card memory: the shipped default calibration
-    step([&] { eeprom_->getFile({}, this); });
-    reloadCalibration();
-}
-
-void HeadlessMeter::readCard() {
-    step([&] {
-        eeprom_->getEEprom(this);
-        if (eeprom_->version() == 4)
-            eeprom_->setLegacyPageStep(true);
-    });
-    if (eeprom_->cardRead())
-        step([&] {
-            if (eeprom_->getEEpromVersion() != 0)
-                setEEpromObjs();
-        });
-    reloadCalibration();
-}
-
-void HeadlessMeter::reloadCalibration() {
-    for (std::int16_t page = 0; page < kCalibrationPages; ++page)
-        step([&] { loadCalibration(page, *eeprom_, *this, cycle_.colour()); });
-}
-
-void HeadlessMeter::setEEpromObjs() {
-    if (!eeprom_)
-        return;
-    const int n = std::min<int>(eeprom_->getNrecords(), static_cast<int>(recordBoxes_.size()));
-    for (int i = 0; i < n; ++i)
-        eeprom_->setTBobj(&recordBoxes_[static_cast<std::size_t>(i)], static_cast<std::int16_t>(i));
-}
-
-// ---------------------------------------------------------------------------
-// The fuse-to-register step: the fused gain trims copied into the trim
-// register, which then gives the trims in force (none, 0, on version 3
-// cards).
-
-chip::RgbSensorProgram& HeadlessMeter::trims() {
-    if (!trims_) {
-        trimBus_ = std::make_unique<TrimBus>();
-        trims_ = std::make_unique<chip::RgbSensorProgram>(*trimBus_);
-    }
-    return *trims_;
-}
-
-void HeadlessMeter::enterTestMode() {
-    try {
-        // What the registers held may have been changed by the drivers since.
-        trims().forgetAll();
-        trims().openTestMode();
-    } catch (const std::exception& e) {
-        qCWarning(lcCycle, "entering the sensor's test mode failed: %s", e.what());
-    }
-}
-
-void HeadlessMeter::fuseRegister(bool fromRegister) {
-    enterTestMode();
-    trims().chooseTrimSource(fromRegister);
-    trims().readTrimsInForce();
-    trims().closeTestMode();
-}
-
 void HeadlessMeter::cmdFuse2Reg_Enable(std::int16_t enable) {
-    fuseRegister(false);  // the fused trims
-    enterTestMode();
-    trims().copyFusedTrims(enable != 0);
-    fuseRegister(false);
+    if (calibration_)
+        calibration_->fuseToRegister(enable);
 }
 
 // ---------------------------------------------------------------------------
@@ -280,7 +212,43 @@ bool HeadlessMeter::startMeasurement() {
     }
 }
 
+std::int64_t HeadlessMeter::idleUs() const {
+    // A quarter conversion at the least, so that waiting out new settings
+    // does not spin.
+    return std::max(intervalUs_, conversionUs(settings_.speed) / 4);
+}
+
+void HeadlessMeter::stop() {
+    running_ = false;
+    timer_.stop();
+}
+
+void HeadlessMeter::armTimer() {
+    const std::int64_t waitUs = nextTickUs_ - env_.clockUs();
+    // Whole milliseconds on the precise timer, rounded down so that it does
+    // not fire after the reading is due; what is left of a millisecond is
+    // waited out by 0 ms timers, each tick before its time doing nothing.
+    const std::int64_t ms = waitUs < 1000 ? 0 : std::min<std::int64_t>(waitUs / 1000, INT_MAX);
+    timer_.start(static_cast<int>(ms));
+}
+
+void HeadlessMeter::tellSlower(std::int64_t readingUs) {
+    slowerTold_ = true;
+    if (!env_.messages)
+        return;
+    env_.messages->show("Reading as fast as the card allows, every " + msText(readingUs) +
+                            " ms, instead of every " + msText(*env_.intervalMs) + " ms: at speed " +
+                            std::to_string(settings_.speed) + " (" +
+                            speedSetting(settings_.speed).caption +
+                            ") a reading takes one conversion of " +
+                            msText(conversionUs(settings_.speed)) + " ms and the card's transfers.",
+                        MessageButtons::Ok);
+}
+
 void HeadlessMeter::tick() {
+    const std::int64_t start = env_.clockUs();
+    if (start < nextTickUs_)
+        return;
     if (const std::uint32_t losses = setupLosses(); losses != setupLosses_) {
         setupLosses_ = losses;
         cardFoundAgain();
@@ -290,20 +258,31 @@ void HeadlessMeter::tick() {
         step([&] { ok = startMeasurement(); });
         cycle_.setMeasuring(ok);
         cycle_.store(ok ? Slot::Clear : Slot::Green, 0.0);
+        nextTickUs_ = env_.clockUs() + idleUs();
         return;
     }
     // Until the sensor has converted in settings just written its counts are
     // those of the old ones: such a tick reads nothing.
-    if (!cycle_.sensorHasConverted(settings_.speed))
+    if (!cycle_.sensorHasConverted(settings_.speed)) {
+        nextTickUs_ = env_.clockUs() + idleUs();
         return;
+    }
     const auto reading = cycle_.measure(settings_, env_.secondsSinceStart());
+    if (reading) {
+        step([&] { cycle_.controlRange(settings_); });
+        step([&] { cycle_.applySensitivity(settings_.highSensitivity); });
+        cycle_.refreshRangeIndex();
+        if (cycle_.lightChanged())
+            step([&] { selectChannels(false); });
+    }
+    // The next reading reads a conversion begun after this tick's transfers.
+    const std::int64_t end = env_.clockUs();
+    const std::int64_t earliest = end + conversionUs(settings_.speed);
+    nextTickUs_ = std::max(start + intervalUs_, earliest);
     if (!reading)
         return;
-    step([&] { cycle_.controlRange(settings_); });
-    step([&] { cycle_.applySensitivity(settings_.highSensitivity); });
-    cycle_.refreshRangeIndex();
-    if (cycle_.lightChanged())
-        step([&] { selectChannels(false); });
+    if (env_.intervalMs && !slowerTold_ && earliest > start + intervalUs_)
+        tellSlower(earliest - start);
     if (onMeasurement)
         onMeasurement(measurementCsvLine(reading->measurement));
 }

@@ -2,18 +2,29 @@
 // The meter without a window (--headless): the main window's start-up and
 // read timer over the same measuring cycle, with the start-up choices of the
 // window's controls (automatic range, normal sensitivity, no averaging,
-// "CCM: CCT", speed 1x). Messages go to the message service it is given.
+// "CCM: CCT"), at the speed position it is given (1x unless told otherwise).
+// Messages go to the message service it is given.
 //
 // Start-up: the driver object, the ranges and channels once each way, the
 // compensation of 10, a settle wait, the card's calibration (its memory at
 // the address remembered, or the first of 0xA4, 0xA2, 0xA0 that answers,
-// else the shipped default file) put in force, speed 1x and the default sRGB matrix. A start-up
+// else the shipped default file) put in force, the speed and the default sRGB matrix. A start-up
 // step that fails runs the rest once more; a second failure ends start-up with a message.
 //
-// Each tick of the 100 ms read timer sets the sensor up again when it lost
-// its settings, prepares the sensor when not measuring, waits out settings
-// not yet converted, and otherwise measures and hands the reading's log line
-// to onMeasurement.
+// Each tick of the read timer sets the sensor up again when it lost its
+// settings, prepares the sensor when not measuring, waits out settings not
+// yet converted, and otherwise measures and hands the reading's log line to
+// onMeasurement.
+//
+// Pacing: a reading starts one interval after the one before started, but
+// never before one whole conversion at the speed in force has passed since
+// the one before ended, so that no two readings share a conversion: readings
+// come every max(interval, conversion + the tick's transfers). A tick that
+// reads nothing (it prepares, or settings are not yet converted) looks again
+// after the interval, a quarter conversion at the least. A tick before the
+// next one is due does nothing; the read timer is armed for that time, whole
+// milliseconds on a precise timer and the last part of a millisecond by 0 ms
+// timers that look at the clock between turns of the event loop.
 
 #include <QTimer>
 #include <array>
@@ -26,18 +37,13 @@
 #include "LoadCalibration.h"
 #include "MeasurementCycle.h"
 #include "MessageBoxes.h"
-#include "PageBus.h"
-#include "TextHolder.h"
 
 namespace chroma {
 
 class DriverControl;
 class clsEEprom;
+class StartUpCalibration;
 struct MeterSession;
-
-namespace chip {
-class RgbSensorProgram;
-}
 
 struct HeadlessEnvironment {
     DriverControl* control = nullptr;  // the driver control, no panel
@@ -51,9 +57,16 @@ struct HeadlessEnvironment {
     std::int16_t osVersionClass = 64;
     // The screen took a new colour: with no window shown the screen is black.
     std::function<void(std::int32_t)> patchColourChanged;
+    // The speed position, numbered as the window's speed slider (0 1x to 5
+    // 1024x).
+    int speed = 0;
+    // The reading interval asked for, in milliseconds. None: 100 ms, or
+    // quietly longer when a reading at this speed takes longer; an interval
+    // asked for that a reading cannot keep is told once.
+    std::optional<double> intervalMs;
 };
 
-class HeadlessMeter final : public CalibrationLoadTarget, private EepromCallbackForm {
+class HeadlessMeter final : public CalibrationLoadTarget {
   public:
     explicit HeadlessMeter(HeadlessEnvironment env);
     ~HeadlessMeter() override;
@@ -61,10 +74,15 @@ class HeadlessMeter final : public CalibrationLoadTarget, private EepromCallback
     // The start-up; false when it could not be completed (the message has
     // been shown).
     bool load();
-    // One read-timer tick.
+    // One read-timer tick; nothing before the next tick is due.
     void tick();
-    // The read timer (100 ms, started by load).
+    // The read timer: single-shot, started by load, armed again after each
+    // tick it runs until stop().
     QTimer& timer() { return timer_; }
+    // Arms the read timer for the next tick.
+    void armTimer();
+    // No more ticks from the read timer.
+    void stop();
 
     // One line per reading, in the order of measurementCsvHeader().
     std::function<void(const std::string&)> onMeasurement;
@@ -83,38 +101,32 @@ class HeadlessMeter final : public CalibrationLoadTarget, private EepromCallback
     void setCompensationText(const std::string& text) override;
 
   private:
-    class TrimBus;
-
     void loadFromStep6();
     void settleWait(int ms = -1);
     void selectChannels(bool all);
     bool startMeasurement();
     void cardFoundAgain();
     std::uint32_t setupLosses() const;
-
-    // The card's calibration, as the calibration editor puts it in force at
-    // start-up.
-    void probeCalibration();
-    void readCard();
-    void reloadCalibration();
-    void setEEpromObjs() override;
-
-    chip::RgbSensorProgram& trims();
-    void enterTestMode();
-    void fuseRegister(bool fromRegister);
+    // The wait before a tick that read nothing looks again.
+    std::int64_t idleUs() const;
+    void tellSlower(std::int64_t readingUs);
 
     HeadlessEnvironment env_;
     MeasurementCycle cycle_;
     CycleSettings settings_;
     QTimer timer_;
+    bool running_ = false;
+    std::int64_t intervalUs_ = 0;
+    std::int64_t nextTickUs_ = 0;
+    // Whether the interval asked for was told to be too short.
+    bool slowerTold_ = false;
     std::uint32_t setupLosses_ = 0;
     clsEEprom* eeprom_ = nullptr;
     std::string eepromVersionText_;
     // The compensation last shown (what the window's text box holds).
     std::string compensationText_ = "888";
-    std::array<StringTextHolder, 7> recordBoxes_;
-    std::unique_ptr<TrimBus> trimBus_;
-    std::unique_ptr<chip::RgbSensorProgram> trims_;
+    // The card's calibration, put in force at start-up as the window does.
+    std::unique_ptr<StartUpCalibration> calibration_;
 };
 
 }  // namespace chroma

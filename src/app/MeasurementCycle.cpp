@@ -14,17 +14,13 @@
 
 namespace chroma {
 
-namespace {
-
-// Conversion time of each speed position in microseconds: 16 bits 100 ms,
-// 12 bits 6 ms, 8 bits 400 us, and a quarter of that with 4x.
-constexpr std::array<std::int64_t, 6> kConversionUs{100000, 25000, 6000, 1500, 400, 100};
-
 std::int64_t steadyClockUs() {
     return static_cast<std::int64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
                                          std::chrono::steady_clock::now().time_since_epoch())
                                          .count());
 }
+
+namespace {
 
 // The number of an entry: blanks around it, a sign, decimals and an
 // exponent, or hexadecimal digits after 0x; none for anything else.
@@ -169,8 +165,7 @@ bool MeasurementCycle::sensorHasConverted(int speed) {
         return true;
     // The chip starts a new conversion when its settings are written; half a
     // conversion more allows for its oscillator running slow.
-    const auto position = static_cast<std::size_t>(std::clamp(speed, 0, 5));
-    const std::int64_t wait = kConversionUs[position] * 3 / 2;
+    const std::int64_t wait = speedSetting(speed).conversionUs * 3 / 2;
     if (env_.clockUs() - *settingsWrittenUs_ < wait)
         return false;
     settingsWrittenUs_.reset();

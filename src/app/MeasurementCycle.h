@@ -28,6 +28,9 @@
 
 namespace chroma {
 
+// Microseconds on the process's steady clock.
+std::int64_t steadyClockUs();
+
 // What the user chose, as the window's controls say it (the headless run
 // keeps the start-up choices).
 struct CycleSettings {

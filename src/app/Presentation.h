@@ -65,11 +65,14 @@ inline constexpr const char* kNoReadingText =
 // 25 -> "+2.5%", -5 -> "-0.5%", 0 -> "0.0%".
 std::string gainAdjustCaption(int scrollValue);
 
-// The speed slider: caption text, 4x switch and resolution index per position.
+// The speed slider: caption text, 4x switch, resolution index and the
+// sensor's conversion time per position (16 bits 100 ms, 12 bits 6 ms, 8 bits
+// 400 us, and a quarter of that with 4x).
 struct SpeedSetting {
     const char* caption;
     std::int32_t enable4x;
     std::int32_t resolution;
+    std::int64_t conversionUs;
 };
 const SpeedSetting& speedSetting(int sliderValue);  // clamped to 0..5
 inline constexpr const char* kSpeedTooltip =

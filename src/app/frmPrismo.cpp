@@ -32,6 +32,7 @@
 #include <functional>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 #include "ChromaMeterApp.h"
 #include "Chromaticity.h"
@@ -47,6 +48,7 @@
 #include "QtMessageBoxes.h"
 #include "Srgb.h"
 #include "StartUp.h"
+#include "StartUpCalibration.h"
 #include "Steps.h"
 #include "TextEntry.h"
 #include "UsbTransport.h"
@@ -66,6 +68,33 @@ QFont valueFont(int pointSize) {
     font.setStyleHint(QFont::Monospace);
     font.setFixedPitch(true);
     return font;
+}
+
+// A value label keeps a fixed size, so that a new text draws the label again
+// without a new layout of the window: room for the sample at first, widened
+// (never narrowed) when a text needs more.
+void fixLabelSize(QLabel* label, const QString& sample) {
+    const QMargins m = label->contentsMargins();
+    const QFontMetrics fm(label->font());
+    label->setFixedSize(fm.horizontalAdvance(sample) + m.left() + m.right() + 2 * label->margin(),
+                        fm.height() + m.top() + m.bottom() + 2 * label->margin());
+}
+
+void setValueText(QLabel* label, const QString& text) {
+    if (label->text() == text)
+        return;
+    // Measured only when longer than any text measured for it before: the
+    // numbers' digits are all of one width.
+    static const char* const kMeasured = "measuredLength";
+    if (text.size() > label->property(kMeasured).toInt()) {
+        label->setProperty(kMeasured, static_cast<int>(text.size()));
+        const QMargins m = label->contentsMargins();
+        const int needed = QFontMetrics(label->font()).horizontalAdvance(text) + m.left() +
+                           m.right() + 2 * label->margin();
+        if (needed > label->width())
+            label->setFixedWidth(needed);
+    }
+    label->setText(text);
 }
 
 void setYellow(QLabel* label, bool yellow) {
@@ -260,8 +289,7 @@ void frmPrismo::buildControls() {
         auto* label = new QLabel(central);
         label->setObjectName(QStringLiteral("lblValue_%1").arg(i));
         label->setFont(valueFont(10));
-        label->setMinimumWidth(QFontMetrics(label->font()).horizontalAdvance(QLatin1Char('0')) *
-                               22);
+        fixLabelSize(label, QString(22, QLatin1Char('0')));
         label->setToolTip(QString::fromUtf8(slotTooltip(i)));
         lblValue_[static_cast<std::size_t>(i)] = label;
         // "Clear" and "IR" are not shown
@@ -284,6 +312,7 @@ void frmPrismo::buildControls() {
     lblLux_ = new QLabel(QStringLiteral("Lux(Y)=1000"), central);
     lblLux_->setObjectName(QStringLiteral("lblLux"));
     lblLux_->setFont(valueFont(20));
+    fixLabelSize(lblLux_, lblLux_->text());
     // What the values shown are worth: none read, or cut off at an end.
     lblReadingStatus_ = new QLabel(this);
     lblReadingStatus_->setObjectName(QStringLiteral("lblReadingStatus"));
@@ -306,6 +335,7 @@ void frmPrismo::buildControls() {
     lblCCT_ = new QLabel(QStringLiteral("CCT=2800"), central);
     lblCCT_->setObjectName(QStringLiteral("lblCCT"));
     lblCCT_->setFont(valueFont(20));
+    fixLabelSize(lblCCT_, lblCCT_->text());
     big->addWidget(lblLux_);
     big->addWidget(lblCCT_);
 
@@ -400,6 +430,7 @@ void frmPrismo::buildControls() {
     for (int i = 0; i < 3; ++i) {
         auto* l = new QLabel(fmSrgb_);
         l->setObjectName(QStringLiteral("lblSrgbVal_%1").arg(i));
+        fixLabelSize(l, QStringLiteral("255.0"));
         lblSrgbVal_[static_cast<std::size_t>(i)] = l;
         srgbLayout->addWidget(l);
     }
@@ -495,10 +526,10 @@ void frmPrismo::loadFromStep6() {
     tmrRead_->start();
     setWindowTitleText();
     eeprom_ = &als::alsGetEEpromObj();
-    // The editor, hidden: its init puts the card's calibration (or the default
-    // file) in force before the first reading.
-    eepromEditor()->setCallBackForm(this);
-    eepromEditor()->init(eeprom_);
+    // The card's calibration (or the default file) in force before the first
+    // reading; the editor's window is made when it is first used.
+    startUpCalibration_ = std::make_unique<StartUpCalibration>(*eeprom_, *this, cycle_.colour());
+    startUpCalibration_->run();
     als::alsSelectSensor();
     for (auto& a : cycle_.averagers())
         a = clsMPA();
@@ -514,6 +545,9 @@ void frmPrismo::loadFromStep6() {
     graphs_->setSrgbCaption(QStringLiteral("sRGB"));
     loadDefaultSrgb();
     cardOpenings_ = cardOpenings();
+    // No patch is shown yet: the screen gives no light.
+    if (!whitePoint_ && env_.patchColourChanged)
+        env_.patchColourChanged(0);
 }
 
 void frmPrismo::setWindowTitleText() {
@@ -565,8 +599,11 @@ void frmPrismo::applyGrowth() {
 
 void frmPrismo::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange)
+    if (event->type() == QEvent::WindowStateChange) {
         applyGrowth();
+        // Back from minimised: what was read meanwhile is drawn.
+        catchUpDisplay();
+    }
 }
 
 void frmPrismo::resizeEvent(QResizeEvent* event) {
@@ -617,7 +654,14 @@ CycleSettings frmPrismo::cycleSettings() const {
 }
 
 void frmPrismo::tmrRead_Timer() {
-    updateStatusFields();
+    // The status bar names the connection again only when it changed; the
+    // settings and the log are named where they change.
+    const transport::UsbTransport* usb = env_.host ? env_.host->ucALSusb1().pUsb() : nullptr;
+    const std::pair<const void*, bool> connection{usb, usb && usb->noUsb()};
+    if (connection != shownConnectionKey_) {
+        shownConnectionKey_ = connection;
+        updateStatusFields();
+    }
     if (const std::uint32_t openings = cardOpenings(); openings != cardOpenings_) {
         cardOpenings_ = openings;
         cardFoundAgain();
@@ -678,9 +722,24 @@ bool frmPrismo::measureTick() {
 
 void frmPrismo::showReading(const MeasurementCycle::Reading& reading) {
     const bool autoRangeOn = graphAutoRange();
-    const bool srgbMode = cbCCMselect_->isChecked();
     for (const auto& [slot, v] : reading.written) {
         showValue(slot, v);
+        if (slot == Slot::Z && rescaleCountdown_ > 0)
+            --rescaleCountdown_;
+    }
+    if (displayLive()) {
+        drawReading(reading, autoRangeOn);
+        return;
+    }
+    // Nothing drawn for a window nobody sees; the last reading is drawn when
+    // it is seen again, on the scale a skipped reading would have set.
+    behindAutoRange_ = (behindReading_ && behindAutoRange_) || autoRangeOn;
+    behindReading_ = reading;
+}
+
+void frmPrismo::drawReading(const MeasurementCycle::Reading& reading, bool autoRangeOn) {
+    const bool srgbMode = cbCCMselect_->isChecked();
+    for (const auto& [slot, v] : reading.written) {
         if (slot == Slot::RawBlue) {
             step([&] {
                 const auto& c = reading.codes;
@@ -693,15 +752,13 @@ void frmPrismo::showReading(const MeasurementCycle::Reading& reading) {
             std::array<double, 3> xyz{value(Slot::X), value(Slot::Y), value(Slot::Z)};
             step([&] { graphs_->updateXyz(xyz, autoRangeOn); });
             step([&] {
-                if (rescaleCountdown_ > 0)
-                    --rescaleCountdown_;
                 if (!reading.srgbColour)
                     return;  // keeps the previous colour and values
                 std::array<double, 3> srgb = reading.srgb;
                 graphs_->updateSrgb(srgb, *reading.srgbColour, autoRangeOn);
                 for (std::size_t i = 0; i < 3; ++i)
-                    lblSrgbVal_[i]->setText(
-                        QString::fromStdString(formatGeneral(reading.srgb[i]).value_or("")));
+                    setValueText(lblSrgbVal_[i], QString::fromStdString(
+                                                     formatGeneral(reading.srgb[i]).value_or("")));
             });
         }
     }
@@ -719,6 +776,33 @@ void frmPrismo::showReading(const MeasurementCycle::Reading& reading) {
             const Chromaticity c{value(Slot::x), value(Slot::y), value(Slot::u), value(Slot::v)};
             graphs_->plot(c, srgbMode, cbHold_->isChecked());
         });
+}
+
+bool frmPrismo::displayLive() const {
+    // A window not shown yet draws as it goes (a window made for a test, or
+    // one about to be shown); one shown and then hidden or minimised does not.
+    if (isMinimized())
+        return false;
+    return isVisible() || !testAttribute(Qt::WA_WState_ExplicitShowHide);
+}
+
+void frmPrismo::catchUpDisplay() {
+    if (!displayLive())
+        return;
+    for (int slot = 0; slot < kSlots; ++slot)
+        if (slotsBehind_.test(static_cast<std::size_t>(slot)))
+            showSlotText(slot, cycle_.slotValues()[static_cast<std::size_t>(slot)]);
+    slotsBehind_.reset();
+    if (behindReading_) {
+        const MeasurementCycle::Reading reading = std::move(*behindReading_);
+        behindReading_.reset();
+        drawReading(reading, behindAutoRange_);
+    }
+}
+
+void frmPrismo::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    catchUpDisplay();
 }
 
 double frmPrismo::getMeas(int slot) const {
@@ -779,28 +863,38 @@ void frmPrismo::showValue(int slot, double value) {
     if (slot < 0 || slot >= kSlots || !std::isfinite(value))
         return;
     cycle_.store(static_cast<Slot>(slot), value);
-    if (auto text = slotText(slot, value, gainAdjust_, displayScale_)) {
-        // A CCT at or beyond an end of the search, or of a reading without
-        // light, is no temperature, and its Duv no distance: the labels say so
-        // in place of a number. A CCT of 0 is none at all, and its pattern
-        // shows nothing.
-        if (((slot == slotIndex(Slot::Cct) && value != 0.0) || slot == slotIndex(Slot::Duv)) &&
-            !cctHasMeaning(cycle_.slotValues()))
-            text = outOfRangeText(slot);
-        const QString t = QString::fromStdString(*text);
-        lblValue_[static_cast<std::size_t>(slot)]->setText(t);
-        if (slot == slotIndex(Slot::Cct))
-            lblCCT_->setText(t);
-        if (slot == slotIndex(Slot::Lux))
-            lblLux_->setText(t);
-    }
+    if (displayLive())
+        showSlotText(slot, value);
+    else
+        slotsBehind_.set(static_cast<std::size_t>(slot));
     // The white point window takes the chromaticity only when told to follow
     // the measurement, but remembers it for its scale slider.
-    step([&] {
-        const SlotValues& shown = cycle_.slotValues();
-        whitePoint()->setWhitePointBackColor(static_cast<float>(shown[at(Slot::x)]),
-                                             static_cast<float>(shown[at(Slot::y)]), false, true);
-    });
+    if (whitePoint_ && (slot == slotIndex(Slot::x) || slot == slotIndex(Slot::y)))
+        step([&] { tellWhitePoint(); });
+}
+
+void frmPrismo::tellWhitePoint() {
+    whitePoint_->setWhitePointBackColor(static_cast<float>(value(Slot::x)),
+                                        static_cast<float>(value(Slot::y)), false, true);
+}
+
+void frmPrismo::showSlotText(int slot, double value) {
+    auto text = slotText(slot, value, gainAdjust_, displayScale_);
+    if (!text)
+        return;
+    // A CCT at or beyond an end of the search, or of a reading without
+    // light, is no temperature, and its Duv no distance: the labels say so
+    // in place of a number. A CCT of 0 is none at all, and its pattern
+    // shows nothing.
+    if (((slot == slotIndex(Slot::Cct) && value != 0.0) || slot == slotIndex(Slot::Duv)) &&
+        !cctHasMeaning(cycle_.slotValues()))
+        text = outOfRangeText(slot);
+    const QString t = QString::fromStdString(*text);
+    setValueText(lblValue_[static_cast<std::size_t>(slot)], t);
+    if (slot == slotIndex(Slot::Cct))
+        setValueText(lblCCT_, t);
+    if (slot == slotIndex(Slot::Lux))
+        setValueText(lblLux_, t);
 }
 
 bool frmPrismo::graphAutoRange() const {
@@ -993,6 +1087,8 @@ frmWhitePoint* frmPrismo::whitePoint() {
             whitePoint_->onScreenColour = env_.patchColourChanged;
             env_.patchColourChanged(whitePoint_->screenColour());
         }
+        // The chromaticity measured so far, as each reading tells it.
+        step([&] { tellWhitePoint(); });
     }
     return whitePoint_;
 }
@@ -1043,7 +1139,10 @@ void frmPrismo::loadCalibration(std::int16_t page) {
 }
 
 void frmPrismo::cmdFuse2Reg_Enable(std::int16_t enable) {
-    eepromEditor()->cmdFuse2Reg_Enable(enable);
+    if (!editor_ && startUpCalibration_)
+        startUpCalibration_->fuseToRegister(enable);
+    else
+        eepromEditor()->cmdFuse2Reg_Enable(enable);
 }
 
 void frmPrismo::cbGraphAutoLock_Click() {
@@ -1066,6 +1165,13 @@ frmEEprom* frmPrismo::eepromEditor() {
         editorStartFolder_ = editor_->currentFolder();
         // Put back when first shown: its load measures its design first.
         keepPlace(editor_, "windows/editor", false);
+        // Made after the start-up: it takes the card's calibration as the
+        // start-up took it.
+        if (eeprom_) {
+            editor_->setCallBackForm(this);
+            editor_->init(eeprom_);
+            editorFresh_ = true;
+        }
     }
     return editor_;
 }
@@ -1076,7 +1182,9 @@ void frmPrismo::mnu_EEprom_Click() {
         editor->Form_Load();
     editor->show();
     editor->setCallBackForm(this);
-    editor->init(eeprom_);
+    // Made just now, it has read the card already.
+    if (!std::exchange(editorFresh_, false))
+        editor->init(eeprom_);
     editor->ReadFile();
 }
 

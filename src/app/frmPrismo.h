@@ -14,12 +14,14 @@
 #include <QPointer>
 #include <QSize>
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CalibrationTable.h"
@@ -50,6 +52,7 @@ class MeterGraphs;
 class clsEEprom;
 class frmWhitePoint;
 class RunLog;
+class StartUpCalibration;
 class WindowPlaceKeeper;
 struct MeterSession;
 
@@ -303,6 +306,7 @@ class frmPrismo final : public QMainWindow,
     void changeEvent(QEvent* event) override;
     // Closing the main window ends the whole program at once.
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
     void buildControls();
@@ -331,6 +335,17 @@ class frmPrismo final : public QMainWindow,
     // Shows a reading of the cycle: its values in the order it wrote them,
     // the graphs, the sRGB colour and its name, and the crosshair.
     void showReading(const MeasurementCycle::Reading& reading);
+    // Draws a reading already stored: its labels' graphs, the sRGB colour and
+    // its name, and the crosshair.
+    void drawReading(const MeasurementCycle::Reading& reading, bool autoRangeOn);
+    // One slot's text on its label (and on the large lux or CCT label).
+    void showSlotText(int slot, double value);
+    // Whether what is read is drawn now: not while the window is minimised,
+    // or hidden after it was shown.
+    bool displayLive() const;
+    // Draws what was read while nothing was drawn.
+    void catchUpDisplay();
+    void tellWhitePoint();
     void logMeasurement();
     // Greys the values when the tick read nothing, and says what they are
     // worth in the status line.
@@ -382,6 +397,8 @@ class frmPrismo final : public QMainWindow,
     // What the status fields show, so a tick that changes nothing sets nothing.
     std::string shownConnection_, shownSettings_;
     std::optional<bool> shownLogging_;
+    // The transport and whether it reaches a card, as last named.
+    std::optional<std::pair<const void*, bool>> shownConnectionKey_;
     bool loaded_ = false;
     std::filesystem::path editorStartFolder_;
     std::vector<WindowPlaceKeeper*> placeKeepers_;  // children of the window
@@ -390,6 +407,11 @@ class frmPrismo final : public QMainWindow,
     // the calibration in force
     MeasurementCycle cycle_;
     int rescaleCountdown_ = 10;
+    // Read while the window was not drawn: the slots whose labels are behind,
+    // the last reading, and whether a skipped reading rescaled the graphs.
+    std::bitset<kSlots> slotsBehind_;
+    std::optional<MeasurementCycle::Reading> behindReading_;
+    bool behindAutoRange_ = false;
 
     // gain, compensation box
     double gainAdjust_ = 0.0;
@@ -405,6 +427,9 @@ class frmPrismo final : public QMainWindow,
     std::string eepromVersionText_;
     std::unique_ptr<SensorRegisters> sensorRegisters_;
     frmEEprom* editor_ = nullptr;
+    // Made after the start-up and not yet opened: it has read the card.
+    bool editorFresh_ = false;
+    std::unique_ptr<StartUpCalibration> startUpCalibration_;
     frmWhitePoint* whitePoint_ = nullptr;
     std::optional<QSize> keptSize_;
     QSize loadSize_;

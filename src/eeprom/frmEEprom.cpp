@@ -435,8 +435,12 @@ void frmEEprom::init(clsEEprom* eeprom) {
     // 2. a card memory chosen before is read again; 3. otherwise the
     // addresses are probed, each try shown in the controls
     if (eeprom_->getI2c() >= 1) {
-        const QSignalBlocker block(cmbAddr_);
-        cmbAddr_->setEditText(hexAddress(eeprom_->getI2c()));
+        {
+            const QSignalBlocker block(cmbAddr_);
+            cmbAddr_->setEditText(hexAddress(eeprom_->getI2c()));
+        }
+        // the memory's address bytes as chosen then (by an editor made since)
+        setByteAddrChecked(eeprom_->getI2c2ByteAddr());
     }
     ProbeHooks hooks;
     hooks.trying = [&](std::int32_t address, bool oneByte) {

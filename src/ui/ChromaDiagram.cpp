@@ -1,6 +1,7 @@
 #include "ChromaDiagram.h"
 
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -8,6 +9,23 @@
 #include "DiagramBackground.h"
 
 namespace chroma {
+
+namespace {
+
+// Part r (logical pixels) of a picture of the widget's size.
+void drawPart(QPainter& p, const QImage& picture, const QRect& r) {
+    const qreal s = picture.devicePixelRatio();
+    p.drawImage(QRectF(r), picture, QRectF(r.x() * s, r.y() * s, r.width() * s, r.height() * s));
+}
+
+void drawTriangle(QPainter& p, QPolygon triangle) {
+    triangle << triangle.front();
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(QPen(QColor(60, 60, 60), 0));
+    p.drawPolyline(triangle);
+}
+
+}  // namespace
 
 ChromaDiagram::ChromaDiagram(DiagramKind kind, QWidget* parent) : QWidget(parent), kind_(kind) {
     setObjectName(kind == DiagramKind::xy ? QStringLiteral("picChroma")
@@ -53,44 +71,83 @@ void ChromaDiagram::plot(double a, double b, bool showGamut) {
     const auto p = mapping().plotPixel(a, b);
     if (!p)
         return;
-    crosshair_ = p;
     point_ = std::array<double, 2>{a, b};
-    gamutShown_ = showGamut && kind_ == DiagramKind::xy;
-    update();
+    const bool gamut = showGamut && kind_ == DiagramKind::xy;
+    const auto before = crosshair_;
+    crosshair_ = p;
+    if (!before || gamut != gamutShown_) {
+        gamutShown_ = gamut;
+        update();
+    } else if (*before != *p) {
+        update(crosshairChange(*before, *p));
+    }
 }
 
-void ChromaDiagram::paintEvent(QPaintEvent*) {
-    QPainter p(this);
+QRegion ChromaDiagram::crosshairChange(const std::array<std::int16_t, 2>& from,
+                                       const std::array<std::int16_t, 2>& to) const {
+    // A line that stays keeps its pixels; where the other line crossed it
+    // lies in that line's strips. A strip is a pixel wider than its line on
+    // either side, so that it holds the line at any device pixel ratio.
+    QRegion r;
+    if (from[1] != to[1])
+        for (const int y : {from[1], to[1]})
+            r += QRect(0, y - 1, width(), 3);
+    if (from[0] != to[0])
+        for (const int x : {from[0], to[0]})
+            r += QRect(x - 1, 0, 3, height());
+    return r;
+}
+
+const QImage& ChromaDiagram::background() {
     const qreal ratio = devicePixelRatioF();
-    if (size() == designSize()) {
-        p.drawImage(QPointF(0, 0), diagramBackground(kind_, ratio));
-    } else {
-        if (grownBackground_.deviceIndependentSize().toSize() != size() ||
-            grownBackground_.devicePixelRatio() != ratio)
-            grownBackground_ = renderDiagramBackground(kind_, ratio, size());
-        p.drawImage(QPointF(0, 0), grownBackground_);
-    }
-    if (!crosshair_)
-        return;
-    // One pixel wide, on whole pixels: the lines sit exactly on the plotted
-    // row and column.
+    if (size() == designSize())
+        return diagramBackground(kind_, ratio);
+    if (grownBackground_.deviceIndependentSize().toSize() != size() ||
+        grownBackground_.devicePixelRatio() != ratio)
+        grownBackground_ = renderDiagramBackground(kind_, ratio, size());
+    return grownBackground_;
+}
+
+QPolygon ChromaDiagram::gamutTriangle() const {
+    QPolygon triangle;
+    const DiagramMapping m = mapping();
+    for (const auto& corner : kSrgbPrimaries)
+        if (auto c = m.plotPixel(corner[0], corner[1]))
+            triangle << QPoint((*c)[0], (*c)[1]);
+    if (triangle.size() != 3)
+        triangle.clear();
+    return triangle;
+}
+
+void ChromaDiagram::paintEvent(QPaintEvent* event) {
+    QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing, false);
-    p.setPen(QPen(Qt::black, 0));
-    const int px = (*crosshair_)[0];
-    const int py = (*crosshair_)[1];
-    p.drawLine(0, py, width(), py);
-    p.drawLine(px, 0, px, height());
-    if (gamutShown_) {
-        QPolygon triangle;
-        const DiagramMapping m = mapping();
-        for (const auto& corner : kSrgbPrimaries)
-            if (auto c = m.plotPixel(corner[0], corner[1]))
-                triangle << QPoint((*c)[0], (*c)[1]);
-        if (triangle.size() == 3) {
-            triangle << triangle.front();
-            p.setPen(QPen(QColor(60, 60, 60), 0));
-            p.drawPolyline(triangle);
-        }
+    const QImage& picture = background();
+    const QPolygon triangle = gamutShown_ ? gamutTriangle() : QPolygon();
+    // Only the parts asked for, one rectangle at a time: clipped to one
+    // rectangle, the picture is copied and the lines are cut short, where a
+    // region of several would be filled row by row and tested pixel by pixel.
+    // A cosmetic line cut at the edge keeps the pixels it has when drawn
+    // whole.
+    for (const QRect& r : event->region()) {
+        p.setClipRect(r);
+        drawPart(p, picture, r);
+        if (!crosshair_)
+            continue;
+        // One pixel wide, on whole pixels: the lines sit exactly on the
+        // plotted row and column. What lies beyond the rectangle by more
+        // than a pixel is not drawn at all.
+        const QRect near = r.adjusted(-2, -2, 2, 2);
+        p.setPen(QPen(Qt::black, 0));
+        const int px = (*crosshair_)[0];
+        const int py = (*crosshair_)[1];
+        if (py >= near.top() && py <= near.bottom())
+            p.drawLine(0, py, width(), py);
+        if (px >= near.left() && px <= near.right())
+            p.drawLine(px, 0, px, height());
+        // The triangle over them.
+        if (!triangle.isEmpty() && near.intersects(triangle.boundingRect()))
+            drawTriangle(p, triangle);
     }
 }
 

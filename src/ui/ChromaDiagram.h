@@ -10,6 +10,8 @@
 // and the point, the triangle and the clicks follow it.
 
 #include <QImage>
+#include <QPolygon>
+#include <QRegion>
 #include <QWidget>
 #include <array>
 #include <cstdint>
@@ -38,6 +40,11 @@ class ChromaDiagram : public QWidget {
     // sRGB triangle when showGamut is set (xy only). While held nothing is
     // drawn. A point that cannot be placed (undefined, or beyond 16-bit
     // pixel positions) leaves the picture as it was.
+    //
+    // Only what changes is repainted: nothing when the marked pixel and the
+    // triangle stay as they are, the rows and columns of the old and the new
+    // lines when the mark moves, the whole picture when the triangle comes
+    // or goes.
     void plot(double a, double b, bool showGamut);
 
     void setHeld(bool held) { held_ = held; }
@@ -62,6 +69,17 @@ class ChromaDiagram : public QWidget {
     void mousePressEvent(QMouseEvent* event) override;
 
   private:
+    // The background at the widget's size and device pixel ratio.
+    const QImage& background();
+    // The corners of the triangle at the present size; empty when one of
+    // them cannot be placed.
+    QPolygon gamutTriangle() const;
+    // What a mark moving from one pixel to the other changes: thin strips
+    // around the old and the new row when the row changes, and likewise
+    // around the columns.
+    QRegion crosshairChange(const std::array<std::int16_t, 2>& from,
+                            const std::array<std::int16_t, 2>& to) const;
+
     DiagramKind kind_;
     bool held_ = false;
     std::optional<std::array<std::int16_t, 2>> crosshair_;

@@ -29,10 +29,19 @@ constexpr int kWidth = kBarLeft + kBarLength + kLabelWidth / 2 + 8;
 constexpr int kHeight = kLineTop + kLineHeight + 6;
 
 void paint(QWidget* w, const QColor& c) {
+    // A colour set again is no change: every reading sets the sRGB colour.
+    if (w->autoFillBackground() && w->palette().isBrushSet(QPalette::Active, QPalette::Window) &&
+        w->palette().color(QPalette::Active, QPalette::Window) == c)
+        return;
     w->setAutoFillBackground(true);
     QPalette p = w->palette();
     p.setColor(QPalette::Window, c);
     w->setPalette(p);
+}
+
+void moveTo(QWidget* w, int x) {
+    if (w->x() != x)
+        w->move(x, w->y());
 }
 
 }  // namespace
@@ -59,6 +68,9 @@ BarGraphControls buildBarGraphControls(QWidget* parent, const QString& barPrefix
         auto* bar = new QWidget(parent);
         bar->setObjectName(QStringLiteral("%1_%2").arg(barPrefix).arg(i));
         paint(bar, kBarColours[i]);
+        // One colour all over: a bar that grows or shrinks repaints only the
+        // strip it gained or uncovered, not itself and its frame whole.
+        bar->setAttribute(Qt::WA_StaticContents);
         c.bars[k] = bar;
 
         auto* line = new QWidget(parent);
@@ -104,7 +116,10 @@ QSize placeBarGraphControls(QWidget* parent, const BarGraphControls& c, double s
         c.bars[i]->setGeometry(barLeft, barsTop + n * (barHeight + barGap), barLength, barHeight);
         c.lines[i]->setGeometry(lineX[i], lineTop, 1, lineHeight);
         c.labels[i]->setFont(font);
-        c.labels[i]->setGeometry(lineX[i] - labelWidth / 2, labelTop, labelWidth, labelHeight);
+        // A fixed size: a new caption draws the label again without asking
+        // the window for a new layout.
+        c.labels[i]->setFixedSize(labelWidth, labelHeight);
+        c.labels[i]->move(lineX[i] - labelWidth / 2, labelTop);
     }
     parent->setMinimumSize(size);
     return size;
@@ -130,18 +145,21 @@ void applyBarGraphUpdate(const BarGraphControls& c, const BarGraphLogic& logic,
     if (u.rescaled) {
         const BarScale& s = logic.scale();
         const std::array<int, 3> lineX = {c.lines[0]->x(), s.line1X, s.line2X};
-        for (std::size_t i = 1; i < 3; ++i) {
-            QWidget* line = c.lines[i];
-            line->move(lineX[i], line->y());
+        // Most readings choose the scale they had: only what differs is set.
+        for (std::size_t i = 1; i < 3; ++i)
+            moveTo(c.lines[i], lineX[i]);
+        moveTo(c.labels[1], s.label1Left);
+        moveTo(c.labels[2], s.label2Left);
+        for (std::size_t i = 0; i < 3; ++i) {
+            const QString caption = QString::fromStdString(s.captions[i]);
+            if (c.labels[i]->text() != caption)
+                c.labels[i]->setText(caption);
         }
-        c.labels[1]->move(s.label1Left, c.labels[1]->y());
-        c.labels[2]->move(s.label2Left, c.labels[2]->y());
-        for (std::size_t i = 0; i < 3; ++i)
-            c.labels[i]->setText(QString::fromStdString(s.captions[i]));
     }
     for (std::size_t i = 0; i < 3; ++i) {
         QWidget* bar = c.bars[i];
-        bar->resize(u.widths[i], bar->height());
+        if (bar->width() != u.widths[i])
+            bar->resize(u.widths[i], bar->height());
     }
 }
 

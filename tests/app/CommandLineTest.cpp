@@ -56,6 +56,22 @@ TEST(CommandLine, BadArgumentsAreToldAsTypedAndTheRestIsRead) {
         {{"--count", "-3", "--headless"}, {"Invalid argument: --count -3"}},
         {{"--count", "ten", "--headless"}, {"Invalid argument: --count ten"}},
         {{"--count", "5x", "--headless"}, {"Invalid argument: --count 5x"}},
+        // the speed is a position of the speed slider, 0 to 5
+        {{"--speed", "99", "--headless"}, {"Invalid argument: --speed 99"}},
+        {{"--speed", "6", "--headless"}, {"Invalid argument: --speed 6"}},
+        {{"--speed=-1", "--headless"}, {"Invalid argument: --speed=-1"}},
+        {{"--speed", "x", "--headless"}, {"Invalid argument: --speed x"}},
+        {{"--speed", "2.5", "--headless"}, {"Invalid argument: --speed 2.5"}},
+        // the interval is milliseconds above 0, at most a day
+        {{"--interval", "0", "--headless"}, {"Invalid argument: --interval 0"}},
+        {{"--interval", "0.000", "--headless"}, {"Invalid argument: --interval 0.000"}},
+        {{"--interval", "-3", "--headless"}, {"Invalid argument: --interval -3"}},
+        {{"--interval", "abc", "--headless"}, {"Invalid argument: --interval abc"}},
+        {{"--interval=nan", "--headless"}, {"Invalid argument: --interval=nan"}},
+        {{"--interval=inf", "--headless"}, {"Invalid argument: --interval=inf"}},
+        {{"--interval", "0,5", "--headless"}, {"Invalid argument: --interval 0,5"}},
+        {{"--interval", "86400001", "--headless"}, {"Invalid argument: --interval 86400001"}},
+        {{"--interval", "--headless"}, {"Invalid argument: --interval"}},
         {{"--count=", "--headless"}, {"Invalid argument: --count="}},
         // an option is never the value of the one before it
         {{"--count", "--headless"}, {"Invalid argument: --count"}},
@@ -73,6 +89,8 @@ TEST(CommandLine, BadArgumentsAreToldAsTypedAndTheRestIsRead) {
         EXPECT_EQ(p.messages, c.messages) << c.args[0];
         EXPECT_TRUE(p.options.headless) << c.args[0];
         EXPECT_FALSE(p.options.count && *p.options.count < 1) << c.args[0];
+        EXPECT_FALSE(p.options.speed) << c.args[0];
+        EXPECT_FALSE(p.options.intervalMs) << c.args[0];
         EXPECT_EQ(p.options.coeffFileTag, "") << c.args[0];
     }
     EXPECT_EQ(parse({"/D", "--count=3", "--headless"}).options.count, 3);
@@ -97,6 +115,35 @@ TEST(CommandLine, ValuesAndRepeats) {
     EXPECT_EQ(twice.options.count, 5);
     EXPECT_EQ(twice.messages, std::vector<std::string>{"Invalid argument: --count 0"});
     EXPECT_EQ(parse({"--simulate=A", "--simulate", "D50"}).options.simulate, "D50");
+}
+
+// The speed and the interval of a headless run; the last good one counts. A
+// run without --headless reads them as well (and tells a bad one) but has no
+// use for them.
+TEST(CommandLine, SpeedAndInterval) {
+    const struct {
+        std::vector<std::string> args;
+        std::optional<int> speed;
+        std::optional<double> intervalMs;
+    } cases[] = {
+        {{"--headless"}, std::nullopt, std::nullopt},
+        {{"--headless", "--speed", "5"}, 5, std::nullopt},
+        {{"--SPEED=0", "--headless"}, 0, std::nullopt},
+        {{"--headless", "--interval", "0.5"}, std::nullopt, 0.5},
+        {{"--interval=250", "--speed", "3"}, 3, 250.0},
+        {{"--interval", ".25", "--interval", "0.001"}, std::nullopt, 0.001},
+        {{"--interval", "86400000", "--speed", "9", "--speed", "1"}, 1, 86400000.0},
+    };
+    for (const auto& c : cases) {
+        const Parsed p = parse(c.args);
+        EXPECT_EQ(p.options.speed, c.speed) << c.args[0];
+        EXPECT_EQ(p.options.intervalMs, c.intervalMs) << c.args[0];
+    }
+    EXPECT_EQ(parse({"--speed", "9", "--speed", "1"}).messages,
+              std::vector<std::string>{"Invalid argument: --speed 9"});
+    const std::string help = commandLineHelp();
+    EXPECT_NE(help.find("\n  --speed N "), std::string::npos);
+    EXPECT_NE(help.find("\n  --interval MS "), std::string::npos);
 }
 
 TEST(CommandLine, MessagesComeInTheOrderOfTheArguments) {

@@ -1,10 +1,15 @@
 // The measuring cycle without the main window: readings of the simulated card
 // through the driver facade, the marking of a cut-off reading, the range and
-// light-change decisions as functions of a reading, and the headless meter.
+// light-change decisions as functions of a reading, and the headless meter
+// and its pacing.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTimer>
 #include <QWidget>
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -206,10 +211,25 @@ TEST(MeasurementCycle, MeasuresWithoutAWindow) {
 
 namespace {
 
+// The speed and interval of a headless run, and how long the card takes for
+// one report.
+struct Pace {
+    int speed = 0;
+    std::optional<double> intervalMs;
+    std::int64_t exchangeUs = 1000;
+};
+
+sim::SimCardConfig cardTaking(std::int64_t exchangeUs) {
+    sim::SimCardConfig config;
+    config.exchangeUs = exchangeUs;
+    return config;
+}
+
 // The headless meter on the simulated card, its clock moved by the waits and
 // the ticks.
 struct HeadlessBench : test::CardSurroundings {
-    explicit HeadlessBench(const std::string& lightText) : CardSurroundings(lightText) {
+    explicit HeadlessBench(const std::string& lightText, const Pace& pace = {})
+        : CardSurroundings(lightText, cardTaking(pace.exchangeUs)) {
         control = std::make_unique<DriverControl>(*platform);
         HeadlessEnvironment env;
         env.control = control.get();
@@ -217,6 +237,8 @@ struct HeadlessBench : test::CardSurroundings {
         env.session = &session;
         env.sleepMs = [this](int ms) { card->advanceMs(ms); };
         env.clockUs = [this] { return card->clock().nowUs(); };
+        env.speed = pace.speed;
+        env.intervalMs = pace.intervalMs;
         meter = std::make_unique<HeadlessMeter>(env);
         meter->onMeasurement = [this](const std::string& line) { lines.push_back(line); };
         EXPECT_TRUE(meter->load());
@@ -297,4 +319,129 @@ TEST(HeadlessMeter, RangesAndRestartsOnANewLight) {
     h.tick(1);
     EXPECT_TRUE(h.meter->cycle().measuring());
     EXPECT_EQ(mode(), 5);  // all three channels
+}
+
+namespace {
+
+std::string msText(std::int64_t us) {
+    std::ostringstream text;
+    text << static_cast<double>(us) / 1000.0;
+    return text.str();
+}
+
+}  // namespace
+
+// A reading starts one interval after the one before, but only once a whole
+// conversion has passed since the one before ended (its transfers take 30 us
+// here, three reports of 10 us): a shorter interval is told once and the meter
+// then reads at the first tick that can read a new conversion. The light
+// alternates between two illuminances after each reading, so a reading of
+// counts converted before the change would show the other one. The clock
+// moves by 10 us between ticks.
+TEST(HeadlessMeter, ReadsEachIntervalButNeverTheSameConversionTwice) {
+    const struct {
+        int speed;
+        std::optional<double> intervalMs;
+        bool told;
+    } cases[] = {
+        {0, std::nullopt, false},  // the default 100 ms, stretched quietly
+        {0, 100.0, true},          // asked for: 100 ms cannot be kept at 1x
+        {2, 50.0, false},          // the interval, far above a conversion
+        {3, 1.0, true},            // below one conversion
+        {4, 0.43, false},          // one conversion and the transfers exactly
+        {5, 0.5, false},           // under a millisecond, kept
+        {5, 0.05, true},           // below one conversion
+    };
+    const std::int64_t conversionUs[] = {100000, 25000, 6000, 1500, 400, 100};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("speed " + std::to_string(c.speed) + ", interval " +
+                     (c.intervalMs ? std::to_string(*c.intervalMs) : "default"));
+        HeadlessBench h("D65@4500lx", {c.speed, c.intervalMs, 10});
+        const std::int64_t intervalUs = std::llround(c.intervalMs.value_or(100.0) * 1000);
+        const std::int64_t conversion = conversionUs[c.speed];
+        const double luxes[] = {4500, 5500};
+        const sim::Xyz lights[] = {sim::lightXyz(*sim::parseLight("D65@4500lx").light),
+                                   sim::lightXyz(*sim::parseLight("D65@5500lx").light)};
+        struct Read {
+            std::int64_t start, end;
+        };
+        std::vector<Read> reads;
+        for (long i = 0; i < 200000 && reads.size() < 8; ++i) {
+            h.card->clock().elapse(10);
+            const std::int64_t start = h.card->clock().nowUs();
+            const std::size_t before = h.lines.size();
+            h.meter->tick();
+            if (h.lines.size() == before)
+                continue;
+            ASSERT_EQ(h.lines.size(), before + 1);
+            const double lux = luxes[reads.size() % 2];
+            reads.push_back({start, h.card->clock().nowUs()});
+            EXPECT_NEAR(std::stod(fields(h.lines.back())[20]), lux, 0.02 * lux);
+            h.card->setLight(lights[reads.size() % 2]);
+        }
+        ASSERT_EQ(reads.size(), 8u);
+        for (std::size_t k = 1; k < reads.size(); ++k) {
+            const Read& a = reads[k - 1];
+            EXPECT_EQ(a.end - a.start, 30);
+            EXPECT_EQ(reads[k].start - a.start, std::max(intervalUs, a.end - a.start + conversion))
+                << "reading " << k;
+        }
+        const std::vector<std::string> texts = h.messages.texts();
+        EXPECT_EQ(texts.size(), c.told ? 1u : 0u);
+        if (c.told && !texts.empty()) {
+            EXPECT_NE(texts[0].find("every " + msText(conversion + 30) + " ms, instead of every " +
+                                    msText(intervalUs) + " ms"),
+                      std::string::npos)
+                << texts[0];
+        }
+    }
+}
+
+// The read timer is armed for the next tick and never past it: whole
+// milliseconds ahead on a precise timer, the last part of a millisecond by
+// 0 ms turns of the event loop, each doing nothing until the reading is due.
+// A tick of the timer arms it again until the meter is stopped.
+TEST(HeadlessMeter, ArmsItsTimerNoLaterThanTheNextReading) {
+    HeadlessBench h("D65@4500lx", {2, 50.0, 10});
+    std::int64_t start = 0;
+    for (int i = 0; i < 100000 && h.lines.empty(); ++i) {
+        h.card->clock().elapse(10);
+        start = h.card->clock().nowUs();
+        h.meter->tick();
+    }
+    ASSERT_EQ(h.lines.size(), 1u);
+    const std::int64_t due = start + 50000;
+    QTimer& timer = h.meter->timer();
+    h.meter->armTimer();
+    EXPECT_TRUE(timer.isActive());
+    EXPECT_TRUE(timer.isSingleShot());
+    EXPECT_EQ(timer.timerType(), Qt::PreciseTimer);
+    const std::int64_t wait = due - h.card->clock().nowUs();
+    EXPECT_LE(timer.interval() * 1000, wait);
+    EXPECT_GT(timer.interval() * 1000, wait - 1000);
+
+    h.card->clock().elapse(wait - 400);
+    h.meter->armTimer();
+    EXPECT_EQ(timer.interval(), 0);
+    const auto turns = [&] {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    };
+    turns();
+    EXPECT_EQ(h.lines.size(), 1u);
+    EXPECT_TRUE(timer.isActive());
+    h.card->clock().elapse(400);
+    turns();
+    EXPECT_EQ(h.lines.size(), 2u);
+    EXPECT_TRUE(timer.isActive());  // for the reading after
+
+    h.meter->onMeasurement = [&](const std::string& line) {
+        h.lines.push_back(line);
+        h.meter->stop();
+    };
+    h.card->clock().elapse(50000);
+    h.meter->armTimer();
+    turns();
+    EXPECT_EQ(h.lines.size(), 3u);
+    EXPECT_FALSE(timer.isActive());
 }

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -207,6 +208,11 @@ TEST(ProgramRun, HeadlessBadArgumentsExitWith2) {
         {{"--simulate=A", "--headless", "--count", "many"}, "Invalid argument: --count many"},
         {{"-d", "--headless", "--simulate"}, "Filename not specified."},
         {{"--simulate", "Z9", "--headless"}, "Invalid argument: --simulate=Z9"},
+        {{"--simulate=A", "--headless", "--speed", "99"}, "Invalid argument: --speed 99"},
+        {{"--simulate=A", "--headless", "--speed", "x"}, "Invalid argument: --speed x"},
+        {{"--simulate=A", "--headless", "--interval", "0"}, "Invalid argument: --interval 0"},
+        {{"--simulate=A", "--headless", "--interval", "-3"}, "Invalid argument: --interval -3"},
+        {{"--simulate=A", "--headless", "--interval", "abc"}, "Invalid argument: --interval abc"},
     };
     RunSetup setup;
     setup.env = kNoScreen;
@@ -230,6 +236,60 @@ TEST(ProgramRun, TheLightAfterABlankIsMeasured) {
     EXPECT_NEAR(std::stod(last[14]), 0.4476, 0.01);
     EXPECT_NEAR(std::stod(last[15]), 0.4074, 0.01);
     EXPECT_NEAR(std::stod(last[20]), 200.0, 20.0);
+}
+
+// The sensor converts at the speed asked for (8-bit counts at 1024x, 12-bit at
+// 16x: a bright light fills a good part of either). No two readings start
+// closer than one conversion, nor closer than the interval; an interval
+// shorter than a reading takes is told once on standard error.
+TEST(ProgramRun, HeadlessReadsAtTheSpeedAndIntervalAskedFor) {
+    const struct {
+        std::vector<std::string> pace;
+        double maxCode;
+        double conversionS;
+        double intervalS;
+        bool told;
+    } cases[] = {
+        {{"--speed", "5", "--interval", "0.01"}, 255, 0.0001, 0.00001, true},
+        {{"--speed=2", "--interval=50"}, 4095, 0.006, 0.05, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pace[0]);
+        std::vector<std::string> args = {"--simulate", "D65@5000lx", "--headless", "--count", "30"};
+        args.insert(args.end(), c.pace.begin(), c.pace.end());
+        const RunResult r = runProgram(args);
+        ASSERT_EQ(r.code, 0) << r.err;
+        const auto lines = splitLines(r.out);
+        ASSERT_EQ(lines.size(), 31u);
+        double top = 0.0;
+        double last = -1.0;
+        for (std::size_t i = 1; i < lines.size(); ++i) {
+            const auto f = fields(lines[i]);
+            ASSERT_EQ(f.size(), 21u);
+            for (std::size_t column : {5u, 6u, 7u})
+                top = std::max(top, std::stod(f[column]));
+            const double time = std::stod(f[0]);
+            if (last >= 0.0) {
+                // the meter's clock counts whole microseconds
+                EXPECT_GE(time - last, c.conversionS - 2e-6) << lines[i];
+                EXPECT_GE(time - last, c.intervalS - 0.001) << lines[i];
+            }
+            last = time;
+        }
+        EXPECT_LE(top, c.maxCode);
+        EXPECT_GT(top, c.maxCode / 4);
+        // the program's own messages (the toolkit may warn of the session)
+        std::vector<std::string> told;
+        for (const std::string& line : splitLines(r.err))
+            if (line.rfind("chroma-meter: ", 0) == 0)
+                told.push_back(line);
+        ASSERT_EQ(told.size(), c.told ? 1u : 0u) << r.err;
+        if (c.told) {
+            EXPECT_EQ(told[0].rfind("chroma-meter: Reading as fast as the card allows, every ", 0),
+                      0u);
+            EXPECT_NE(told[0].find(" ms, instead of every 0.01 ms"), std::string::npos) << told[0];
+        }
+    }
 }
 
 TEST(ProgramRun, StandardOutputOnAFullDeviceEndsTheRun) {

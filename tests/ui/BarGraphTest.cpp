@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QWidget>
+#include <array>
+#include <memory>
 #include <stdexcept>
 
+#include "MeterGraphs.h"
+#include "PaintWatch.h"
 #include "UiTestApp.h"
 #include "ucBarGraph.h"
 
@@ -72,6 +78,95 @@ TEST(ucBarGraph, OwnsItsFrameCaptionColourAndScale) {
     EXPECT_EQ(c.lines[1]->x(), g.barLeft + 2 * g.barLength / 5);
     EXPECT_EQ(c.bars[0]->width(), g.barLength * 255 / 500);
     EXPECT_EQ(graph.findChild<QWidget*>("picRGB_0"), c.bars[0]);
+}
+
+// The main window's bars shown, as the window shows them, fed one reading
+// at a time.
+struct ShownBars {
+    ShownBars() {
+        // The display switch's controls elsewhere, not over the graphs.
+        auto* cmbDisplay = new QComboBox(&controls);
+        cmbDisplay->addItems({"uv", "xy", "Bars"});
+        graphs = std::make_unique<MeterGraphs>(&window, cmbDisplay, new QCheckBox(&controls),
+                                               DisplayHost{});
+        cmbDisplay->setCurrentIndex(2);
+        window.resize(graphs->displayArea()->sizeHint());
+    }
+    void show() {
+        window.show();
+        test::settle();
+    }
+    struct Reading {
+        std::array<double, 3> codes, xyz, srgb;
+        std::int32_t colour;
+    };
+    void feed(Reading r, bool autoRangeOn) {
+        graphs->updateRgbCodes(r.codes, autoRangeOn);
+        graphs->updateXyz(r.xyz, autoRangeOn);
+        graphs->updateSrgb(r.srgb, r.colour, autoRangeOn);
+        test::settle();
+    }
+    QImage picture() const { return test::onScreen(graphs->frmBars()); }
+
+    test::UiAppGuard appGuard;
+    QWidget controls;
+    QWidget window;
+    std::unique_ptr<MeterGraphs> graphs;
+};
+
+TEST(ShownBarGraphs, ASteadyReadingRepaintsNothingAndANewColourReachesTheFrame) {
+    ShownBars shown;
+    shown.show();
+    shown.feed({{41000, 30500, 12000}, {820, 760, 330}, {255, 196, 140}, 0x8cc4ff}, true);
+    test::PaintWatch watch(&shown.window);
+    // Less than a pixel of any bar, the same scales and colour.
+    shown.feed({{41000.3, 30499.8, 12000.1}, {820.01, 760, 330}, {255, 196.1, 140}, 0x8cc4ff},
+               true);
+    EXPECT_EQ(watch.events, 0);
+    shown.feed({{41000.3, 30499.8, 12000.1}, {820.01, 760, 330}, {255, 196.1, 140}, 0x8cc4ff},
+               false);
+    EXPECT_EQ(watch.events, 0);
+
+    // Another colour does reach the sRGB frame and the screen, every time.
+    ucBarGraph* srgb = shown.graphs->srgbGraph();
+    auto* frame = srgb->findChild<QGroupBox*>("frmLabel");
+    for (const auto& [packed, colour] : {std::pair{0x102030, QColor(0x30, 0x20, 0x10)},
+                                         std::pair{0x8cc4ff, QColor(0xff, 0xc4, 0x8c)}}) {
+        shown.feed({{41000, 30500, 12000}, {820, 760, 330}, {255, 196, 140}, packed}, false);
+        EXPECT_EQ(frame->palette().color(QPalette::Window), colour);
+        EXPECT_EQ(test::onScreen(srgb), test::drawnWhole(srgb));
+    }
+}
+
+TEST(ShownBarGraphs, ABarRepaintsOnlyWhereItGrewOrShrankAndUncoversItsFrame) {
+    // XYZ on a 2k scale chosen by the first reading, then kept: its red bar
+    // shrinks past the lines, shrinks to nothing, grows, and runs past the
+    // full scale.
+    const ShownBars::Reading first{{41000, 30500, 12000}, {1500, 760, 330}, {255, 196, 140}, 0};
+    const double steps[] = {1200, 300, 0, 900, 2500, 1999};
+    ShownBars shown;
+    shown.show();
+    shown.feed(first, true);
+    QWidget* bar = shown.graphs->xyzFrame()->findChild<QWidget*>("picXYZ_0");
+    ASSERT_NE(bar, nullptr);
+    for (const double x : steps) {
+        SCOPED_TRACE(x);
+        ShownBars::Reading r = first;
+        r.xyz[0] = x;
+        const QRect before(bar->mapTo(&shown.window, QPoint(0, 0)), bar->size());
+        test::PaintWatch watch(&shown.window);
+        shown.feed(r, false);
+        const QRect after(bar->mapTo(&shown.window, QPoint(0, 0)), bar->size());
+        const QRegion changed = QRegion(before).xored(after);
+        EXPECT_EQ(test::describe(watch.painted), test::describe(changed));
+
+        // As a window given this reading at once draws it.
+        ShownBars whole;
+        whole.feed(first, true);
+        whole.feed(r, false);
+        whole.show();
+        EXPECT_EQ(shown.picture(), whole.picture());
+    }
 }
 
 }  // namespace

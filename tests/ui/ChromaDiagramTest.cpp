@@ -10,8 +10,10 @@
 #include <QMouseEvent>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "MeterGraphs.h"
+#include "PaintWatch.h"
 #include "UiTestApp.h"
 
 namespace chroma {
@@ -141,6 +143,116 @@ TEST(ChromaDiagram, HeldOrUnplaceablePointsLeaveThePictureAsItWas) {
     d.plot(std::numeric_limits<double>::quiet_NaN(), 0.3, false);
     d.plot(1e6, 0.3, false);  // beyond 16-bit pixel positions
     EXPECT_EQ(rendered(d), before);
+}
+
+// A diagram in a shown window, away from the window's corner.
+struct ShownDiagram {
+    explicit ShownDiagram(DiagramKind kind) {
+        diagram = new ChromaDiagram(kind, &window);
+        diagram->move(7, 5);
+        window.resize(diagram->width() + 20, diagram->height() + 20);
+        window.show();
+        test::settle();
+    }
+    test::UiAppGuard appGuard;
+    QWidget window;
+    ChromaDiagram* diagram = nullptr;
+};
+
+struct Plot {
+    double a, b;
+    bool gamut;
+};
+
+TEST(ChromaDiagram, AfterEveryPlotTheWindowShowsWhatAWholeDrawingOfThatPointShows) {
+    struct Case {
+        DiagramKind kind;
+        std::vector<Plot> plots;
+    };
+    const double px = 1.0 / 586.25;  // one column of the xy picture
+    const Case cases[] = {
+        {DiagramKind::xy,
+         {{0.3127, 0.3290, true},
+          {0.3127, 0.3400, true},       // the row moves
+          {0.3227, 0.3400, true},       // the column moves
+          {0.3227 + px, 0.3400, true},  // by one pixel
+          {0.3227 + px, 0.3400 + px, true},
+          {0.64, 0.33, true},  // onto the triangle's corners and sides
+          {0.15, 0.06, true},
+          {0.30, 0.60, true},
+          {0.45, 0.45, true},
+          {0.70, 0.10, true},  // outside it
+          {0.70, 0.10, false},
+          {0.30, 0.30, false},
+          {0.30, 0.30, true},
+          {0.31, 0.31, true}}},
+        {DiagramKind::xy, {{0.40, 0.45, false}, {0.41, 0.46, false}, {0.05, 0.85, false}}},
+        // v = 0.45 puts the row above the picture: only the column shows.
+        {DiagramKind::uv,
+         {{0.20, 0.30, false},
+          {0.21, 0.30, false},
+          {0.21, 0.31, false},
+          {0.30, 0.45, false},
+          {0.20, 0.30, false}}},
+    };
+    for (const auto& c : cases) {
+        ShownDiagram shown(c.kind);
+        for (const Plot& p : c.plots) {
+            SCOPED_TRACE(testing::Message() << p.a << ", " << p.b << (p.gamut ? " gamut" : ""));
+            shown.diagram->plot(p.a, p.b, p.gamut);
+            test::settle();
+            ChromaDiagram whole(c.kind);
+            whole.plot(p.a, p.b, p.gamut);
+            EXPECT_EQ(test::onScreen(shown.diagram), test::drawnWhole(&whole));
+        }
+    }
+}
+
+TEST(ChromaDiagram, ASteadyPointRepaintsNothingAndAMovedOneOnlyItsLines) {
+    ShownDiagram shown(DiagramKind::xy);
+    ChromaDiagram& d = *shown.diagram;
+    d.plot(0.3127, 0.3290, true);
+    test::settle();
+    const auto at = *d.crosshair();
+    test::PaintWatch watch(&d);
+
+    // Within the same pixel.
+    d.plot(0.3127 + 1e-5, 0.3290 - 1e-5, true);
+    ASSERT_EQ(*d.crosshair(), at);
+    test::settle();
+    EXPECT_EQ(watch.events, 0);
+
+    struct Case {
+        double a, b;
+    };
+    // The column, the row, both; the lines cross the triangle's sides.
+    const Case moves[] = {{0.3300, 0.3290}, {0.3300, 0.3500}, {0.2500, 0.2500}};
+    for (const auto& m : moves) {
+        SCOPED_TRACE(testing::Message() << m.a << ", " << m.b);
+        const auto from = *d.crosshair();
+        d.plot(m.a, m.b, true);
+        const auto to = *d.crosshair();
+        watch.clear();
+        test::settle();
+        // The old and new lines that moved are repainted, and nothing more
+        // than two pixels away from them.
+        QRegion moved;
+        QRegion near;
+        for (const int col : {from[0], to[0]})
+            if (from[0] != to[0]) {
+                moved += QRect(col, 0, 1, d.height());
+                near += QRect(col - 2, 0, 5, d.height());
+            }
+        for (const int row : {from[1], to[1]})
+            if (from[1] != to[1]) {
+                moved += QRect(0, row, d.width(), 1);
+                near += QRect(0, row - 2, d.width(), 5);
+            }
+        ASSERT_FALSE(moved.isEmpty());
+        EXPECT_TRUE(moved.subtracted(watch.painted).isEmpty());
+        EXPECT_TRUE(watch.painted.subtracted(near).isEmpty())
+            << "painted beyond the lines: " << test::areaOf(watch.painted.subtracted(near));
+    }
 }
 
 TEST(ChromaDiagram, MouseDownSendsTheChromaticityUnderTheMouse) {

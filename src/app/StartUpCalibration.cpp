@@ -1,0 +1,137 @@
+#include "StartUpCalibration.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "CalibrationProbe.h"
+#include "CycleLog.h"
+#include "LoadCalibration.h"
+#include "RgbSensorProgram.h"
+#include "Steps.h"
+#include "als.h"
+#include "clsEEprom.h"
+
+namespace chroma {
+
+// The sensor's trim registers through the driver facade, as the calibration
+// editor reaches them: a failed transfer is a failed transfer, not an error.
+class StartUpCalibration::TrimBus final : public chip::RegisterBus {
+  public:
+    chip::Transfer readByte(std::uint8_t reg, std::uint8_t& value) override {
+        value = 0;
+        try {
+            als::alsSelectSensor();
+            value = als::alsReadField(reg, 0, 0xFF);
+            return chip::Transfer::Done;
+        } catch (const std::exception& e) {
+            qCWarning(lcCycle, "trim read of register 0x%02X failed: %s",
+                      static_cast<unsigned>(reg), e.what());
+            return chip::Transfer::Failed;
+        }
+    }
+    chip::Transfer writeByte(std::uint8_t reg, std::uint8_t value) override {
+        try {
+            als::alsSelectSensor();
+            als::alsWriteField(reg, 0, 0xFF, value);
+            return chip::Transfer::Done;
+        } catch (const std::exception& e) {
+            qCWarning(lcCycle, "trim write to register 0x%02X failed: %s",
+                      static_cast<unsigned>(reg), e.what());
+            return chip::Transfer::Failed;
+        }
+    }
+    chip::Transfer readWord(std::uint8_t, std::uint16_t& value) override {
+        value = 0;
+        return chip::Transfer::Failed;  // the trims need no counts
+    }
+};
+
+StartUpCalibration::StartUpCalibration(clsEEprom& eeprom, CalibrationLoadTarget& target,
+                                       ColourCorrection& correction)
+    : eeprom_(eeprom), target_(target), correction_(correction) {}
+
+StartUpCalibration::~StartUpCalibration() = default;
+
+void StartUpCalibration::run() {
+    // a version-2 layout to start from, bound to the first two record boxes
+    step([&] { eeprom_.newEEprom(2); });
+    step([&] { eeprom_.setTBobj(&recordBoxes_[0], 0); });
+    step([&] { eeprom_.setTBobj(&recordBoxes_[1], 1); });
+
+    ProbeHooks hooks;
+    hooks.readCard = [&] {
+        readCard();
+        return true;
+    };
+    if (probeCardCalibration(eeprom_, hooks) == ProbeOutcome::CardMemory) {
+        setEEpromObjs();
+        return;
+    }
+    // no card memory: the shipped default calibration
+    step([&] { eeprom_.getFile({}, this); });
+    reloadCalibration();
+}
+
+void StartUpCalibration::readCard() {
+    step([&] {
+        eeprom_.getEEprom(this);
+        if (eeprom_.version() == 4)
+            eeprom_.setLegacyPageStep(true);
+    });
+    if (eeprom_.cardRead())
+        step([&] {
+            if (eeprom_.getEEpromVersion() != 0)
+                setEEpromObjs();
+        });
+    reloadCalibration();
+}
+
+void StartUpCalibration::reloadCalibration() {
+    for (std::int16_t page = 0; page < kCalibrationPages; ++page)
+        step([&] { loadCalibration(page, eeprom_, target_, correction_); });
+}
+
+void StartUpCalibration::setEEpromObjs() {
+    const int n = std::min<int>(eeprom_.getNrecords(), static_cast<int>(recordBoxes_.size()));
+    for (int i = 0; i < n; ++i)
+        eeprom_.setTBobj(&recordBoxes_[static_cast<std::size_t>(i)], static_cast<std::int16_t>(i));
+}
+
+// ---------------------------------------------------------------------------
+// The fuse-to-register step: the fused gain trims copied into the trim
+// register, which then gives the trims in force (none, 0, on version 3
+// cards).
+
+chip::RgbSensorProgram& StartUpCalibration::trims() {
+    if (!trims_) {
+        trimBus_ = std::make_unique<TrimBus>();
+        trims_ = std::make_unique<chip::RgbSensorProgram>(*trimBus_);
+    }
+    return *trims_;
+}
+
+void StartUpCalibration::enterTestMode() {
+    try {
+        // What the registers held may have been changed by the drivers since.
+        trims().forgetAll();
+        trims().openTestMode();
+    } catch (const std::exception& e) {
+        qCWarning(lcCycle, "entering the sensor's test mode failed: %s", e.what());
+    }
+}
+
+void StartUpCalibration::chooseTrims(bool fromRegister) {
+    enterTestMode();
+    trims().chooseTrimSource(fromRegister);
+    trims().readTrimsInForce();
+    trims().closeTestMode();
+}
+
+void StartUpCalibration::fuseToRegister(std::int16_t enable) {
+    chooseTrims(false);  // the fused trims
+    enterTestMode();
+    trims().copyFusedTrims(enable != 0);
+    chooseTrims(false);
+}
+
+}  // namespace chroma
