@@ -17,6 +17,13 @@ namespace {
 
 using chroma::bench::settle;
 
+// One tick and the drawing it causes; apart, so that a profiler can count it
+// alone (valgrind --tool=callgrind --toggle-collect='*tickAndDraw*').
+[[gnu::noinline]] void tickAndDraw(chroma::bench::SimulatedWindow& w) {
+    w.tick();
+    settle();
+}
+
 // view: 0 uv, 1 xy, 2 bars (the display box's order); 3: bars, minimised.
 void BM_WindowTick(benchmark::State& state) {
     chroma::bench::SimulatedWindow w;
@@ -30,10 +37,8 @@ void BM_WindowTick(benchmark::State& state) {
         w.tick();
         settle();
     }
-    for (auto _ : state) {
-        w.tick();
-        settle();
-    }
+    for (auto _ : state)
+        tickAndDraw(w);
     if (!w.window->measuring())
         state.SkipWithError("not measuring");
 }

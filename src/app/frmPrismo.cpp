@@ -72,8 +72,10 @@ QFont valueFont(int pointSize) {
 
 // A value label keeps a fixed size, so that a new text draws the label again
 // without a new layout of the window: room for the sample at first, widened
-// (never narrowed) when a text needs more.
+// (never narrowed) when a text needs more. It fills its own background, so
+// that what lies behind it is not drawn again with it.
 void fixLabelSize(QLabel* label, const QString& sample) {
+    label->setAutoFillBackground(true);
     const QMargins m = label->contentsMargins();
     const QFontMetrics fm(label->font());
     label->setFixedSize(fm.horizontalAdvance(sample) + m.left() + m.right() + 2 * label->margin(),
@@ -1389,6 +1391,8 @@ void frmPrismo::showDevicePanel() {
         window->setWindowTitle(QStringLiteral("Device panel"));
         auto* layout = new QVBoxLayout(window);
         ucALSusb& panel = env_.host->ucALSusb1();
+        // Its widgets are made now, the first time it is shown.
+        panel.ensurePanel();
         panel.setParent(window);
         layout->addWidget(&panel);
         panel.show();

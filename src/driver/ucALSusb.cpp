@@ -1,20 +1,14 @@
 #include "ucALSusb.h"
 
-#include <QButtonGroup>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QGroupBox>
-#include <QRadioButton>
-#include <QSignalBlocker>
+#include <QAbstractButton>
 
 namespace chroma {
 
 ucALSusb::ucALSusb(DriverPlatform platform, QWidget* parent)
     : QWidget(parent), control_(std::make_unique<DriverControl>(std::move(platform))) {
-    buildPanel();
+    preparePanel();
     loadDevice();
-    frmDevice_->setEnabled(false);
-    layoutPanel();
+    frmDevice_.setEnabled(false);
     control_->setView(this);
 }
 
@@ -26,7 +20,7 @@ ucALSusb::~ucALSusb() {
 
 void ucALSusb::addressSet(std::int32_t address, bool reached) {
     if (reached)
-        frmDevice_->setEnabled(true);
+        frmDevice_.setEnabled(true);
     markAddressOption(address);
 }
 
@@ -57,16 +51,19 @@ bool ucALSusb::choose(DriverList list, const std::string& text) {
 }
 
 void ucALSusb::setPolling(bool on) {
-    cbPoll_->setChecked(on);
+    // A made box runs its handler by its toggled signal, on a change only.
+    const bool change = cbPoll_.isChecked() != on;
+    cbPoll_.setChecked(on);
+    if (change && cbPoll_.button() == nullptr)
+        cbPoll_Click();
 }
 
-bool ucALSusb::selectEntry(QComboBox* combo, const std::string& text) {
-    const int index = combo->findText(QString::fromStdString(text), Qt::MatchExactly);
+bool ucALSusb::selectEntry(panel::KeptCombo& combo, const std::string& text) {
+    const int index = combo.findText(QString::fromStdString(text));
     if (index < 0)
         return false;
     // The handler runs once, whether or not the entry was already selected.
-    const QSignalBlocker quiet(combo);
-    combo->setCurrentIndex(index);
+    selectQuietly(combo, index);
     return true;
 }
 
@@ -74,24 +71,33 @@ bool ucALSusb::selectEntry(QComboBox* combo, const std::string& text) {
 
 void ucALSusb::markAddressOption(std::int32_t address) {
     // "None" is not marked by an address; no click: the click action stays out.
-    if (QAbstractButton* option = addressGroup_->button(address); option && address != 0)
-        option->setChecked(true);
+    if (address == 0)
+        return;
+    for (std::size_t i = 0; i < optAddr_.size(); ++i) {
+        if (kOptionAddress[i] != address)
+            continue;
+        // Made options are exclusive by their group; kept ones are cleared here.
+        if (optAddr_[i].button() == nullptr)
+            for (panel::KeptButton& other : optAddr_)
+                other.setChecked(false);
+        optAddr_[i].setChecked(true);
+    }
 }
 
 void ucALSusb::setHwnd(std::int32_t handle) {
     control_->setHwnd(handle);
     for (std::size_t i = 1; i < optAddr_.size(); ++i)
-        optAddr_[i]->setEnabled(true);
+        optAddr_[i].setEnabled(true);
 }
 
 void ucALSusb::optAddr_Click(int index) {
     if (index < 0 || index >= static_cast<int>(optAddr_.size()))
         return;
-    QRadioButton* option = optAddr_[static_cast<std::size_t>(index)];
-    if (!option->isChecked() || control_->hwnd() == 0)
+    const auto i = static_cast<std::size_t>(index);
+    if (!optAddr_[i].isChecked() || control_->hwnd() == 0)
         return;
     // "None" is address 0: no device.
-    dutAddr_ = addressGroup_->id(option);
+    dutAddr_ = kOptionAddress[i];
     setI2cAddr(dutAddr_);
 }
 

@@ -3,13 +3,18 @@
 // control (DriverControl.h), which it owns. The panel chooses the sensor chip
 // and its settings by hand; every other member forwards to the control, the
 // d family from the same list (DFamily.def). One instance lives on the hidden
-// host window (frmAlsDrv).
+// host window (frmAlsDrv). Its widgets are made the first time it is shown
+// or one of them is looked for; until then what the panel sets on them is kept
+// in plain members, which the widgets are given when they are made.
 
+#include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -17,24 +22,104 @@
 #include "DriverControl.h"
 #include "als.h"
 
+class QAbstractButton;
 class QButtonGroup;
-class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
-class QPushButton;
-class QRadioButton;
 class QScrollBar;
+class QShowEvent;
 class QTimer;
 
 namespace chroma {
+
+namespace panel {
+
+// One widget of the panel: the widget itself once it is made, before that
+// what was set on it. adopt() gives a new widget the kept state, with its
+// signals blocked (no handler runs).
+class KeptWidget {
+  public:
+    QWidget* widget() const { return widget_; }
+    void setVisible(bool on);
+    void setEnabled(bool on);
+    void adopt(QWidget* widget);
+
+  private:
+    QWidget* widget_ = nullptr;
+    bool hidden_ = false;
+    bool disabled_ = false;
+};
+
+class KeptLabel : public KeptWidget {
+  public:
+    void setText(const QString& text);
+    void adopt(QLabel* label);
+
+  private:
+    QLabel* label_ = nullptr;
+    std::optional<QString> text_;
+};
+
+// A check box, option or push button.
+class KeptButton : public KeptWidget {
+  public:
+    QAbstractButton* button() const { return button_; }
+    bool isChecked() const;
+    // Made widgets tell of a change by their toggled signal; kept ones do not.
+    void setChecked(bool on);
+    void setText(const QString& text);
+    void adopt(QAbstractButton* button);
+
+  private:
+    QAbstractButton* button_ = nullptr;
+    bool checked_ = false;
+    std::optional<QString> text_;
+};
+
+// A combo box: its entries, the current one and, when editable, its text.
+class KeptCombo : public KeptWidget {
+  public:
+    QComboBox* combo() const { return combo_; }
+    int count() const;
+    int currentIndex() const;
+    int findText(const QString& text) const;
+    void clear();
+    void addItem(const QString& text);
+    void setCurrentIndex(int index);
+    void setEditText(const QString& text);
+    void adopt(QComboBox* combo);
+
+  private:
+    QComboBox* combo_ = nullptr;
+    QStringList items_;
+    int current_ = -1;
+    QString editText_;
+};
+
+class KeptScrollBar : public KeptWidget {
+  public:
+    explicit KeptScrollBar(int maximum) : maximum_(maximum) {}
+    int value() const;
+    void setValue(int value);
+    void setMaximum(int maximum);
+    void adopt(QScrollBar* bar);
+
+  private:
+    QScrollBar* bar_ = nullptr;
+    int minimum_ = 0;
+    int maximum_;
+    int value_ = 0;
+};
+
+}  // namespace panel
 
 class ucALSusb final : public QWidget, private DriverView {
   public:
     static constexpr int kLimitedMessages = DriverControl::kLimitedMessages;
 
-    // Creates the control with its transports, loads the device list into the
-    // panel and lays the panel out (disabled until an address is set).
+    // Creates the control with its transports and loads the device list into
+    // the panel (disabled until an address is set); its widgets wait.
     explicit ucALSusb(DriverPlatform platform, QWidget* parent = nullptr);
     ~ucALSusb() override;
     ucALSusb(const ucALSusb&) = delete;
@@ -42,6 +127,18 @@ class ucALSusb final : public QWidget, private DriverView {
 
     DriverControl& control() { return *control_; }
     const DriverControl& control() const { return *control_; }
+
+    // Makes the panel's widgets and lays them out, once; they show what the
+    // panel holds.
+    void ensurePanel();
+    bool panelBuilt() const { return frmDevice_.widget() != nullptr; }
+    // A widget of the panel by name (such as panelWidget<QComboBox>("cmbRange")):
+    // the panel is made first.
+    template <typename T>
+    T* panelWidget(const char* name) {
+        ensurePanel();
+        return findChild<T*>(QString::fromLatin1(name));
+    }
 
     // ---- the control's members, forwarded (see DriverControl.h) ------------
     std::string getError() { return control_->getError(); }
@@ -149,18 +246,30 @@ class ucALSusb final : public QWidget, private DriverView {
         return tmrPoll_;
     }
 
+  protected:
+    void showEvent(QShowEvent* event) override;
+
   private:
+    // Each option's address; "None" is 0.
+    static constexpr std::array<std::int32_t, 5> kOptionAddress{0, 0x88, 0x8A, 0x8C, 0x72};
+    // The scroll bars' design ranges until a chip gives its own: the offset's
+    // so that the chip's value is never clamped.
+    static constexpr int kDesignOffsetMax = 32767;
+    static constexpr int kDesignIrCompMax = 255;
+
     // What the control tells and asks of its panel.
     void addressSet(std::int32_t address, bool reached) override;
     bool choose(DriverList list, const std::string& text) override;
     void setPolling(bool on) override;
 
     void markAddressOption(std::int32_t address);
-    bool selectEntry(QComboBox* combo, const std::string& text);
+    bool selectEntry(panel::KeptCombo& combo, const std::string& text);
     // The part frames and the offset frame's parts as the chip table says.
     void showPartFrames(const driver::ChipInfo* chip);
 
     // Panel pieces (ucALSusbPanel.cpp).
+    // The panel's own size, its poll timer and what its widgets start with.
+    void preparePanel();
     void buildPanel();
     void layoutPanel();
     void loadDevice();
@@ -172,16 +281,16 @@ class ucALSusb final : public QWidget, private DriverView {
     void loadSleep();
     void panelMessage(const std::string& prefix);
     // Sets a box from the chip and runs its handler once.
-    void setCheck(QCheckBox* box, bool ticked, const std::function<void()>& handler);
+    void setCheck(panel::KeptButton& box, bool ticked, const std::function<void()>& handler);
     // A list of numbers from the library into a combo (rebuild mode), then the
     // current entry selected; only the latter in re-select mode. False when a
     // step failed (its message shown).
-    bool loadNumbers(QComboBox* combo, const std::string& prefix,
+    bool loadNumbers(panel::KeptCombo& combo, const std::string& prefix,
                      const std::function<std::int32_t(std::int32_t&)>& count,
                      const std::function<std::int32_t(std::span<std::int32_t>)>& values,
                      const std::function<std::int32_t(std::int32_t&)>& current, bool textFirst,
                      bool rebuild);
-    static void selectQuietly(QComboBox* combo, int index);
+    static void selectQuietly(panel::KeptCombo& combo, int index);
 
     std::unique_ptr<DriverControl> control_;
     std::int32_t dutAddr_ = 0;
@@ -193,42 +302,42 @@ class ucALSusb final : public QWidget, private DriverView {
     bool offsetFrame_ = false;
     bool noIrdr_ = false;
 
-    QGroupBox* frmDevice_ = nullptr;
-    QComboBox* cmbDevice_ = nullptr;
-    std::array<QRadioButton*, 5> optAddr_{};
+    panel::KeptWidget frmDevice_;
+    panel::KeptCombo cmbDevice_;
+    std::array<panel::KeptButton, 5> optAddr_{};
     // The options with their addresses as ids.
     QButtonGroup* addressGroup_ = nullptr;
-    QPushButton* cmdConversionTime_ = nullptr;
+    panel::KeptButton cmdConversionTime_;
     QGroupBox* fmBoth_ = nullptr;
-    QCheckBox* cbPoll_ = nullptr;
+    panel::KeptButton cbPoll_;
     QTimer* tmrPoll_ = nullptr;
-    QRadioButton* optInt_ = nullptr;
-    std::array<QCheckBox*, 2> cbEnable_{};
+    panel::KeptButton optInt_;
+    std::array<panel::KeptButton, 2> cbEnable_{};
     std::array<QLabel*, 2> lblEnable_{};
-    std::array<QComboBox*, 2> cmbIntPersist_{};
+    std::array<panel::KeptCombo, 2> cmbIntPersist_{};
     std::array<QLabel*, 2> lblIntPersist_{};
-    QComboBox* cmbRange_ = nullptr;
+    panel::KeptCombo cmbRange_;
     QLabel* lblRange_ = nullptr;
-    QComboBox* cmbInputSelect_ = nullptr;
-    QLabel* lblInputSelect_ = nullptr;
-    QComboBox* cmbIrdr_ = nullptr;
-    QLabel* lblIrdr_ = nullptr;
-    QGroupBox* frmX01_ = nullptr;
-    QComboBox* cmbResolution_ = nullptr;
+    panel::KeptCombo cmbInputSelect_;
+    panel::KeptWidget lblInputSelect_;
+    panel::KeptCombo cmbIrdr_;
+    panel::KeptWidget lblIrdr_;
+    panel::KeptWidget frmX01_;
+    panel::KeptCombo cmbResolution_;
     QLabel* lblResolution_ = nullptr;
-    QCheckBox* cbProxAmbRej_ = nullptr;
-    QCheckBox* cbIrdrFreq_ = nullptr;
-    QGroupBox* frmX03_ = nullptr;
-    QComboBox* cmbSleep_ = nullptr;
+    panel::KeptButton cbProxAmbRej_;
+    panel::KeptButton cbIrdrFreq_;
+    panel::KeptWidget frmX03_;
+    panel::KeptCombo cmbSleep_;
     QLabel* lblSleep_ = nullptr;
-    QCheckBox* cbIntLogic_ = nullptr;
-    QGroupBox* frmX07_ = nullptr;
-    QGroupBox* fmProxOffset_ = nullptr;
-    QScrollBar* hscrProxOffset_ = nullptr;
-    QLabel* lblProxOffset_ = nullptr;
+    panel::KeptButton cbIntLogic_;
+    panel::KeptWidget frmX07_;
+    panel::KeptWidget fmProxOffset_;
+    panel::KeptScrollBar hscrProxOffset_{kDesignOffsetMax};
+    panel::KeptLabel lblProxOffset_;
     QGroupBox* fmIRcomp_ = nullptr;
-    QScrollBar* hscrIRcomp_ = nullptr;
-    QLabel* lblIRcomp_ = nullptr;
+    panel::KeptScrollBar hscrIRcomp_{kDesignIrCompMax};
+    panel::KeptLabel lblIRcomp_;
 };
 
 namespace als {

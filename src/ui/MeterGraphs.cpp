@@ -50,6 +50,10 @@ MeterGraphs::MeterGraphs(QWidget* parent, QComboBox* cmbDisplay, QCheckBox* cbXy
                                          QStringLiteral("lnXYZ"), QStringLiteral("lblXYZ"));
     srgb_ = new ucBarGraph(frmBars_);
     srgb_->setObjectName(QStringLiteral("ucBarGraph_sRGB"));
+    // Opaque: a bar that shrinks has its frame drawn again behind it, not the
+    // area behind the frame as well.
+    rgbFrame_->setAutoFillBackground(true);
+    xyzFrame_->setAutoFillBackground(true);
     bars->addWidget(rgbFrame_);
     bars->addWidget(xyzFrame_);
     bars->addWidget(srgb_);

@@ -8,6 +8,8 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
 #include <array>
 #include <optional>
 #include <string>
@@ -155,6 +157,43 @@ TEST(WindowAtRest, TheEditorAndTheWhitePointWindowAreMadeWhenFirstUsed) {
     EXPECT_EQ(b.control<QComboBox>("cmbAddr")->currentText(), "0xA4");
     b.window->mnu_WP_Click();
     EXPECT_TRUE(b.window->findChild<QWidget*>(QStringLiteral("frmWhitePoint")));
+}
+
+// The device panel's widgets are made the first time it is shown: the start
+// leaves the panel bare and measures all the same; shown, the panel names the
+// sensor part the control chose and marks the sensor's address.
+TEST(WindowAtRest, TheDevicePanelIsMadeWhenFirstShown) {
+    Bench b;
+    b.tick(5);
+    ucALSusb& panel = b.host->ucALSusb1();
+    EXPECT_TRUE(panel.findChildren<QWidget*>().isEmpty());
+    EXPECT_FALSE(b.host->findChild<QComboBox*>(QStringLiteral("cmbDevice")));
+    const auto& v = b.window->slotValues();
+    EXPECT_NEAR(v[slotIndex(Slot::x)], 0.3127, 0.002);
+    EXPECT_NEAR(v[slotIndex(Slot::y)], 0.3290, 0.002);
+    EXPECT_NEAR(v[slotIndex(Slot::Lux)], 500.0, 500.0 * 0.01);
+
+    b.window->showDevicePanel();
+    const auto shown = [&](const char* name) {
+        return b.host->findChild<QWidget*>(QString::fromLatin1(name));
+    };
+    auto* device = qobject_cast<QComboBox*>(shown("cmbDevice"));
+    ASSERT_TRUE(device);
+    EXPECT_TRUE(device->isVisible());
+    EXPECT_EQ(device->currentText(), "TCX40210");
+    EXPECT_TRUE(shown("frmDevice")->isEnabled());
+    auto* option = qobject_cast<QRadioButton*>(shown("optAddr_1"));
+    ASSERT_TRUE(option);
+    EXPECT_EQ(option->text(), "88");
+    EXPECT_TRUE(option->isChecked());
+    // The RGB sensor's frames and its conversion time, as a panel made at start
+    // shows them.
+    EXPECT_TRUE(shown("frmX07")->isVisible());
+    EXPECT_FALSE(shown("fmProxOffset")->isVisible());
+    EXPECT_FALSE(shown("frmX01")->isVisible());
+    EXPECT_EQ(qobject_cast<QPushButton*>(shown("cmdConversionTime"))->text(), "Conv. = 100ms");
+    b.tick(3);
+    EXPECT_NEAR(v[slotIndex(Slot::Lux)], 500.0, 500.0 * 0.01);
 }
 
 }  // namespace

@@ -9,6 +9,10 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTimer>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "DriverRig.h"
 #include "SensorChip.h"
@@ -23,7 +27,7 @@ class DevicePanel : public ::testing::Test {
   protected:
     template <typename W>
     W* get(const char* name) {
-        W* w = rig.control->findChild<W*>(QString::fromLatin1(name));
+        W* w = rig.control->panelWidget<W>(name);
         EXPECT_NE(w, nullptr) << name;
         return w;
     }
@@ -241,6 +245,117 @@ TEST(DevicePanelHost, HostWindowCarriesTheControl) {
     EXPECT_EQ(host.findChild<ucALSusb*>(QStringLiteral("ucALSusb1")), &host.ucALSusb1());
     EXPECT_FALSE(host.isVisible());
     EXPECT_EQ(host.enableInvert, 0);
+}
+
+// What each named widget of a panel shows.
+std::map<std::string, std::string> looks(ucALSusb& panel) {
+    std::map<std::string, std::string> seen;
+    for (QWidget* w : panel.findChildren<QWidget*>()) {
+        const QString name = w->objectName();
+        if (name.isEmpty() || name.startsWith(QStringLiteral("qt_")))
+            continue;
+        const QRect g = w->geometry();
+        QStringList d{
+            QString::fromLatin1(w->metaObject()->className()),
+            w->isHidden() ? QStringLiteral("hidden") : QStringLiteral("shown"),
+            w->isEnabled() ? QStringLiteral("enabled") : QStringLiteral("disabled"),
+            QStringLiteral("%1,%2 %3x%4").arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height())};
+        if (auto* b = qobject_cast<QAbstractButton*>(w))
+            d << b->text() << (b->isChecked() ? QStringLiteral("ticked") : QString());
+        if (auto* l = qobject_cast<QLabel*>(w))
+            d << l->text();
+        if (auto* f = qobject_cast<QGroupBox*>(w))
+            d << f->title();
+        if (auto* c = qobject_cast<QComboBox*>(w)) {
+            for (int i = 0; i < c->count(); ++i)
+                d << c->itemText(i);
+            d << QStringLiteral("current %1 \"%2\"").arg(c->currentIndex()).arg(c->currentText());
+        }
+        if (auto* bar = qobject_cast<QScrollBar*>(w))
+            d << QStringLiteral("%1..%2 at %3")
+                     .arg(bar->minimum())
+                     .arg(bar->maximum())
+                     .arg(bar->value());
+        seen[name.toStdString()] = d.join(QLatin1Char('|')).toStdString();
+    }
+    return seen;
+}
+
+// A run of the control through parts, addresses, lists and polling, with its
+// widgets made before one of the steps (or after the last): a panel made late
+// shows what one made at start shows, and the chip was told the same.
+TEST(DevicePanelMadeLate, ShowsWhatAPanelMadeAtStartShows) {
+    using Step = std::function<void(ucALSusb&)>;
+    const std::vector<Step> steps{
+        [](ucALSusb& c) {
+            c.setI2cAddr(chip::kSensorAddress);
+            c.setHwnd(1);
+        },
+        [](ucALSusb& c) {
+            c.setDevice("TCX40203");
+            c.setRange("2000");
+            c.setSleep("12");
+            c.setIrdr("50");
+        },
+        [](ucALSusb& c) {
+            c.script("Poll 1");
+            c.tmrPoll_Timer();
+            c.script("Poll 0");
+        },
+        [](ucALSusb& c) { c.setDevice("TCX40201"); },
+        [](ucALSusb& c) {
+            c.setI2cAddr(0x72);
+            c.setDevice("TCX40203");
+        },
+        [](ucALSusb& c) {
+            c.setI2cAddr(chip::kSensorAddress);
+            c.setDevice("TCX40210");
+            c.setRange("155");
+            c.script("EnableAls 1");
+            c.script("Poll 1");
+        },
+    };
+    struct Run {
+        std::map<std::string, std::string> looks;
+        std::vector<std::pair<int, int>> writes;
+        std::vector<std::string> messages;
+    };
+    const auto run = [&](std::size_t madeBefore) {
+        DriverRig rig;
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            if (i == madeBefore)
+                rig.control->ensurePanel();
+            steps[i](*rig.control);
+        }
+        EXPECT_EQ(rig.control->panelBuilt(), madeBefore < steps.size());
+        if (!rig.control->panelBuilt()) {
+            EXPECT_TRUE(rig.control->findChildren<QWidget*>().isEmpty());
+        }
+        rig.control->ensurePanel();
+        return Run{looks(*rig.control), rig.sensorWrites(), rig.messages.texts()};
+    };
+    const Run atStart = run(0);
+    ASSERT_GT(atStart.looks.size(), 40u);
+    ASSERT_FALSE(atStart.writes.empty());
+    for (std::size_t k = 1; k <= steps.size(); ++k) {
+        SCOPED_TRACE(k);
+        const Run late = run(k);
+        EXPECT_EQ(late.looks, atStart.looks);
+        EXPECT_EQ(late.writes, atStart.writes);
+        EXPECT_EQ(late.messages, atStart.messages);
+    }
+}
+
+// Shown by any way, the panel makes its widgets, and they show with it.
+TEST(DevicePanelMadeLate, ShowingThePanelMakesItsWidgets) {
+    DriverRig rig;
+    QObject& panel = *rig.control;
+    EXPECT_FALSE(panel.findChild<QComboBox*>(QStringLiteral("cmbDevice")));
+    rig.control->show();
+    auto* device = panel.findChild<QComboBox*>(QStringLiteral("cmbDevice"));
+    ASSERT_TRUE(device);
+    EXPECT_TRUE(device->isVisible());
+    EXPECT_EQ(device->count(), 5);
 }
 
 }  // namespace

@@ -85,8 +85,8 @@ TEST_P(TransportSelection, FirstTransportThatReachesADeviceWins) {
     const Selection& s = GetParam();
     DriverRig rig(s.options);
     ucALSusb& c = *rig.control;
-    auto* frame = c.findChild<QGroupBox*>(QStringLiteral("frmDevice"));
-    auto* opt88 = c.findChild<QRadioButton*>(QStringLiteral("optAddr_1"));
+    auto* frame = c.panelWidget<QGroupBox>("frmDevice");
+    auto* opt88 = c.panelWidget<QRadioButton>("optAddr_1");
     ASSERT_NE(frame, nullptr);
     ASSERT_NE(opt88, nullptr);
     EXPECT_FALSE(frame->isEnabled());
@@ -171,7 +171,7 @@ TEST(ucALSusbScript, LinesRunTheirSetters) {
     c.dGetRange(0, range);
     EXPECT_EQ(range, 1);
     EXPECT_EQ(rig.reg(chip::kRegConfig) & chip::kRangeBit, chip::kRangeBit);
-    EXPECT_EQ(c.findChild<QComboBox*>(QStringLiteral("cmbRange"))->currentText(), "10250");
+    EXPECT_EQ(c.panelWidget<QComboBox>("cmbRange")->currentText(), "10250");
 
     c.script("Address 44\r\n");  // a line read from a file
     EXPECT_EQ(c.getI2cAddr(), 0x44);
@@ -190,7 +190,7 @@ TEST(ucALSusbScript, LinesRunTheirSetters) {
     EXPECT_EQ(c.getI2cAddr(), 0x88);
 
     c.script("Poll 1");
-    auto* poll = c.findChild<QCheckBox*>(QStringLiteral("cbPoll"));
+    auto* poll = c.panelWidget<QCheckBox>("cbPoll");
     EXPECT_TRUE(poll->isChecked());
     EXPECT_TRUE(c.pollTimer()->isActive());
     c.script("Poll 0");
@@ -208,7 +208,7 @@ TEST(ucALSusbMessages, OnlyFiveLimitedMessagesAreShownPerRun) {
     c.setI2cAddr(0x88);
     c.setDevice("TCX40210");
     // The RGB sensor has no interrupt logic: each click fails with its text.
-    auto* logic = c.findChild<QCheckBox*>(QStringLiteral("cbIntLogic"));
+    auto* logic = c.panelWidget<QCheckBox>("cbIntLogic");
     for (int i = 0; i < 7; ++i)
         logic->click();
     EXPECT_EQ(c.limitedMessageCount(), 7);
