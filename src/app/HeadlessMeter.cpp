@@ -112,6 +112,7 @@ void HeadlessMeter::loadFromStep6() {
     // the compensation of 10
     setCompensationText("10\r");
     timer_.setInterval(kSettleMs);
+    timerSetUp_ = true;
     settleWait();
     timer_.start();
     running_ = true;
@@ -133,8 +134,10 @@ void HeadlessMeter::loadFromStep6() {
 }
 
 void HeadlessMeter::settleWait(int ms) {
+    // The read timer's interval, as in the window: none before the start-up
+    // sets the timer up.
     if (ms < 0)
-        ms = kSettleMs;
+        ms = timerSetUp_ ? kSettleMs : 0;
     const bool wasActive = timer_.isActive();
     timer_.stop();
     env_.sleepMs(ms);

@@ -331,6 +331,30 @@ std::string msText(std::int64_t us) {
 
 }  // namespace
 
+// The first reading comes after the same four waits as in the window: the
+// settle wait at the end of the start-up (the ranges and channels set before
+// it wait for nothing: the read timer has no interval yet), the first timer
+// interval, the settle wait of the tick that prepares the sensor, and the next
+// interval. The card's transfers take no time here; its memory waits a little
+// during the start-up's read.
+TEST(HeadlessMeter, TheFirstReadingComesAfterFourWaits) {
+    HeadlessBench h("D65@500lx", {0, std::nullopt, 0});
+    // one settle wait, and the card memory's own write waits
+    EXPECT_GE(h.card->clock().nowUs(), 100000);
+    EXPECT_LE(h.card->clock().nowUs(), 120000);
+    // the read timer's first interval, as the start-up set it
+    ASSERT_EQ(h.meter->timer().interval(), 100);
+    h.card->clock().elapse(100000);
+    while (h.lines.empty() && h.card->clock().nowUs() < 1000000) {
+        h.card->clock().elapse(1000);
+        h.meter->tick();
+    }
+    ASSERT_EQ(h.lines.size(), 1u);
+    // The ticks come every millisecond here, a little after each wait ends.
+    EXPECT_GE(h.card->clock().nowUs(), 400000);
+    EXPECT_LE(h.card->clock().nowUs(), 420000);
+}
+
 // A reading starts one interval after the one before, but only once a whole
 // conversion has passed since the one before ended (its transfers take 30 us
 // here, three reports of 10 us): a shorter interval is told once and the meter
