@@ -72,10 +72,11 @@ QFont valueFont(int pointSize) {
 
 // A value label keeps a fixed size, so that a new text draws the label again
 // without a new layout of the window: room for the sample at first, widened
-// (never narrowed) when a text needs more. It fills its own background, so
-// that what lies behind it is not drawn again with it.
-void fixLabelSize(QLabel* label, const QString& sample) {
-    label->setAutoFillBackground(true);
+// (never narrowed) when a text needs more. On the window's own background it
+// fills its background itself, so that what lies behind it is not drawn again
+// with it (in a frame, whose inside the style shades, it does not).
+void fixLabelSize(QLabel* label, const QString& sample, bool opaque = true) {
+    label->setAutoFillBackground(opaque);
     const QMargins m = label->contentsMargins();
     const QFontMetrics fm(label->font());
     label->setFixedSize(fm.horizontalAdvance(sample) + m.left() + m.right() + 2 * label->margin(),
@@ -432,7 +433,7 @@ void frmPrismo::buildControls() {
     for (int i = 0; i < 3; ++i) {
         auto* l = new QLabel(fmSrgb_);
         l->setObjectName(QStringLiteral("lblSrgbVal_%1").arg(i));
-        fixLabelSize(l, QStringLiteral("255.0"));
+        fixLabelSize(l, QStringLiteral("255.0"), false);
         lblSrgbVal_[static_cast<std::size_t>(i)] = l;
         srgbLayout->addWidget(l);
     }
