@@ -43,6 +43,12 @@ class LayoutRequests final : public QObject {
     }
 };
 
+// The ticks come from the test alone: the read timer would tick again while
+// the events are processed on a slow machine.
+void handTicked(Bench& b) {
+    b.window->tmrRead()->stop();
+}
+
 void settle() {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
@@ -70,6 +76,7 @@ struct Seen {
 // (minimised throughout when asked), then in sight again.
 Seen watch(int view, bool minimise) {
     Bench b;
+    handTicked(b);
     Seen seen;
     b.window->onMeasurement = [&](const std::string& l) { seen.lines.push_back(l); };
     b.control<QComboBox>("cmbDisplay")->setCurrentIndex(view);
@@ -121,6 +128,7 @@ TEST(WindowAtRest, NewValuesDoNotLayTheWindowOutAgain) {
     for (const int view : {0, 1, 2}) {
         SCOPED_TRACE(view);
         Bench b;
+        handTicked(b);
         b.control<QComboBox>("cmbDisplay")->setCurrentIndex(view);
         b.window->show();
         b.tick(5);
