@@ -1,9 +1,6 @@
 #include "HeadlessMeter.h"
 
 #include <algorithm>
-#include <array>
-#include <charconv>
-#include <chrono>
 #include <climits>
 #include <cmath>
 #include <stdexcept>
@@ -30,14 +27,6 @@ constexpr double kDefaultIntervalMs = 100.0;
 
 std::int64_t conversionUs(int speed) {
     return speedSetting(speed).conversionUs;
-}
-
-// Milliseconds as few digits as show them: 0.01, 6.25, 100.
-std::string msText(double ms) {
-    std::array<char, 64> text{};
-    const auto res =
-        std::to_chars(text.data(), text.data() + text.size(), ms, std::chars_format::fixed);
-    return std::string(text.data(), res.ptr);
 }
 
 // Microseconds in milliseconds to the microsecond.
@@ -112,10 +101,9 @@ void HeadlessMeter::loadFromStep6() {
     // the compensation of 10
     setCompensationText("10\r");
     timer_.setInterval(kSettleMs);
-    timerSetUp_ = true;
+    running_ = true;
     settleWait();
     timer_.start();
-    running_ = true;
     eeprom_ = &als::alsGetEEpromObj();
     // The card's calibration (or the default file) in force, as the window
     // puts it at start-up.
@@ -135,9 +123,9 @@ void HeadlessMeter::loadFromStep6() {
 
 void HeadlessMeter::settleWait(int ms) {
     // The read timer's interval, as in the window: none before the start-up
-    // sets the timer up.
+    // sets the timer running.
     if (ms < 0)
-        ms = timerSetUp_ ? kSettleMs : 0;
+        ms = running_ ? kSettleMs : 0;
     const bool wasActive = timer_.isActive();
     timer_.stop();
     env_.sleepMs(ms);
@@ -240,7 +228,7 @@ void HeadlessMeter::tellSlower(std::int64_t readingUs) {
     if (!env_.messages)
         return;
     env_.messages->show("Reading as fast as the card allows, every " + msText(readingUs) +
-                            " ms, instead of every " + msText(*env_.intervalMs) + " ms: at speed " +
+                            " ms, instead of every " + msText(intervalUs_) + " ms: at speed " +
                             std::to_string(settings_.speed) + " (" +
                             speedSetting(settings_.speed).caption +
                             ") a reading takes one conversion of " +

@@ -116,8 +116,6 @@ class HeadlessMeter final : public CalibrationLoadTarget {
     CycleSettings settings_;
     QTimer timer_;
     bool running_ = false;
-    // The read timer was given its interval (the settle waits last as long).
-    bool timerSetUp_ = false;
     std::int64_t intervalUs_ = 0;
     std::int64_t nextTickUs_ = 0;
     // Whether the interval asked for was told to be too short.

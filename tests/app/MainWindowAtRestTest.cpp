@@ -148,16 +148,21 @@ TEST(WindowAtRest, NewValuesDoNotLayTheWindowOutAgain) {
     }
 }
 
+// The bench's light as the card's calibration reads it: D65 at 500 lx.
+void expectD65At500lx(const Bench& b) {
+    const auto& v = b.window->slotValues();
+    EXPECT_NEAR(v[slotIndex(Slot::x)], 0.3127, 0.002);
+    EXPECT_NEAR(v[slotIndex(Slot::y)], 0.3290, 0.002);
+    EXPECT_NEAR(v[slotIndex(Slot::Lux)], 500.0, 500.0 * 0.01);
+}
+
 TEST(WindowAtRest, TheEditorAndTheWhitePointWindowAreMadeWhenFirstUsed) {
     Bench b;
     b.tick(5);
     EXPECT_FALSE(b.window->findChild<QWidget*>(QStringLiteral("frmEEprom")));
     EXPECT_FALSE(b.window->findChild<QWidget*>(QStringLiteral("frmWhitePoint")));
     // The card's own calibration is in force all the same: D65 at 500 lx.
-    const auto& v = b.window->slotValues();
-    EXPECT_NEAR(v[slotIndex(Slot::x)], 0.3127, 0.002);
-    EXPECT_NEAR(v[slotIndex(Slot::y)], 0.3290, 0.002);
-    EXPECT_NEAR(v[slotIndex(Slot::Lux)], 500.0, 500.0 * 0.01);
+    expectD65At500lx(b);
 
     // Opened, the editor shows the card memory the start-up found.
     b.window->mnu_EEprom_Click();
@@ -176,10 +181,7 @@ TEST(WindowAtRest, TheDevicePanelIsMadeWhenFirstShown) {
     ucALSusb& panel = b.host->ucALSusb1();
     EXPECT_TRUE(panel.findChildren<QWidget*>().isEmpty());
     EXPECT_FALSE(b.host->findChild<QComboBox*>(QStringLiteral("cmbDevice")));
-    const auto& v = b.window->slotValues();
-    EXPECT_NEAR(v[slotIndex(Slot::x)], 0.3127, 0.002);
-    EXPECT_NEAR(v[slotIndex(Slot::y)], 0.3290, 0.002);
-    EXPECT_NEAR(v[slotIndex(Slot::Lux)], 500.0, 500.0 * 0.01);
+    expectD65At500lx(b);
 
     b.window->showDevicePanel();
     const auto shown = [&](const char* name) {
@@ -201,7 +203,7 @@ TEST(WindowAtRest, TheDevicePanelIsMadeWhenFirstShown) {
     EXPECT_FALSE(shown("frmX01")->isVisible());
     EXPECT_EQ(qobject_cast<QPushButton*>(shown("cmdConversionTime"))->text(), "Conv. = 100ms");
     b.tick(3);
-    EXPECT_NEAR(v[slotIndex(Slot::Lux)], 500.0, 500.0 * 0.01);
+    expectD65At500lx(b);
 }
 
 }  // namespace
