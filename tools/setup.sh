@@ -9,6 +9,8 @@ run_packages=(
   cmake g++ ninja-build pkg-config
   # libraries
   qt6-base-dev qt6-qpa-plugins libhidapi-dev libusb-1.0-0-dev libeigen3-dev
+  # the chart of readings over time, and its pictures as SVG
+  qt6-charts-dev libqt6opengl6-dev qt6-svg-dev
   # CIE 1931 2-degree observer and CIE illuminant spectra (CGATS text files)
   colord-data
   # "Courier New" stand-in for the value labels

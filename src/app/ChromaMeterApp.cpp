@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSocketNotifier>
+#include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
 #include <csignal>
@@ -361,8 +362,10 @@ int runChromaMeter(int argc, char** argv) {
     if (options.enableInvert)
         host.enableInvert = 1;
     env.host = &host;
-    // Only the window remembers settings between runs.
+    // Only the window remembers settings between runs, and keeps snapshots.
     env.rememberSettings = true;
+    env.snapshotsFile =
+        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/snapshots.csv";
     frmPrismo window(env);
     dialogMessages.setParent(&window);
     window.show();
@@ -370,6 +373,10 @@ int runChromaMeter(int argc, char** argv) {
         return 1;
     if (options.display)
         window.selectDisplay(*options.display);
+    if (options.showChart)
+        window.showChart();
+    if (options.showSnapshots)
+        window.showSnapshots();
     if (!log.open(options.csvFile))
         return 1;
     window.onMeasurement = [&](const std::string& line) { log.write(line); };

@@ -64,8 +64,8 @@ bool isOptionWord(const std::string& arg) {
 }
 
 // The long options that take a value, and those that take none.
-constexpr const char* kValueOptions[] = {"simulate", "display", "count",
-                                         "csv",      "speed",   "interval"};
+constexpr const char* kValueOptions[] = {"simulate", "display",  "count", "csv",
+                                         "speed",    "interval", "show"};
 constexpr const char* kFlagOptions[] = {"headless", "reset-settings", "help", "version"};
 
 bool oneOf(const std::string& name, const auto& names) {
@@ -179,6 +179,8 @@ StartOptions parseCommandLine(const std::vector<std::string>& args, MessageBoxes
          QStringLiteral("LIGHT")},
         {QStringLiteral("display"), QStringLiteral("start with uv, xy or bars shown"),
          QStringLiteral("VIEW")},
+        {QStringLiteral("show"), QStringLiteral("open the chart or snapshots window"),
+         QStringLiteral("WINDOW")},
         {QStringLiteral("headless"), QStringLiteral("measure without the window")},
         {QStringLiteral("count"), QStringLiteral("stop after N measuring ticks"),
          QStringLiteral("N")},
@@ -219,6 +221,31 @@ StartOptions parseCommandLine(const std::vector<std::string>& args, MessageBoxes
             problem(origin.index, "Invalid argument: " + origin.typed);
         else
             o.display = static_cast<int>(found - std::begin(names));
+    }
+    for (const auto& [origin, names] : values("show")) {
+        // chart, snapshots, or both joined by commas; one name that is
+        // neither refuses the whole value.
+        bool chart = false;
+        bool snapshots = false;
+        bool known = !names.empty();
+        std::size_t from = 0;
+        while (known && from <= names.size()) {
+            const std::size_t comma = std::min(names.find(',', from), names.size());
+            const std::string name = lower(names.substr(from, comma - from));
+            if (name == "chart")
+                chart = true;
+            else if (name == "snapshots")
+                snapshots = true;
+            else
+                known = false;
+            from = comma + 1;
+        }
+        if (!known) {
+            problem(origin.index, "Invalid argument: " + origin.typed);
+            continue;
+        }
+        o.showChart = o.showChart || chart;
+        o.showSnapshots = o.showSnapshots || snapshots;
     }
     o.headless = parser.isSet(QStringLiteral("headless"));
     for (const auto& [origin, text] : values("count")) {
@@ -272,6 +299,9 @@ std::string commandLineHelp() {
            "                       --simulate LIGHT works as well\n"
            "  --display=VIEW       start with VIEW shown: uv, xy (the chromaticity\n"
            "                       diagrams) or bars (the default)\n"
+           "  --show=WINDOW        open a window beside the main one: chart (readings\n"
+           "                       over time) or snapshots; --show=chart,snapshots\n"
+           "                       or the option twice opens both\n"
            "  --headless           measure without showing the window and print one\n"
            "                       CSV line per measuring tick on standard output\n"
            "  --count N            with --headless: stop after N measuring ticks\n"

@@ -131,39 +131,4 @@ const SpeedSetting& speedSetting(int sliderValue) {
     return kSpeeds[sliderValue < 0 ? 0 : (sliderValue > 5 ? 5 : sliderValue)];
 }
 
-namespace {
-std::string csvNumber(double v) {
-    return formatRoundTrip(v).value_or("");
-}
-}  // namespace
-
-std::string measurementCsvHeader() {
-    return "time_s,range,red,green,blue,raw_red,raw_green,raw_blue,noise_red,noise_green,"
-           "noise_blue,X,Y,Z,x,y,u,v,cct,duv,lux";
-}
-
-std::string measurementCsvLine(const Measurement& m) {
-    std::string line = csvNumber(m.seconds) + "," + std::to_string(m.range);
-    const auto field = [&line](std::optional<double> value) {
-        line += ",";
-        if (value)
-            line += csvNumber(*value);
-    };
-    for (const auto& group : {m.channels, m.codes, m.noise})
-        for (double value : group)
-            field(value);
-    field(m.xyz.X);
-    field(m.xyz.Y);
-    field(m.xyz.Z);
-    const auto& c = m.chromaticity;
-    field(c ? std::optional(c->x) : std::nullopt);
-    field(c ? std::optional(c->y) : std::nullopt);
-    field(c ? std::optional(c->u) : std::nullopt);
-    field(c ? std::optional(c->v) : std::nullopt);
-    field(m.cct);
-    field(m.duv);
-    field(m.lux);
-    return line;
-}
-
 }  // namespace chroma

@@ -78,11 +78,4 @@ const SpeedSetting& speedSetting(int sliderValue);  // clamped to 0..5
 inline constexpr const char* kSpeedTooltip =
     "Res,CT = {16,100ms; 16,25ms; 12,6ms; 12,1.5ms; 8,400us; 8,100us";
 
-// The measurement log: its header, and the line of a reading in the header's
-// order, each number with the digits to read it back exactly; a value the
-// reading does not have (cct and duv without meaning, x, y, u, v without
-// light) is an empty field.
-std::string measurementCsvHeader();
-std::string measurementCsvLine(const Measurement& m);
-
 }  // namespace chroma

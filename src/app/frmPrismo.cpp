@@ -7,7 +7,9 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTime>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
 #include <QGridLayout>
@@ -46,6 +48,8 @@
 #include "Platform.h"
 #include "Presentation.h"
 #include "QtMessageBoxes.h"
+#include "ReadingHistory.h"
+#include "Snapshots.h"
 #include "Srgb.h"
 #include "StartUp.h"
 #include "StartUpCalibration.h"
@@ -55,6 +59,8 @@
 #include "als.h"
 #include "clsEEprom.h"
 #include "frmAlsDrv.h"
+#include "frmChart.h"
+#include "frmSnapshots.h"
 #include "frmWhitePoint.h"
 
 namespace chroma {
@@ -264,6 +270,7 @@ frmPrismo::frmPrismo(PrismoEnvironment env, QWidget* parent)
         env_.sleepMs = [](int) {};
     if (!env_.secondsSinceStart)
         env_.secondsSinceStart = [] { return 0.0; };
+    history_ = std::make_shared<ReadingHistory>();
     buildControls();
     readFolders();
 }
@@ -284,7 +291,10 @@ void frmPrismo::buildControls() {
 
     auto* central = new QWidget(this);
     setCentralWidget(central);
-    auto* outer = new QHBoxLayout(central);
+    auto* page = new QVBoxLayout(central);
+    auto* outer = new QHBoxLayout;
+    page->addLayout(outer);
+    graphsRow_ = outer;
 
     // ---- values ----
     auto* values = new QGridLayout;
@@ -428,7 +438,7 @@ void frmPrismo::buildControls() {
 
     // The sRGB bar graph (with its caption and colour) sits with the other
     // graphs; its three values sit here.
-    fmSrgb_ = new QGroupBox(central);
+    fmSrgb_ = new CachedGroupBox(central);
     auto* srgbLayout = new QHBoxLayout(fmSrgb_);
     for (int i = 0; i < 3; ++i) {
         auto* l = new QLabel(fmSrgb_);
@@ -473,6 +483,13 @@ void frmPrismo::buildControls() {
     outer->addLayout(left);
     outer->addWidget(graphs_->displayArea(), 0, Qt::AlignTop);
     outer->addLayout(controls);
+    // The live reading against the reference snapshot, under everything.
+    lblReference_ = new QLabel(central);
+    lblReference_->setObjectName(QStringLiteral("lblReference"));
+    lblReference_->setToolTip(
+        QStringLiteral("The reading now against the reference snapshot (View, Snapshots)"));
+    lblReference_->setVisible(false);
+    page->addWidget(lblReference_);
 
     mnu_EEprom_ = menuBar()->addAction(QStringLiteral("CCM"));
     mnu_EEprom_->setObjectName(QStringLiteral("mnu_EEprom"));
@@ -517,6 +534,10 @@ bool frmPrismo::load() {
     readSettings();
     loaded_ = true;
     updateStatusFields();
+    // Snapshots kept from an earlier run: a reference among them is shown
+    // against the first reading.
+    if (!env_.snapshotsFile.isEmpty() && QFileInfo::exists(env_.snapshotsFile))
+        step([&] { snapshots(); });
     return true;
 }
 
@@ -587,7 +608,7 @@ void frmPrismo::applyGrowth() {
         return;
     // Grown, the display area takes the room the window has beyond its
     // controls; normal, it sits at the top with its design size.
-    if (auto* outer = qobject_cast<QBoxLayout*>(centralWidget()->layout())) {
+    if (QBoxLayout* outer = graphsRow_) {
         QWidget* area = graphs_->displayArea();
         outer->setStretchFactor(area, grown ? 1 : 0);
         outer->setAlignment(area, grown ? Qt::Alignment() : Qt::AlignTop);
@@ -677,18 +698,26 @@ void frmPrismo::tmrRead_Timer() {
             showValue(Slot::Clear, 0.0);
         else
             showValue(Slot::Green, 0.0);
+        recordGap();
         return;
     }
     // After a change of range, speed or input select the counts stay those of
     // the old settings until the sensor has converted in the new ones. Such a
     // tick reads nothing: nothing is shown, averaged or logged, and the labels
     // keep the last reading.
-    if (!cycle_.sensorHasConverted(sldrSpeedCtrl_->value()))
+    if (!cycle_.sensorHasConverted(sldrSpeedCtrl_->value())) {
+        recordGap();
         return;
+    }
     const bool read = measureTick();
     showReadingStatus(read);
-    if (read)
-        logMeasurement();
+    if (!read) {
+        recordGap();
+        return;
+    }
+    const Measurement m = lastMeasurement();
+    recordReading(m);
+    logMeasurement(m);
 }
 
 void frmPrismo::showReadingStatus(bool read) {
@@ -801,6 +830,8 @@ void frmPrismo::catchUpDisplay() {
         behindReading_.reset();
         drawReading(reading, behindAutoRange_);
     }
+    if (referenceBehind_)
+        showReference();
 }
 
 void frmPrismo::showEvent(QShowEvent* event) {
@@ -1206,10 +1237,10 @@ Measurement frmPrismo::lastMeasurement() const {
     return cycle_.lastMeasurement(env_.secondsSinceStart());
 }
 
-void frmPrismo::logMeasurement() {
+void frmPrismo::logMeasurement(const Measurement& m) {
     if (!onMeasurement && !logging())
         return;
-    const std::string line = csvLine(lastMeasurement());
+    const std::string line = csvLine(m);
     if (onMeasurement)
         onMeasurement(line);
     if (logging()) {
@@ -1260,6 +1291,13 @@ void frmPrismo::buildMenus() {
         [this] { showFullScreenPatch(); });
     add(view, "mnuFullScreen", QStringLiteral("Full screen"), QKeySequence(QStringLiteral("F11")),
         [this] { toggleFullScreen(); });
+    view->addSeparator();
+    add(view, "mnuChart", QStringLiteral("Chart"), QKeySequence(QStringLiteral("Ctrl+T")),
+        [this] { showChart(); });
+    add(view, "mnuSnapshots", QStringLiteral("Snapshots"), QKeySequence(QStringLiteral("Ctrl+B")),
+        [this] { showSnapshots(); });
+    add(view, "mnuTakeSnapshot", QStringLiteral("Take snapshot"),
+        QKeySequence(QStringLiteral("Space")), [this] { takeSnapshot(); });
     // The display views, as the display selector names them, kept in step
     // with it.
     view->addSeparator();
@@ -1407,6 +1445,119 @@ void frmPrismo::showDevicePanel() {
 
 void frmPrismo::showFullScreenPatch() {
     whitePoint()->showPatchFullScreen(true);
+}
+
+// ---------------------------------------------------------------------------
+// Readings over time and snapshots
+
+frmChart* frmPrismo::chart() {
+    if (!chart_) {
+        chart_ = new frmChart(*env_.messages, history_, this);
+        chart_->setObjectName(QStringLiteral("frmChart"));
+        // Clock time of the start: the readings carry seconds since then.
+        chart_->setStartTime(QDateTime::currentDateTime().addMSecs(
+            -static_cast<qint64>(std::llround(env_.secondsSinceStart() * 1000.0))));
+        if (env_.chooseSaveFile)
+            chart_->chooseSaveFile = [this](const QString& title, const QString& filter) {
+                return QFile::decodeName(
+                    env_.chooseSaveFile({title.toStdString(), {}, filter.toStdString()}).c_str());
+            };
+        keepPlace(chart_, "windows/chart", true);
+    }
+    return chart_;
+}
+
+void frmPrismo::showChart() {
+    frmChart* w = chart();
+    w->show();
+    w->raise();
+    w->activateWindow();
+}
+
+frmSnapshots* frmPrismo::snapshots() {
+    if (!snapshots_) {
+        if (!env_.snapshotsFile.isEmpty())
+            QDir().mkpath(QFileInfo(env_.snapshotsFile).absolutePath());
+        snapshots_ = new frmSnapshots(*env_.messages, env_.snapshotsFile, this);
+        snapshots_->setObjectName(QStringLiteral("frmSnapshots"));
+        snapshots_->onTakeRequested = [this] { takeSnapshot(); };
+        snapshots_->onReferenceChanged = [this] { showReference(); };
+        if (env_.chooseSaveFile)
+            snapshots_->chooseSaveFile = [this](const QString& title, const QString& filter) {
+                return QFile::decodeName(
+                    env_.chooseSaveFile({title.toStdString(), {}, filter.toStdString()}).c_str());
+            };
+        keepPlace(snapshots_, "windows/snapshots", true);
+        showReference();
+    }
+    return snapshots_;
+}
+
+void frmPrismo::showSnapshots() {
+    frmSnapshots* w = snapshots();
+    w->show();
+    w->raise();
+    w->activateWindow();
+}
+
+std::string frmPrismo::snapshotSettingsText() const {
+    return settingsText() + ", Speed: " + speedSetting(sldrSpeedCtrl_->value()).caption +
+           ", IR Compensation: " + std::to_string(cycle_.compensationValue()) +
+           ", sRGB matrix: " + (cbCCMselect_->isChecked() ? "on" : "off");
+}
+
+bool frmPrismo::takeSnapshot() {
+    if (!lastReading_) {
+        statusBar()->showMessage(QStringLiteral("No reading yet: nothing to keep."), 3000);
+        return false;
+    }
+    frmSnapshots* w = snapshots();
+    w->take(*lastReading_, snapshotSettingsText(), QDateTime::currentDateTime());
+    statusBar()->showMessage(
+        QStringLiteral("Kept as \"%1\".").arg(QString::fromStdString(w->snapshots().back().label)),
+        3000);
+    return true;
+}
+
+void frmPrismo::recordReading(const Measurement& m) {
+    lastReading_ = m;
+    if (chart_)
+        chart_->addReading(m);
+    else
+        history_->addReading(m);
+    if (snapshots_ && snapshots_->reference())
+        showReference();
+}
+
+void frmPrismo::recordGap() {
+    const double seconds = env_.secondsSinceStart();
+    if (chart_)
+        chart_->addGap(seconds);
+    else
+        history_->addGap(seconds);
+}
+
+void frmPrismo::showReference() {
+    const Snapshot* reference = snapshots_ ? snapshots_->reference() : nullptr;
+    if (!reference) {
+        referenceBehind_ = false;
+        if (lblReference_->isVisibleTo(this))
+            lblReference_->setVisible(false);
+        return;
+    }
+    // Nothing drawn for a window nobody sees.
+    if (!displayLive()) {
+        referenceBehind_ = true;
+        return;
+    }
+    referenceBehind_ = false;
+    const QString text =
+        lastReading_ ? QString::fromStdString(referenceDifferenceText(*reference, *lastReading_))
+                     : QStringLiteral("Reference \"%1\": no reading yet")
+                           .arg(QString::fromStdString(reference->label));
+    lblReference_->setText(text);
+    if (!lblReference_->isVisibleTo(this))
+        lblReference_->setVisible(true);
 }
 
 void frmPrismo::showAbout() {

@@ -13,6 +13,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QSize>
+#include <QString>
 #include <array>
 #include <bitset>
 #include <cstdint>
@@ -35,6 +36,7 @@
 #include "frmEEprom.h"
 
 class QAction;
+class QBoxLayout;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -48,7 +50,10 @@ class QTimer;
 namespace chroma {
 
 class frmAlsDrv;
+class frmChart;
+class frmSnapshots;
 class MeterGraphs;
+class ReadingHistory;
 class clsEEprom;
 class frmWhitePoint;
 class RunLog;
@@ -105,6 +110,9 @@ struct PrismoEnvironment {
     // The window reads its remembered settings at load and writes them when
     // it goes. Off: it neither reads nor writes any.
     bool rememberSettings = false;
+    // The file the snapshots are kept in between runs; empty: they are kept
+    // only while the program runs.
+    QString snapshotsFile;
 };
 
 // Where the remembered settings live (QSettings' organisation and
@@ -228,6 +236,23 @@ class frmPrismo final : public QMainWindow,
     QWidget* devicePanelWindow() const { return devicePanel_; }
     // View: the white point window's patch on the whole screen.
     void showFullScreenPatch();
+    // View: the readings over time. The window is made when first asked
+    // for; the readings are recorded from the start.
+    frmChart* chart();
+    void showChart();
+    // View: the snapshots. The window is made when first asked for, or at
+    // the start when snapshots were kept from an earlier run (a reference
+    // among them is shown at once).
+    frmSnapshots* snapshots();
+    void showSnapshots();
+    // Keeps the last reading as a snapshot, with the time and the settings;
+    // false when there is no reading yet.
+    bool takeSnapshot();
+    // The settings a snapshot keeps with its reading.
+    std::string snapshotSettingsText() const;
+    // The live reading against the reference snapshot; hidden without one.
+    QLabel* lblReference() const { return lblReference_; }
+    const ReadingHistory& history() const { return *history_; }
     // Help
     void showAbout();
     void showShortcuts();
@@ -346,7 +371,14 @@ class frmPrismo final : public QMainWindow,
     // Draws what was read while nothing was drawn.
     void catchUpDisplay();
     void tellWhitePoint();
-    void logMeasurement();
+    void logMeasurement(const Measurement& m);
+    // Every read tick goes to the readings over time: a reading, or a gap
+    // (no reading: the sensor still converting after a change of range,
+    // speed or input select, the card not answering, measuring not yet
+    // started).
+    void recordReading(const Measurement& m);
+    void recordGap();
+    void showReference();
     // Greys the values when the tick read nothing, and says what they are
     // worth in the status line.
     void showReadingStatus(bool read);
@@ -384,6 +416,15 @@ class frmPrismo final : public QMainWindow,
     QLabel* lblConnection_ = nullptr;
     QLabel* lblMeterSettings_ = nullptr;
     QLabel* lblLog_ = nullptr;
+    QLabel* lblReference_ = nullptr;
+    // The row of the values, the graphs and the controls.
+    QBoxLayout* graphsRow_ = nullptr;
+    std::shared_ptr<ReadingHistory> history_;
+    frmChart* chart_ = nullptr;
+    frmSnapshots* snapshots_ = nullptr;
+    // The last reading made, for a snapshot and the reference line.
+    std::optional<Measurement> lastReading_;
+    bool referenceBehind_ = false;   // the reference line waits for the window to be seen
     QPointer<QWidget> devicePanel_;  // a child of the host window
 
     // the log started from the File menu

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace chroma {
 
@@ -97,5 +98,12 @@ bool cctHasMeaning(const SlotValues& reading);
 // largest code maxCode.
 Measurement measurementFromSlots(const SlotValues& slots, double seconds, std::int32_t range,
                                  std::int32_t maxCode = 0);
+
+// The measurement log: its header, and the line of a reading in the header's
+// order, each number with the digits to read it back exactly; a value the
+// reading does not have (cct and duv without meaning, x, y, u, v without
+// light) is an empty field.
+std::string measurementCsvHeader();
+std::string measurementCsvLine(const Measurement& m);
 
 }  // namespace chroma

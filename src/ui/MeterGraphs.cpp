@@ -40,20 +40,16 @@ MeterGraphs::MeterGraphs(QWidget* parent, QComboBox* cmbDisplay, QCheckBox* cbXy
     frmBars_->setObjectName(QStringLiteral("frmBars"));
     auto* bars = new QVBoxLayout(frmBars_);
     bars->setContentsMargins(0, 0, 0, 0);
-    rgbFrame_ = new QGroupBox(QStringLiteral("RGB Codes"), frmBars_);
+    rgbFrame_ = new CachedGroupBox(QStringLiteral("RGB Codes"), frmBars_);
     rgbFrame_->setObjectName(QStringLiteral("frmRGB"));
     rgbControls_ = buildBarGraphControls(rgbFrame_, QStringLiteral("picRGB"),
                                          QStringLiteral("lnRGB"), QStringLiteral("lblRGB"));
-    xyzFrame_ = new QGroupBox(QStringLiteral("XYZ"), frmBars_);
+    xyzFrame_ = new CachedGroupBox(QStringLiteral("XYZ"), frmBars_);
     xyzFrame_->setObjectName(QStringLiteral("frmXYZ"));
     xyzControls_ = buildBarGraphControls(xyzFrame_, QStringLiteral("picXYZ"),
                                          QStringLiteral("lnXYZ"), QStringLiteral("lblXYZ"));
     srgb_ = new ucBarGraph(frmBars_);
     srgb_->setObjectName(QStringLiteral("ucBarGraph_sRGB"));
-    // Opaque: a bar that shrinks has its frame drawn again behind it, not the
-    // area behind the frame as well.
-    rgbFrame_->setAutoFillBackground(true);
-    xyzFrame_->setAutoFillBackground(true);
     bars->addWidget(rgbFrame_);
     bars->addWidget(xyzFrame_);
     bars->addWidget(srgb_);

@@ -190,7 +190,7 @@ void clsUpdateBarGraphs::setGeometry(const BarGeometry& g) {
 }
 
 ucBarGraph::ucBarGraph(QWidget* parent) : QWidget(parent) {
-    frmLabel_ = new QGroupBox(QStringLiteral("Bar Graph"), this);
+    frmLabel_ = new CachedGroupBox(QStringLiteral("Bar Graph"), this);
     frmLabel_->setObjectName(QStringLiteral("frmLabel"));
     controls_ = buildBarGraphControls(frmLabel_, QStringLiteral("picRGB"), QStringLiteral("lnRGB"),
                                       QStringLiteral("lblRGB"));
@@ -209,7 +209,7 @@ QString ucBarGraph::caption() const {
 }
 
 void ucBarGraph::setBackColor(std::int32_t packed) {
-    paint(frmLabel_, packedColour(packed));
+    frmLabel_->setFill(packedColour(packed));
 }
 
 void ucBarGraph::updateBarGraphs(std::array<double, 3>& values, bool autoRangeOn) {

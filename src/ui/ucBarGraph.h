@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "BarScale.h"
+#include "CachedGroupBox.h"
 
 class QLabel;
 
@@ -85,6 +86,8 @@ class ucBarGraph : public QWidget {
     void setCaption(const QString& text);
     // Packed colour: red + 256 green + 65536 blue.
     void setBackColor(std::int32_t packed);
+    // The colour last set; invalid until one is.
+    QColor backColor() const { return frmLabel_->fill(); }
     void updateBarGraphs(std::array<double, 3>& values, bool autoRangeOn);
 
     QString caption() const;
@@ -96,7 +99,7 @@ class ucBarGraph : public QWidget {
     void setGrowth(double sx, double sy);
 
   private:
-    QGroupBox* frmLabel_ = nullptr;
+    CachedGroupBox* frmLabel_ = nullptr;
     BarGraphControls controls_;
     BarGraphLogic logic_;
     std::array<double, 3> values_{};  // of the last update

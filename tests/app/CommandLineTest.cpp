@@ -146,6 +146,34 @@ TEST(CommandLine, SpeedAndInterval) {
     EXPECT_NE(help.find("\n  --interval MS "), std::string::npos);
 }
 
+TEST(CommandLine, ShowOpensTheChartOrSnapshotsWindow) {
+    const struct {
+        std::vector<std::string> args;
+        bool chart;
+        bool snapshots;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {{}, false, false, {}},
+        {{"--show=chart"}, true, false, {}},
+        {{"--show", "Snapshots"}, false, true, {}},
+        {{"--show=chart,snapshots"}, true, true, {}},
+        {{"--show=snapshots", "--show", "CHART"}, true, true, {}},
+        // one unknown name refuses the whole value; a good one still counts
+        {{"--show=chart,graph"}, false, false, {"Invalid argument: --show=chart,graph"}},
+        {{"--show=chart,", "--show=snapshots"}, false, true, {"Invalid argument: --show=chart,"}},
+        {{"--show="}, false, false, {"Invalid argument: --show="}},
+        {{"--show", "--headless"}, false, false, {"Invalid argument: --show"}},
+    };
+    for (const auto& c : cases) {
+        const Parsed p = parse(c.args);
+        const std::string typed = c.args.empty() ? "" : c.args[0];
+        EXPECT_EQ(p.options.showChart, c.chart) << typed;
+        EXPECT_EQ(p.options.showSnapshots, c.snapshots) << typed;
+        EXPECT_EQ(p.messages, c.messages) << typed;
+    }
+    EXPECT_NE(commandLineHelp().find("\n  --show=WINDOW "), std::string::npos);
+}
+
 TEST(CommandLine, MessagesComeInTheOrderOfTheArguments) {
     const Parsed p =
         parse({"bogus", "--count", "0", "-d", "-wa", "--display=bar", "", "--csv", "-x", "-d"});

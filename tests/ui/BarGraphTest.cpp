@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QWidget>
 #include <array>
+#include <cstdlib>
 #include <memory>
 #include <stdexcept>
 
@@ -18,6 +19,12 @@ namespace chroma {
 namespace {
 
 using test::uiApp;
+
+// The style shades the inside of a frame a little: a few steps of 255.
+bool nearColour(const QColor& seen, const QColor& set) {
+    return std::abs(seen.red() - set.red()) <= 4 && std::abs(seen.green() - set.green()) <= 4 &&
+           std::abs(seen.blue() - set.blue()) <= 4;
+}
 
 TEST(clsUpdateBarGraphs, PlacesLinesLabelsAndBarsOnTheOwnersControls) {
     uiApp();
@@ -66,7 +73,9 @@ TEST(ucBarGraph, OwnsItsFrameCaptionColourAndScale) {
     graph.setCaption("sRGB: Grey dxy=0.01");
     EXPECT_EQ(frame->title(), "sRGB: Grey dxy=0.01");
     graph.setBackColor(10 + 256 * 20 + 65536 * 30);
-    EXPECT_EQ(frame->palette().color(QPalette::Window), QColor(10, 20, 30));
+    EXPECT_EQ(graph.backColor(), QColor(10, 20, 30));
+    // Left of the bars, below the captions: the frame's colour.
+    EXPECT_TRUE(nearColour(frame->grab().toImage().pixelColor(6, 60), QColor(10, 20, 30)));
 
     std::array<double, 3> srgb{255, 128, 0};
     graph.updateBarGraphs(srgb, true);
@@ -129,11 +138,11 @@ TEST(ShownBarGraphs, ASteadyReadingRepaintsNothingAndANewColourReachesTheFrame) 
 
     // Another colour does reach the sRGB frame and the screen, every time.
     ucBarGraph* srgb = shown.graphs->srgbGraph();
-    auto* frame = srgb->findChild<QGroupBox*>("frmLabel");
     for (const auto& [packed, colour] : {std::pair{0x102030, QColor(0x30, 0x20, 0x10)},
                                          std::pair{0x8cc4ff, QColor(0xff, 0xc4, 0x8c)}}) {
         shown.feed({{41000, 30500, 12000}, {820, 760, 330}, {255, 196, 140}, packed}, false);
-        EXPECT_EQ(frame->palette().color(QPalette::Window), colour);
+        EXPECT_EQ(srgb->backColor(), colour);
+        EXPECT_TRUE(nearColour(test::onScreen(srgb).pixelColor(6, 60), colour));
         EXPECT_EQ(test::onScreen(srgb), test::drawnWhole(srgb));
     }
 }

@@ -1,0 +1,126 @@
+#pragma once
+// Snapshots of readings: a reading kept with a time, a label the user edits and
+// the settings it was read with; the differences between two readings; and
+// the CSV form that keeps them across runs and that export and import use.
+//
+// The CSV has the measurement log's columns, then label, taken (ISO 8601 with
+// the offset from UTC), settings and reference ("1" on the reference, else
+// empty). A file is read whole or not at all: one line that does not parse
+// refuses the file, and the message names the line and the column.
+
+#include <QDateTime>
+#include <QString>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "Measurement.h"
+
+namespace chroma {
+
+class MessageBoxes;
+
+struct Snapshot {
+    Measurement measurement;
+    std::string label;
+    QDateTime taken;       // invalid when a read file left it empty
+    std::string settings;  // as the main window describes them, shown as given
+};
+
+// b minus a. A value is none when either reading lacks what it is made from:
+// the chromaticity (x, y, u′v′), the CCT, the Duv; the lux percentage when
+// a's lux is 0.
+struct ReadingDifference {
+    std::optional<double> dx;
+    std::optional<double> dy;
+    std::optional<double> duvPrime;  // Δu′v′ = sqrt(Δu′² + Δv′²), u′ = u, v′ = 1.5 v (CIE 1976)
+    std::optional<double> dcct;  // kelvin
+    std::optional<double> dduv;
+    std::optional<double> dluxPercent;  // (lux_b − lux_a) / lux_a · 100
+};
+ReadingDifference difference(const Measurement& a, const Measurement& b);
+
+// The differences as one line: "Δx +0.0012  Δy −0.0004  Δu′v′ 0.0013  ΔCCT +35 K
+// ΔDuv −0.0004  Δlux +1.2 %". x, y, u′v′ and Duv with 4 decimals, the CCT in
+// whole kelvin, the lux percentage with 1 decimal; a sign on each difference
+// that does not round to 0 (u′v′ has none, being a distance); "–" for a value
+// that is not there.
+std::string differenceText(const ReadingDifference& d);
+// The main window's line: the live reading minus the reference,
+// `Δ to "A lamp": ` and then differenceText.
+std::string referenceDifferenceText(const Snapshot& reference, const Measurement& live);
+
+// Snapshots as they are kept: the list and which of them is the reference.
+struct SnapshotList {
+    std::vector<Snapshot> snapshots;
+    std::optional<std::size_t> reference;
+};
+
+// The CSV header and the whole text (header and one line per snapshot, each
+// ending in a newline). Labels and settings are quoted where CSV needs it.
+std::string snapshotCsvHeader();
+std::string snapshotsCsv(const SnapshotList& list);
+
+// Why a text is not a snapshots file: "line 4: "1,5" in column lux is not a
+// number". line is 0 for the empty file.
+struct SnapshotCsvError {
+    int line = 0;
+    std::string text;
+};
+// Reads a snapshots CSV text. The header names the columns in any order; it
+// must have the log's columns and label (taken, settings and reference may be
+// missing; other columns are passed over). A measurement log (no label
+// column) is refused. Empty lines are passed over.
+std::variant<SnapshotList, SnapshotCsvError> readSnapshotsCsv(std::string_view text);
+
+// The snapshots of a run, kept in one CSV file: read when made, written (all
+// of it, replacing the file at once) after every change. A kept file that
+// cannot be read is renamed to <file>.bad and never overwritten; the user is
+// told through messages, and the list starts empty. A failed write is told
+// once until a write succeeds again; the list in memory stays as it is.
+class SnapshotStore {
+  public:
+    // The snapshots kept in a file (none: only while the program runs).
+    SnapshotStore(MessageBoxes& messages, QString file);
+
+    const std::vector<Snapshot>& snapshots() const { return list_.snapshots; }
+    std::optional<std::size_t> referenceIndex() const { return list_.reference; }
+    const Snapshot* reference() const;
+    const QString& file() const { return file_; }
+
+    // Adds a snapshot labelled "Snapshot N", N one more than the highest such
+    // label kept (or taken this run).
+    void take(const Measurement& m, const std::string& settings, const QDateTime& when);
+    void setLabel(std::size_t index, const std::string& label);
+    // Removes the snapshots at these indices (any order, repeats allowed); the
+    // reference mark goes with its snapshot.
+    void remove(std::vector<std::size_t> indices);
+    // Marks one snapshot as the reference, or none.
+    void setReference(std::optional<std::size_t> index);
+
+    // Adds the snapshots of a CSV file after the present ones. Its reference
+    // mark is taken only when no snapshot is the reference yet. False, with a
+    // message and nothing added, when the file cannot be read or parsed.
+    bool importFile(const QString& path);
+    // Writes all snapshots to a CSV file; false, with a message, when it cannot.
+    bool exportFile(const QString& path);
+
+  private:
+    void load();
+    void save();
+    void countLabels();
+
+    MessageBoxes& messages_;
+    QString file_;
+    SnapshotList list_;
+    int nextNumber_ = 1;
+    // False without a file, or when a damaged kept file could not be moved
+    // aside.
+    bool keep_ = true;
+    bool writeFailTold_ = false;
+};
+
+}  // namespace chroma

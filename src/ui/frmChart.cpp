@@ -1,0 +1,601 @@
+#include "frmChart.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QComboBox>
+#include <QDateTimeAxis>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QImage>
+#include <QImageWriter>
+#include <QLabel>
+#include <QLineSeries>
+#include <QPainter>
+#include <QPen>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QScrollBar>
+#include <QShowEvent>
+#include <QSignalBlocker>
+#include <QSvgGenerator>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <QValueAxis>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "MessageBoxes.h"
+#include "NumberFormat.h"
+
+namespace chroma {
+
+namespace {
+
+constexpr int kDefaultWidth = 900;
+constexpr int kDefaultHeight = 600;
+// The scroll bar counts tenths of a second (the reading interval).
+constexpr double kScrollSteps = 10.0;
+// The lines follow the readings once a bin, and at least this often.
+constexpr double kMostUpdateSeconds = 1.0;
+const std::array<QColor, 2> kSlotColours{QColor(31, 119, 180), QColor(214, 39, 40)};
+const std::array<const char*, 6> kStatColumns{"n", "min", "max", "mean", "SD", "p-p %"};
+
+QString numberText(double v, int digits) {
+    return QString::number(v, 'g', digits);
+}
+
+QString roundTrip(double v) {
+    return QString::fromStdString(formatRoundTrip(v).value_or(std::string()));
+}
+
+}  // namespace
+
+frmChart::frmChart(MessageBoxes& messages, QWidget* parent)
+    : frmChart(messages, std::make_shared<ReadingHistory>(), parent) {}
+
+frmChart::frmChart(MessageBoxes& messages, std::shared_ptr<ReadingHistory> history, QWidget* parent)
+    : QWidget(parent, Qt::Window), messages_(messages), history_(std::move(history)) {
+    setWindowTitle("Chart");
+    setStartTime(QDateTime::currentDateTime());
+    chooseSaveFile = [this](const QString& title, const QString& filter) {
+        return QFileDialog::getSaveFileName(this, title, QString(), filter);
+    };
+
+    auto* layout = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    layout->addLayout(top);
+    top->addWidget(new QLabel("Show", this));
+    cmbQuantity_0_ = new QComboBox(this);
+    cmbQuantity_0_->setObjectName("cmbQuantity_0");
+    cmbQuantity_1_ = new QComboBox(this);
+    cmbQuantity_1_->setObjectName("cmbQuantity_1");
+    cmbQuantity_1_->addItem("(none)");
+    for (int q = 0; q < kChartQuantityCount; ++q) {
+        const char* caption = chartQuantityCaption(static_cast<ChartQuantity>(q));
+        cmbQuantity_0_->addItem(caption);
+        cmbQuantity_1_->addItem(caption);
+    }
+    top->addWidget(cmbQuantity_0_);
+    top->addWidget(new QLabel("and", this));
+    top->addWidget(cmbQuantity_1_);
+    top->addSpacing(16);
+    top->addWidget(new QLabel("Span", this));
+    cmbSpan_ = new QComboBox(this);
+    cmbSpan_->setObjectName("cmbSpan");
+    cmbSpan_->addItems({"1 min", "10 min", "1 h", "All"});
+    top->addWidget(cmbSpan_);
+    top->addStretch(1);
+    btnPause_ = new QPushButton("Pause", this);
+    btnPause_->setObjectName("btnPause");
+    top->addWidget(btnPause_);
+
+    chart_ = new QChart;
+    chart_->legend()->hide();
+    chart_->setMargins(QMargins(4, 4, 4, 4));
+    timeAxis_ = new QDateTimeAxis(chart_);
+    timeAxis_->setFormat("HH:mm:ss");
+    timeAxis_->setTickCount(7);
+    chart_->addAxis(timeAxis_, Qt::AlignBottom);
+    for (std::size_t s = 0; s < slots_.size(); ++s) {
+        auto* axis = new QValueAxis(chart_);
+        axis->setLabelsColor(kSlotColours[s]);
+        axis->setTitleBrush(kSlotColours[s]);
+        axis->setRange(0, 1);
+        chart_->addAxis(axis, s == 0 ? Qt::AlignLeft : Qt::AlignRight);
+        slots_[s].axis = axis;
+    }
+    // A series on the axes before the chart is first shown: the time axis is
+    // not drawn when its first series comes after that.
+    for (int s = 0; s < 2; ++s)
+        slots_[static_cast<std::size_t>(s)].spare.push_back(takeSeries(s));
+    chartView_ = new QChartView(chart_, this);
+    chartView_->setObjectName("chartView");
+    chartView_->setMinimumHeight(240);
+    layout->addWidget(chartView_, 1);
+
+    hsbBack_ = new QScrollBar(Qt::Horizontal, this);
+    hsbBack_->setObjectName("hsbBack");
+    hsbBack_->setEnabled(false);
+    layout->addWidget(hsbBack_);
+
+    tblStats_ = new QTableWidget(2, static_cast<int>(kStatColumns.size()), this);
+    tblStats_->setObjectName("tblStats");
+    QStringList columns;
+    for (const char* c : kStatColumns)
+        columns << c;
+    tblStats_->setHorizontalHeaderLabels(columns);
+    tblStats_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tblStats_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < tblStats_->columnCount(); ++c)
+            tblStats_->setItem(r, c, new QTableWidgetItem);
+    tblStats_->setFixedHeight(tblStats_->horizontalHeader()->sizeHint().height() +
+                              2 * tblStats_->verticalHeader()->defaultSectionSize() + 4);
+    layout->addWidget(tblStats_);
+
+    auto* bottom = new QHBoxLayout;
+    layout->addLayout(bottom);
+    btnResetStats_ = new QPushButton("Reset statistics", this);
+    btnResetStats_->setObjectName("btnResetStats");
+    btnExportCsv_ = new QPushButton(QString::fromUtf8("Export CSV\u2026"), this);
+    btnExportCsv_->setObjectName("btnExportCsv");
+    btnSavePicture_ = new QPushButton(QString::fromUtf8("Save picture\u2026"), this);
+    btnSavePicture_->setObjectName("btnSavePicture");
+    bottom->addWidget(btnResetStats_);
+    bottom->addStretch(1);
+    bottom->addWidget(btnExportCsv_);
+    bottom->addWidget(btnSavePicture_);
+
+    const auto redraw = [this] { rebuild(); };
+    connect(cmbQuantity_0_, &QComboBox::currentIndexChanged, this, redraw);
+    connect(cmbQuantity_1_, &QComboBox::currentIndexChanged, this, redraw);
+    connect(cmbSpan_, &QComboBox::currentIndexChanged, this, [this] {
+        if (paused_)
+            updateScrollBar();
+        rebuild();
+    });
+    connect(hsbBack_, &QScrollBar::valueChanged, this, redraw);
+    connect(btnPause_, &QPushButton::clicked, this, [this] { btnPause_Click(); });
+    connect(btnResetStats_, &QPushButton::clicked, this, [this] { btnResetStats_Click(); });
+    connect(btnExportCsv_, &QPushButton::clicked, this, [this] { btnExportCsv_Click(); });
+    connect(btnSavePicture_, &QPushButton::clicked, this, [this] { btnSavePicture_Click(); });
+
+    resize(kDefaultWidth, kDefaultHeight);
+}
+
+frmChart::~frmChart() = default;
+
+void frmChart::setStartTime(const QDateTime& wallClockAtZero) {
+    startTime_ = wallClockAtZero;
+    startMs_ = static_cast<double>(wallClockAtZero.toMSecsSinceEpoch());
+    rebuild();
+}
+
+void frmChart::addReading(const Measurement& m) {
+    history_->addReading(m);
+    onTick();
+}
+
+void frmChart::addGap(double seconds) {
+    history_->addGap(seconds);
+    onTick();
+}
+
+ChartSpan frmChart::span() const {
+    return static_cast<ChartSpan>(std::max(0, cmbSpan_->currentIndex()));
+}
+
+std::optional<ChartQuantity> frmChart::shownQuantity(int slot) const {
+    if (slot == 0)
+        return static_cast<ChartQuantity>(std::max(0, cmbQuantity_0_->currentIndex()));
+    if (cmbQuantity_1_->currentIndex() <= 0)
+        return std::nullopt;
+    return static_cast<ChartQuantity>(cmbQuantity_1_->currentIndex() - 1);
+}
+
+double frmChart::spanSeconds() const {
+    switch (span()) {
+        case ChartSpan::OneMinute:
+            return 60.0;
+        case ChartSpan::TenMinutes:
+            return 600.0;
+        case ChartSpan::OneHour:
+            return 3600.0;
+        case ChartSpan::All:
+            break;
+    }
+    return 0.0;
+}
+
+std::pair<double, double> frmChart::visibleSpan() const {
+    return stale_ ? wantedSpan() : shown_;
+}
+
+std::pair<double, double> frmChart::wantedSpan() const {
+    const double t1 = paused_ ? hsbBack_->value() / kScrollSteps : history_->lastSeconds();
+    const double t0 =
+        span() == ChartSpan::All ? std::min(history_->firstSeconds(), t1) : t1 - spanSeconds();
+    return {t0, t1};
+}
+
+SpanStatistics frmChart::shownStatistics(int slot) const {
+    const auto q = shownQuantity(slot);
+    if (!q)
+        return {};
+    const auto [t0, t1] = visibleSpan();
+    return history_->statistics(*q, std::max(t0, resetFrom_), t1);
+}
+
+std::vector<QLineSeries*> frmChart::lineSeries(int slot) const {
+    std::vector<QLineSeries*> result;
+    for (const Segment& s : slots_[static_cast<std::size_t>(slot)].segments)
+        result.push_back(s.series);
+    return result;
+}
+
+double frmChart::msAt(double seconds) const {
+    return startMs_ + seconds * 1000.0;
+}
+
+void frmChart::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    rebuild();
+}
+
+void frmChart::onTick() {
+    if (!isVisible()) {
+        stale_ = true;
+        return;
+    }
+    if (stale_) {
+        rebuild();
+        return;
+    }
+    if (paused_) {
+        updateScrollBar();
+        return;
+    }
+    const auto [t0, t1] = wantedSpan();
+    const double bin = history_->binWidthFor(t0, t1);
+    if (bin != drawnBin_) {
+        rebuild();
+        return;
+    }
+    // Between updates the span moves by less than a bin and less than a
+    // second: the lines and statistics wait (at one tick a second in 10 min
+    // a pixel is more than a tick wide).
+    if (t1 - lastUpdate_ < std::min(bin, kMostUpdateSeconds) - 1e-9)
+        return;
+    const double from = ReadingHistory::binStart(t0, bin);
+    for (int s = 0; s < 2; ++s) {
+        if (!shownQuantity(s))
+            continue;
+        trimHead(s, from);
+        replaceTail(s, openBin_, t1);
+        flush(s);
+    }
+    drawnFrom_ = from;
+    openBin_ = ReadingHistory::binStart(t1, bin);
+    lastUpdate_ = t1;
+    shown_ = {t0, t1};
+    updateAxes();
+    updateStatistics();
+}
+
+void frmChart::rebuild() {
+    if (!isVisible()) {
+        stale_ = true;
+        return;
+    }
+    redraw();
+}
+
+void frmChart::redraw() {
+    stale_ = false;
+    ++rebuilds_;
+    shown_ = wantedSpan();
+    const auto [t0, t1] = shown_;
+    drawnBin_ = history_->binWidthFor(t0, t1);
+    drawnFrom_ = ReadingHistory::binStart(t0, drawnBin_);
+    openBin_ = ReadingHistory::binStart(t1, drawnBin_);
+    lastUpdate_ = t1;
+    for (int s = 0; s < 2; ++s)
+        rebuildSlot(s);
+    updateAxes();
+    updateStatistics();
+}
+
+void frmChart::rebuildSlot(int slot) {
+    Slot& sl = slots_[static_cast<std::size_t>(slot)];
+    releaseAll(slot);
+    const auto q = shownQuantity(slot);
+    sl.axis->setVisible(q.has_value());
+    if (!q)
+        return;
+    sl.axis->setTitleText(chartQuantityCaption(*q));
+    appendPoints(slot, history_->plot(*q, drawnFrom_, shown_.second, drawnBin_));
+    flush(slot);
+}
+
+void frmChart::trimHead(int slot, double fromSeconds) {
+    Slot& sl = slots_[static_cast<std::size_t>(slot)];
+    while (!sl.segments.empty()) {
+        Segment& seg = sl.segments.front();
+        std::size_t n = 0;
+        while (n < seg.points.size() && seg.points[n].seconds < fromSeconds)
+            ++n;
+        if (n == 0)
+            break;
+        if (n < seg.points.size()) {
+            seg.points.erase(seg.points.begin(),
+                             seg.points.begin() + static_cast<std::ptrdiff_t>(n));
+            seg.dirty = true;
+            break;
+        }
+        seg.series->clear();
+        sl.spare.push_back(seg.series);
+        sl.segments.pop_front();
+    }
+}
+
+void frmChart::replaceTail(int slot, double fromSeconds, double t1) {
+    Slot& sl = slots_[static_cast<std::size_t>(slot)];
+    while (!sl.segments.empty()) {
+        Segment& seg = sl.segments.back();
+        std::size_t n = seg.points.size();
+        while (n > 0 && seg.points[n - 1].seconds >= fromSeconds)
+            --n;
+        if (n == seg.points.size())
+            break;
+        if (n > 0) {
+            seg.points.resize(n);
+            seg.dirty = true;
+            break;
+        }
+        seg.series->clear();
+        sl.spare.push_back(seg.series);
+        sl.segments.pop_back();
+    }
+    if (const auto q = shownQuantity(slot))
+        appendPoints(slot, history_->plot(*q, fromSeconds, t1, drawnBin_));
+}
+
+void frmChart::appendPoints(int slot, const std::vector<PlotPoint>& points) {
+    Slot& sl = slots_[static_cast<std::size_t>(slot)];
+    for (const PlotPoint& p : points) {
+        if (p.breakBefore || sl.segments.empty())
+            sl.segments.push_back(Segment{takeSeries(slot), {}, true});
+        Segment& seg = sl.segments.back();
+        seg.points.push_back(p);
+        seg.dirty = true;
+    }
+}
+
+void frmChart::flush(int slot) {
+    for (Segment& seg : slots_[static_cast<std::size_t>(slot)].segments) {
+        if (!seg.dirty)
+            continue;
+        seg.dirty = false;
+        QList<QPointF> points;
+        points.reserve(static_cast<qsizetype>(seg.points.size()));
+        for (const PlotPoint& p : seg.points)
+            points.append(QPointF(msAt(p.seconds), p.value));
+        seg.series->replace(points);
+        // a reading between two gaps is a dot
+        const bool single = seg.points.size() == 1;
+        if (seg.series->pointsVisible() != single)
+            seg.series->setPointsVisible(single);
+    }
+}
+
+void frmChart::releaseAll(int slot) {
+    Slot& sl = slots_[static_cast<std::size_t>(slot)];
+    for (Segment& seg : sl.segments) {
+        seg.series->clear();
+        sl.spare.push_back(seg.series);
+    }
+    sl.segments.clear();
+}
+
+QLineSeries* frmChart::takeSeries(int slot) {
+    Slot& sl = slots_[static_cast<std::size_t>(slot)];
+    if (!sl.spare.empty()) {
+        QLineSeries* s = sl.spare.back();
+        sl.spare.pop_back();
+        return s;
+    }
+    auto* s = new QLineSeries;
+    QPen pen(kSlotColours[static_cast<std::size_t>(slot)]);
+    pen.setWidthF(1.0);
+    pen.setCosmetic(true);  // drawn without the stroker: a tick redraws thousands of points
+    s->setPen(pen);
+    s->setMarkerSize(4);
+    chart_->addSeries(s);
+    s->attachAxis(timeAxis_);
+    s->attachAxis(sl.axis);
+    return s;
+}
+
+void frmChart::updateAxes() {
+    const auto [t0, t1] = visibleSpan();
+    const double end = std::max(t1, t0 + 1.0);
+    timeAxis_->setRange(
+        QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::llround(msAt(t0)))),
+        QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::llround(msAt(end)))));
+    const QString format = end - t0 > 86400.0 ? "MM-dd HH:mm" : "HH:mm:ss";
+    if (timeAxis_->format() != format)
+        timeAxis_->setFormat(format);
+    for (Slot& sl : slots_) {
+        if (sl.segments.empty())
+            continue;
+        double lo = std::numeric_limits<double>::infinity();
+        double hi = -lo;
+        for (const Segment& seg : sl.segments)
+            for (const PlotPoint& p : seg.points) {
+                lo = std::min(lo, p.value);
+                hi = std::max(hi, p.value);
+            }
+        // Keep the axis while the values fill a good part of it.
+        const double axisLo = sl.axis->min();
+        const double axisHi = sl.axis->max();
+        const double wanted = hi - lo;
+        if (lo >= axisLo && hi <= axisHi && axisHi - axisLo <= 4.0 * std::max(wanted, 1e-300))
+            continue;
+        const double margin = wanted > 0 ? wanted * 0.1 : std::max(std::abs(hi) * 1e-3, 1e-6);
+        sl.axis->setRange(lo - margin, hi + margin);
+        sl.axis->applyNiceNumbers();
+    }
+}
+
+void frmChart::updateStatistics() {
+    for (int s = 0; s < 2; ++s) {
+        const auto q = shownQuantity(s);
+        tblStats_->setRowHidden(s, !q);
+        if (!q)
+            continue;
+        auto* header = tblStats_->verticalHeaderItem(s);
+        if (header == nullptr) {
+            header = new QTableWidgetItem;
+            tblStats_->setVerticalHeaderItem(s, header);
+        }
+        header->setText(chartQuantityCaption(*q));
+        const SpanStatistics st = shownStatistics(s);
+        std::array<QString, 6> texts;
+        texts[0] = QString::number(st.n);
+        if (st.n > 0) {
+            texts[1] = numberText(st.min, 7);
+            texts[2] = numberText(st.max, 7);
+            texts[3] = numberText(st.mean, 7);
+            if (st.sd)
+                texts[4] = numberText(*st.sd, 4);
+            if (st.peakToPeakPercent)
+                texts[5] = numberText(*st.peakToPeakPercent, 4);
+        }
+        for (int c = 0; c < static_cast<int>(texts.size()); ++c) {
+            QTableWidgetItem* item = tblStats_->item(s, c);
+            if (item->text() != texts[static_cast<std::size_t>(c)])
+                item->setText(texts[static_cast<std::size_t>(c)]);
+        }
+    }
+}
+
+void frmChart::updateScrollBar() {
+    const QSignalBlocker block(hsbBack_);
+    const double last = history_->lastSeconds();
+    const double least = span() == ChartSpan::All ? history_->firstSeconds()
+                                                  : history_->firstSeconds() + spanSeconds();
+    const int top = static_cast<int>(std::lround(last * kScrollSteps));
+    const int bottom = std::min(top, static_cast<int>(std::lround(least * kScrollSteps)));
+    const int value = hsbBack_->value();
+    hsbBack_->setRange(bottom, top);
+    hsbBack_->setPageStep(std::max(1, static_cast<int>(spanSeconds() * kScrollSteps)));
+    hsbBack_->setSingleStep(static_cast<int>(kScrollSteps));
+    hsbBack_->setValue(std::clamp(value, bottom, top));
+}
+
+void frmChart::btnPause_Click() {
+    paused_ = !paused_;
+    btnPause_->setText(paused_ ? "Resume" : "Pause");
+    hsbBack_->setEnabled(paused_);
+    if (paused_) {
+        updateScrollBar();
+        const QSignalBlocker block(hsbBack_);
+        hsbBack_->setValue(hsbBack_->maximum());
+    }
+    rebuild();
+}
+
+void frmChart::btnResetStats_Click() {
+    if (!history_->empty())
+        resetFrom_ =
+            std::nextafter(history_->lastSeconds(), std::numeric_limits<double>::infinity());
+    updateStatistics();
+}
+
+void frmChart::btnExportCsv_Click() {
+    const QString path = chooseSaveFile("Export CSV", "CSV files (*.csv)");
+    if (!path.isEmpty())
+        exportCsv(path);
+}
+
+void frmChart::btnSavePicture_Click() {
+    const QString path =
+        chooseSaveFile("Save picture", "PNG pictures (*.png);;SVG pictures (*.svg)");
+    if (!path.isEmpty())
+        savePicture(path);
+}
+
+bool frmChart::writeFile(const QString& path, const std::function<QString(QFileDevice&)>& write) {
+    QSaveFile file(path);
+    auto fail = [&](const QString& reason) {
+        file.cancelWriting();
+        messages_.show("Cannot write " + path.toStdString() + ": " + reason.toStdString(),
+                       MessageButtons::Ok);
+        return false;
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(file.errorString());
+    const QString reason = write(file);
+    if (!reason.isEmpty())
+        return fail(reason);
+    if (!file.commit())
+        return fail(file.errorString());
+    return true;
+}
+
+bool frmChart::exportCsv(const QString& path) {
+    const auto [t0, t1] = visibleSpan();
+    std::vector<ChartQuantity> columns;
+    for (int s = 0; s < 2; ++s)
+        if (const auto q = shownQuantity(s))
+            columns.push_back(*q);
+    QByteArray text = "time,time_s";
+    for (ChartQuantity q : columns)
+        text += QByteArray(",") + chartQuantityCaption(q);
+    text += '\n';
+    for (const ReadingHistory::Row& row : history_->rows(t0, t1)) {
+        const QDateTime at = startTime_.addMSecs(std::llround(row.seconds * 1000.0));
+        text += at.toString(Qt::ISODateWithMs).toUtf8() + ',' + roundTrip(row.seconds).toUtf8();
+        for (ChartQuantity q : columns) {
+            text += ',';
+            const double v = row.values[static_cast<std::size_t>(q)];
+            if (std::isfinite(v))
+                text += roundTrip(v).toUtf8();
+        }
+        text += '\n';
+    }
+    return writeFile(path, [&](QFileDevice& file) {
+        return file.write(text) == text.size() ? QString() : file.errorString();
+    });
+}
+
+bool frmChart::savePicture(const QString& path) {
+    if (stale_)
+        redraw();  // drawn for the picture also while the window is hidden
+    const QSize size = chartView_->size();
+    if (path.endsWith(".svg", Qt::CaseInsensitive)) {
+        return writeFile(path, [&](QFileDevice& file) {
+            QSvgGenerator svg;
+            svg.setOutputDevice(&file);
+            svg.setSize(size);
+            svg.setViewBox(QRect(QPoint(0, 0), size));
+            svg.setTitle("Chart");
+            QPainter painter;
+            if (!painter.begin(&svg))
+                return QString("cannot draw the picture");
+            chartView_->render(&painter);
+            painter.end();
+            return file.error() == QFileDevice::NoError ? QString() : file.errorString();
+        });
+    }
+    const QImage image = chartView_->grab().toImage();
+    return writeFile(path, [&](QFileDevice& file) {
+        QImageWriter writer(&file, "png");
+        return writer.write(image) ? QString() : writer.errorString();
+    });
+}
+
+}  // namespace chroma

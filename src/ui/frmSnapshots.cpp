@@ -1,0 +1,317 @@
+#include "frmSnapshots.h"
+
+#include <QAbstractItemView>
+#include <QEvent>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <optional>
+
+#include "MessageBoxes.h"
+#include "NumberFormat.h"
+
+namespace chroma {
+
+namespace {
+
+const char* const kNoTwo = "Select two snapshots to compare them.";
+const char* const kFilter = "CSV files (*.csv);;All files (*)";
+
+QString qs(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+QString patterned(std::optional<double> value, const char* pattern) {
+    if (!value)
+        return QStringLiteral("\u2013");
+    return qs(formatPattern(*value, pattern).value_or("\u2013"));
+}
+
+// Six significant digits, for values whose size depends on the light and the
+// range (channels, X, Y, Z).
+QString significant(double value) {
+    if (!std::isfinite(value) || value == 0.0)
+        return qs(formatGeneral(value).value_or("\u2013"));
+    const double digits = 5.0 - std::floor(std::log10(std::fabs(value)));
+    const double scale = std::pow(10.0, digits);
+    return qs(formatGeneral(std::round(value * scale) / scale).value_or("\u2013"));
+}
+
+}  // namespace
+
+frmSnapshots::frmSnapshots(MessageBoxes& messages, const QString& storeFile, QWidget* parent)
+    : QWidget(parent, Qt::Window), messages_(messages), store_(messages, storeFile) {
+    setWindowTitle(QStringLiteral("Snapshots"));
+
+    tblSnapshots_ = new QTableWidget(0, ColumnCount, this);
+    tblSnapshots_->setObjectName(QStringLiteral("tblSnapshots"));
+    tblSnapshots_->setHorizontalHeaderLabels(
+        {QStringLiteral("Label"), QStringLiteral("Time"), QStringLiteral("lux"),
+         QStringLiteral("CCT"), QStringLiteral("Duv"), QStringLiteral("x"), QStringLiteral("y"),
+         QStringLiteral("u"), QStringLiteral("v"), QStringLiteral("X"), QStringLiteral("Y"),
+         QStringLiteral("Z"), QStringLiteral("Red"), QStringLiteral("Green"),
+         QStringLiteral("Blue"), QStringLiteral("Range"), QStringLiteral("Settings")});
+    tblSnapshots_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tblSnapshots_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    tblSnapshots_->setEditTriggers(QAbstractItemView::DoubleClicked |
+                                   QAbstractItemView::EditKeyPressed);
+    tblSnapshots_->horizontalHeader()->setStretchLastSection(true);
+    tblSnapshots_->setWordWrap(false);
+    tblSnapshots_->horizontalHeader()->setDefaultSectionSize(76);
+    tblSnapshots_->setColumnWidth(ColLabel, 140);
+    tblSnapshots_->setColumnWidth(ColTime, 150);
+
+    const auto button = [this](const char* name, const char* caption) {
+        auto* b = new QPushButton(QString::fromUtf8(caption), this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->installEventFilter(this);
+        return b;
+    };
+    btnTake_ = button("btnTake", "Take snapshot");
+    btnDelete_ = button("btnDelete", "Delete");
+    btnReference_ = button("btnReference", "Mark as reference");
+    btnExport_ = button("btnExport", "Export CSV\u2026");
+    btnImport_ = button("btnImport", "Import CSV\u2026");
+
+    lblDifference_ = new QLabel(this);
+    lblDifference_->setObjectName(QStringLiteral("lblDifference"));
+    lblDifference_->setTextFormat(Qt::PlainText);
+    lblDifference_->setWordWrap(true);
+    lblDifference_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {btnTake_, btnDelete_, btnReference_})
+        buttons->addWidget(b);
+    buttons->addStretch(1);
+    buttons->addWidget(btnExport_);
+    buttons->addWidget(btnImport_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(buttons);
+    layout->addWidget(tblSnapshots_, 1);
+    layout->addWidget(lblDifference_);
+
+    chooseSaveFile = [this](const QString& title, const QString& filter) {
+        return QFileDialog::getSaveFileName(this, title, QString(), filter);
+    };
+    chooseOpenFile = [this](const QString& title, const QString& filter) {
+        return QFileDialog::getOpenFileName(this, title, QString(), filter);
+    };
+
+    connect(btnTake_, &QPushButton::clicked, this, [this] {
+        if (onTakeRequested)
+            onTakeRequested();
+    });
+    connect(btnDelete_, &QPushButton::clicked, this, [this] { deleteSelected(); });
+    connect(btnReference_, &QPushButton::clicked, this, [this] { toggleReference(); });
+    connect(btnExport_, &QPushButton::clicked, this, [this] { exportCsv(); });
+    connect(btnImport_, &QPushButton::clicked, this, [this] { importCsv(); });
+    connect(tblSnapshots_, &QTableWidget::itemSelectionChanged, this,
+            [this] { selectionChanged(); });
+    connect(tblSnapshots_, &QTableWidget::itemChanged, this,
+            [this](QTableWidgetItem* item) { labelEdited(item); });
+    tblSnapshots_->installEventFilter(this);
+    installEventFilter(this);
+
+    resize(900, 360);
+    refresh();
+}
+
+frmSnapshots::~frmSnapshots() = default;
+
+void frmSnapshots::take(const Measurement& m, const std::string& settings, const QDateTime& when) {
+    store_.take(m, settings, when);
+    refresh();
+    tblSnapshots_->scrollToBottom();
+}
+
+bool frmSnapshots::eventFilter(QObject* watched, QEvent* event) {
+    // Space anywhere in the window (but in the label being edited) takes a
+    // snapshot; Delete in the table deletes the selected ones.
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool plain = key->modifiers() == Qt::NoModifier;
+        if (plain && key->key() == Qt::Key_Space) {
+            if (!key->isAutoRepeat() && onTakeRequested)
+                onTakeRequested();
+            return true;
+        }
+        if (plain && key->key() == Qt::Key_Delete && watched == tblSnapshots_) {
+            deleteSelected();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+std::string frmSnapshots::referenceKey() const {
+    const Snapshot* ref = store_.reference();
+    return ref ? snapshotsCsv({{*ref}, 0}) : std::string();
+}
+
+void frmSnapshots::afterChange(const std::string& formerKey) {
+    refresh();
+    if (referenceKey() != formerKey && onReferenceChanged)
+        onReferenceChanged();
+}
+
+void frmSnapshots::refresh() {
+    const std::vector<std::size_t> selected = selectedRows();
+    {
+        const QSignalBlocker block(tblSnapshots_);
+        const auto& list = store_.snapshots();
+        tblSnapshots_->clearSelection();
+        tblSnapshots_->setRowCount(static_cast<int>(list.size()));
+        for (int row = 0; row < static_cast<int>(list.size()); ++row)
+            fillRow(row);
+        const QSignalBlocker blockSelection(tblSnapshots_->selectionModel());
+        for (std::size_t row : selected)
+            if (row < list.size())
+                tblSnapshots_->selectionModel()->select(
+                    tblSnapshots_->model()->index(static_cast<int>(row), 0),
+                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    tblSnapshots_->viewport()->update();
+    selectionChanged();
+}
+
+void frmSnapshots::fillRow(int row) {
+    const Snapshot& s = store_.snapshots()[static_cast<std::size_t>(row)];
+    const Measurement& m = s.measurement;
+    const bool isReference = store_.referenceIndex() == static_cast<std::size_t>(row);
+    const auto& c = m.chromaticity;
+    std::array<QString, ColumnCount> texts;
+    texts[ColLabel] = qs(s.label);
+    texts[ColTime] = s.taken.isValid()
+                         ? s.taken.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                         : QString();
+    texts[ColLux] = patterned(m.lux, "0.00");
+    texts[ColCct] = patterned(m.cct, "0");
+    texts[ColDuv] = patterned(m.duv, "0.0000");
+    texts[Colx] = patterned(c ? std::optional(c->x) : std::nullopt, "0.0000");
+    texts[Coly] = patterned(c ? std::optional(c->y) : std::nullopt, "0.0000");
+    texts[Colu] = patterned(c ? std::optional(c->u) : std::nullopt, "0.0000");
+    texts[Colv] = patterned(c ? std::optional(c->v) : std::nullopt, "0.0000");
+    texts[ColX] = significant(m.xyz.X);
+    texts[ColY] = significant(m.xyz.Y);
+    texts[ColZ] = significant(m.xyz.Z);
+    texts[ColRed] = significant(m.channels[0]);
+    texts[ColGreen] = significant(m.channels[1]);
+    texts[ColBlue] = significant(m.channels[2]);
+    texts[ColRange] = QString::number(m.range);
+    texts[ColSettings] = qs(s.settings);
+    for (int col = 0; col < ColumnCount; ++col) {
+        auto* item = new QTableWidgetItem(texts[static_cast<std::size_t>(col)]);
+        Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+        if (col == ColLabel)
+            flags |= Qt::ItemIsEditable;
+        item->setFlags(flags);
+        if (col != ColLabel && col != ColTime && col != ColSettings)
+            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        if (isReference) {
+            QFont font = item->font();
+            font.setBold(true);
+            item->setFont(font);
+        }
+        tblSnapshots_->setItem(row, col, item);
+    }
+    auto* header =
+        new QTableWidgetItem(isReference ? QStringLiteral("\u2605 ref") : QString::number(row + 1));
+    if (isReference)
+        header->setToolTip(
+            QStringLiteral("The reference: the main window shows the live "
+                           "reading's difference to it"));
+    tblSnapshots_->setVerticalHeaderItem(row, header);
+}
+
+std::vector<std::size_t> frmSnapshots::selectedRows() const {
+    std::vector<std::size_t> rows;
+    for (const QModelIndex& index : tblSnapshots_->selectionModel()->selectedRows())
+        rows.push_back(static_cast<std::size_t>(index.row()));
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void frmSnapshots::selectionChanged() {
+    const std::vector<std::size_t> rows = selectedRows();
+    const auto& list = store_.snapshots();
+    btnDelete_->setEnabled(!rows.empty());
+    btnReference_->setEnabled(rows.size() == 1);
+    const bool selectedIsReference = rows.size() == 1 && store_.referenceIndex() == rows[0];
+    btnReference_->setText(selectedIsReference ? QStringLiteral("Clear reference")
+                                               : QStringLiteral("Mark as reference"));
+    if (rows.size() != 2) {
+        lblDifference_->setText(QString::fromUtf8(kNoTwo));
+        return;
+    }
+    // B is the lower row, A the upper one.
+    const Snapshot& a = list[rows[0]];
+    const Snapshot& b = list[rows[1]];
+    lblDifference_->setText(qs("B \u2212 A, B = \"" + b.label + "\" (lower row), A = \"" + a.label +
+                               "\" (upper row):\n" +
+                               differenceText(difference(a.measurement, b.measurement))));
+}
+
+void frmSnapshots::labelEdited(QTableWidgetItem* item) {
+    if (item == nullptr || item->column() != ColLabel)
+        return;
+    const std::string former = referenceKey();
+    store_.setLabel(static_cast<std::size_t>(item->row()), item->text().toStdString());
+    // The table already shows the edit; the panel may show the label.
+    selectionChanged();
+    if (referenceKey() != former && onReferenceChanged)
+        onReferenceChanged();
+}
+
+void frmSnapshots::deleteSelected() {
+    const std::vector<std::size_t> rows = selectedRows();
+    if (rows.empty())
+        return;
+    const std::string question =
+        rows.size() == 1 ? "Delete the snapshot \"" + store_.snapshots()[rows[0]].label + "\"?"
+                         : "Delete the " + std::to_string(rows.size()) + " selected snapshots?";
+    if (messages_.show(question, MessageButtons::OkCancel) != MessageAnswer::Ok)
+        return;
+    const std::string former = referenceKey();
+    tblSnapshots_->clearSelection();
+    store_.remove(rows);
+    afterChange(former);
+}
+
+void frmSnapshots::toggleReference() {
+    const std::vector<std::size_t> rows = selectedRows();
+    if (rows.size() != 1)
+        return;
+    const std::string former = referenceKey();
+    store_.setReference(store_.referenceIndex() == rows[0] ? std::nullopt : std::optional(rows[0]));
+    afterChange(former);
+}
+
+void frmSnapshots::exportCsv() {
+    const QString path =
+        chooseSaveFile(QStringLiteral("Export snapshots"), QString::fromUtf8(kFilter));
+    if (path.isEmpty())
+        return;
+    store_.exportFile(path);
+}
+
+void frmSnapshots::importCsv() {
+    const QString path =
+        chooseOpenFile(QStringLiteral("Import snapshots"), QString::fromUtf8(kFilter));
+    if (path.isEmpty())
+        return;
+    const std::string former = referenceKey();
+    if (store_.importFile(path))
+        afterChange(former);
+}
+
+}  // namespace chroma
