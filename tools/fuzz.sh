@@ -33,6 +33,7 @@ runs_of() {
     fuzz_command_line) echo 250000 ;;
     fuzz_image) echo 300000 ;;
     fuzz_record_box) echo 200000 ;;
+    fuzz_snapshots) echo 400000 ;;
     *) echo 1500000 ;;
   esac
 }

@@ -727,6 +727,7 @@ void frmPrismo::showReadingStatus(bool read) {
         label->setEnabled(read);
     lblLux_->setEnabled(read);
     lblCCT_->setEnabled(read);
+    lblReference_->setEnabled(read);
     std::string text = kNoReadingText;
     if (read) {
         std::array<std::int32_t, 3> codes{};

@@ -61,11 +61,16 @@ std::string measurementCsvHeader() {
 }
 
 std::string measurementCsvLine(const Measurement& m) {
-    std::string line = csvNumber(m.seconds) + "," + std::to_string(m.range);
-    const auto field = [&line](std::optional<double> value) {
+    return measurementCsvLine(m, csvNumber);
+}
+
+std::string measurementCsvLine(const Measurement& m,
+                               const std::function<std::string(double)>& number) {
+    std::string line = number(m.seconds) + "," + std::to_string(m.range);
+    const auto field = [&](std::optional<double> value) {
         line += ",";
         if (value)
-            line += csvNumber(*value);
+            line += number(*value);
     };
     for (const auto& group : {m.channels, m.codes, m.noise})
         for (double value : group)

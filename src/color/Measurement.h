@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -105,5 +106,8 @@ Measurement measurementFromSlots(const SlotValues& slots, double seconds, std::i
 // light) is an empty field.
 std::string measurementCsvHeader();
 std::string measurementCsvLine(const Measurement& m);
+// The same line with each number written by `number`.
+std::string measurementCsvLine(const Measurement& m,
+                               const std::function<std::string(double)>& number);
 
 }  // namespace chroma

@@ -146,27 +146,7 @@ std::string isoText(const QDateTime& when) {
 }
 
 std::string snapshotLine(const Snapshot& s, bool isReference) {
-    const Measurement& m = s.measurement;
-    std::string line = numberText(m.seconds) + "," + std::to_string(m.range);
-    const auto field = [&line](std::optional<double> value) {
-        line += ",";
-        if (value)
-            line += numberText(*value);
-    };
-    for (const auto& group : {m.channels, m.codes, m.noise})
-        for (double value : group)
-            field(value);
-    field(m.xyz.X);
-    field(m.xyz.Y);
-    field(m.xyz.Z);
-    const auto& c = m.chromaticity;
-    field(c ? std::optional(c->x) : std::nullopt);
-    field(c ? std::optional(c->y) : std::nullopt);
-    field(c ? std::optional(c->u) : std::nullopt);
-    field(c ? std::optional(c->v) : std::nullopt);
-    field(m.cct);
-    field(m.duv);
-    field(m.lux);
+    std::string line = measurementCsvLine(s.measurement, numberText);
     line += "," + quoted(s.label) + "," + isoText(s.taken) + "," + quoted(s.settings) + "," +
             (isReference ? "1" : "");
     return line;

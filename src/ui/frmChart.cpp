@@ -40,6 +40,10 @@ constexpr int kDefaultHeight = 600;
 constexpr double kScrollSteps = 10.0;
 // The lines follow the readings once a bin, and at least this often.
 constexpr double kMostUpdateSeconds = 1.0;
+// ... and at most this often: an update of the chart costs some 20 M
+// instructions (the axes, the lines and the scene drawn again), so the
+// one-minute span moves five times a second rather than with every tick.
+constexpr double kLeastUpdateSeconds = 0.2;
 const std::array<QColor, 2> kSlotColours{QColor(31, 119, 180), QColor(214, 39, 40)};
 const std::array<const char*, 6> kStatColumns{"n", "min", "max", "mean", "SD", "p-p %"};
 
@@ -265,9 +269,9 @@ void frmChart::onTick() {
         return;
     }
     // Between updates the span moves by less than a bin and less than a
-    // second: the lines and statistics wait (at one tick a second in 10 min
-    // a pixel is more than a tick wide).
-    if (t1 - lastUpdate_ < std::min(bin, kMostUpdateSeconds) - 1e-9)
+    // second (or by less than 0.2 s): the lines and statistics
+    // wait (at one tick a second in 10 min a pixel is more than a tick wide).
+    if (t1 - lastUpdate_ < std::max(kLeastUpdateSeconds, std::min(bin, kMostUpdateSeconds)) - 1e-9)
         return;
     const double from = ReadingHistory::binStart(t0, bin);
     for (int s = 0; s < 2; ++s) {
@@ -445,7 +449,9 @@ void frmChart::updateAxes() {
         if (lo >= axisLo && hi <= axisHi && axisHi - axisLo <= 4.0 * std::max(wanted, 1e-300))
             continue;
         const double margin = wanted > 0 ? wanted * 0.1 : std::max(std::abs(hi) * 1e-3, 1e-6);
-        sl.axis->setRange(lo - margin, hi + margin);
+        // A quantity that is never negative (lux, CCT, X, Y, Z, the channels)
+        // gets no negative part of its axis.
+        sl.axis->setRange(lo >= 0.0 ? std::max(0.0, lo - margin) : lo - margin, hi + margin);
         sl.axis->applyNiceNumbers();
     }
 }

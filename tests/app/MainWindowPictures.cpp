@@ -1,7 +1,9 @@
 // A picture of the main window maximised on a 1600 x 1000 screen, in the xy
 // diagram view, on the simulated card under D65 at 500 lx, as a PNG file to
-// look at: app_window_pictures <folder> (main-window-maximised.png). It
-// fails when the diagram did not grow or the picture was not written.
+// look at: app_window_pictures <folder> (main-window-maximised.png). Then the
+// chart and snapshots windows after four lights in turn (chart.png,
+// snapshots.png, and main-window-reference.png with the reference line). It
+// fails when the diagram did not grow or a picture was not written.
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
@@ -11,8 +13,80 @@
 #include <fstream>
 #include <string>
 
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <functional>
+#include <memory>
+
 #include "MeterGraphs.h"
 #include "ProgramBench.h"
+#include "frmChart.h"
+#include "frmSnapshots.h"
+
+namespace {
+
+// Four lights a minute or so each, the last dim enough for the low range; a
+// snapshot of each, the first the reference, the first two compared.
+bool overTimePictures(const QString& folder) {
+    auto clock = std::make_shared<std::function<double()>>([] { return 0.0; });
+    chroma::test::ProgramBench b(64, {}, "D65@500lx", [&](chroma::PrismoEnvironment& env) {
+        env.simulatedLight = "D65@500lx";
+        env.secondsSinceStart = [clock] { return (*clock)(); };
+    });
+    *clock = [card = b.card] { return static_cast<double>(card->clock().nowUs()) / 1e6; };
+    b.window->show();
+    const struct {
+        const char* light;
+        const char* label;
+        int ticks;
+    } steps[] = {{"D65@500lx", "D65, 500 lx", 600},
+                 {"A@300lx", "A lamp, 300 lx", 600},
+                 {"F11@400lx", "F11, 400 lx", 600},
+                 {"D65@20lx", "D65 dimmed, 20 lx", 400}};
+    chroma::frmSnapshots* snapshots = b.window->snapshots();
+    auto* table = snapshots->findChild<QTableWidget*>(QStringLiteral("tblSnapshots"));
+    for (const auto& step : steps) {
+        if (!b.card->setLight(step.light).empty())
+            return false;
+        b.tick(step.ticks);
+        b.window->takeSnapshot();
+        table->item(table->rowCount() - 1, chroma::frmSnapshots::ColLabel)
+            ->setText(QString::fromLatin1(step.label));
+    }
+    table->selectRow(0);
+    snapshots->findChild<QPushButton*>(QStringLiteral("btnReference"))->click();
+    table->clearSelection();
+    table->setSelectionMode(QAbstractItemView::MultiSelection);
+    table->selectRow(0);
+    table->selectRow(1);
+    b.tick(10);
+
+    chroma::frmChart* chart = b.window->chart();
+    chart->findChild<QComboBox*>(QStringLiteral("cmbQuantity_1"))->setCurrentIndex(2);  // CCT
+    chart->findChild<QComboBox*>(QStringLiteral("cmbSpan"))->setCurrentIndex(1);        // 10 min
+    chart->resize(1000, 640);
+    chart->show();
+    snapshots->resize(1200, 360);
+    snapshots->show();
+    b.tick(10);
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+    bool written = true;
+    for (const auto& [widget, name] : {std::pair<QWidget*, const char*>{chart, "chart.png"},
+                                       {snapshots, "snapshots.png"},
+                                       {b.window.get(), "main-window-reference.png"}}) {
+        const QString file = folder + "/" + name;
+        const bool ok = widget->grab().save(file, "PNG");
+        std::printf("%s %dx%d%s\n", qPrintable(file), widget->width(), widget->height(),
+                    ok ? "" : " (not written)");
+        written = written && ok;
+    }
+    return written;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
@@ -45,5 +119,7 @@ int main(int argc, char** argv) {
     std::printf("%s %dx%d, diagram %dx%d%s\n", qPrintable(file), b.window->width(),
                 b.window->height(), diagram.width(), diagram.height(),
                 written ? "" : " (not written)");
-    return written && diagram.width() > 533 ? 0 : 1;
+    b.window->close();
+    const bool overTime = overTimePictures(folder);
+    return written && diagram.width() > 533 && overTime ? 0 : 1;
 }

@@ -131,19 +131,24 @@ TEST_F(ChartWindow, OffersItsQuantitiesAndSpansAndRecordsWhileHidden) {
     showWindow();
     EXPECT_EQ(pointCount(0), 601u);
     const int rebuilds = window.rebuilds();
-    // further ticks move the line along without drawing it again
-    for (int i = 1200; i < 1250; ++i)
+    // further ticks move the line along without drawing it again, at least
+    // every 0.2 s of readings (every second tick at 10 Hz)
+    for (int i = 1200; i < 1250; ++i) {
         window.addReading(reading(i / 10.0, 400.0 + i % 10));
+        const auto [t0, t1] = axisSpan();
+        EXPECT_GE(t1, i / 10.0 - 0.2 - 1e-6) << i;
+        EXPECT_NEAR(t1 - t0, 60.0, 1e-3);
+    }
     EXPECT_EQ(window.rebuilds(), rebuilds);
     EXPECT_EQ(pointCount(0), 601u);
     const auto drawn = lines(0);
     ASSERT_EQ(drawn.size(), 1u);
-    EXPECT_NEAR(drawn.front().front().x(), 124.9 - 60.0, 1e-6);
-    EXPECT_NEAR(drawn.back().back().x(), 124.9, 1e-6);
-    EXPECT_EQ(drawn.back().back().y(), 400.0 + 1249 % 10);
-    const auto [t0, t1] = axisSpan();
-    EXPECT_NEAR(t0, 64.9, 1e-3);
-    EXPECT_NEAR(t1, 124.9, 1e-3);
+    // the last update: the line and the axis end at the same reading
+    const double last = drawn.back().back().x();
+    EXPECT_GE(last, 124.9 - 0.2 - 1e-6);
+    EXPECT_NEAR(drawn.front().front().x(), last - 60.0, 1e-6);
+    EXPECT_EQ(drawn.back().back().y(), 400.0 + static_cast<int>(std::lround(last * 10)) % 10);
+    EXPECT_NEAR(axisSpan().second, last, 1e-3);
 }
 
 // A range switch (ticks without a reading) and a reading whose CCT has no
@@ -161,6 +166,9 @@ TEST_F(ChartWindow, GapsBreakTheDrawnLinesAndAreNeverDrawnAsZero) {
             window.addReading(
                 reading(t, 250.0 + i % 4, i == 200 ? std::nullopt : std::optional(3000.0 + i)));
     }
+    // One more tick, without a reading: the drawing moves at most every 0.2 s
+    // of readings, and this brings it up to the last one.
+    window.addGap(30.0);
     auto check = [&](const char* when) {
         SCOPED_TRACE(when);
         struct Case {
