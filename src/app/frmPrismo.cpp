@@ -280,9 +280,12 @@ frmPrismo::~frmPrismo() {
     // The windows hidden as they go change nothing remembered.
     loaded_ = false;
     // The windows around us go first: the editor holds the sensor access that
-    // ends with us, the white point window calls back into us.
+    // ends with us, the white point and snapshots windows call back into us,
+    // and the places of all of them are kept by keepers that ask us.
     delete whitePoint_;
     delete editor_;
+    delete chart_;
+    delete snapshots_;
 }
 
 void frmPrismo::buildControls() {
