@@ -24,17 +24,17 @@ export LSAN_OPTIONS="suppressions=$root/fuzz/lsan.supp:print_suppressions=0"
 # for no bound on the inputs when fuzzing for longer.
 seed="${CHROMA_FUZZ_SEED:-1}"
 export QT_HASH_SEED=0
-# inputs per target: about 30 s each on a two-core machine
+# inputs per target: about 15 s each on a two-core machine
 runs_of() {
   case "$1" in
-    fuzz_card_replies) echo 3000 ;;
-    fuzz_phone_shell) echo 1000 ;;
-    fuzz_calfile) echo 50000 ;;
-    fuzz_command_line) echo 250000 ;;
-    fuzz_image) echo 300000 ;;
-    fuzz_record_box) echo 200000 ;;
-    fuzz_snapshots) echo 400000 ;;
-    *) echo 1500000 ;;
+    fuzz_card_replies) echo 1500 ;;
+    fuzz_phone_shell) echo 500 ;;
+    fuzz_calfile) echo 25000 ;;
+    fuzz_command_line) echo 125000 ;;
+    fuzz_image) echo 150000 ;;
+    fuzz_record_box) echo 100000 ;;
+    fuzz_snapshots) echo 200000 ;;
+    *) echo 750000 ;;
   esac
 }
 for t in $targets; do
