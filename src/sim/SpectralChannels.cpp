@@ -22,7 +22,7 @@ double fall(double nm, double edgeNm, double widthNm) {
 // A = 4750 /cm/eV^2, follows silicon's from 600 nm to 1050 nm to within some
 // 20 % (about 4200 /cm at 600 nm, 300 /cm at 900 nm, 60 /cm at 1000 nm); its
 // band edge is put at 1100 nm. In the blue, where all light is absorbed,
-// carriers made near the surface are partly lost: 45 % at 380 nm, fading
+// carriers made near the surface are lost in some measure: 45 % at 380 nm, fading
 // with a 70 nm length.
 Spectrum siliconResponsivity() {
     constexpr double edgeEv = kPhotonNmEv / kSpectrumLastNm;

@@ -8,7 +8,7 @@
 // Like real dyes, the colour filters turn transparent again in the near
 // infrared, and silicon is most sensitive there: an incandescent light gives
 // every colour channel an infrared share, which the infrared diode measures so
-// that a scaled part of it can be taken off each channel.
+// that a scaled share of it can be taken off each channel.
 
 #include "Spectrum.h"
 
@@ -46,7 +46,7 @@ struct ChannelIntegrals {
 
 // Each channel's integral of light times responsivity (trapezoid rule, 1 nm)
 // from fromNm to the end of the grid: from 380 nm the whole photocurrent
-// density, from 700 nm the part of it the infrared gives.
+// density, from 700 nm the share of it the infrared gives.
 ChannelIntegrals channelIntegrals(const Spectrum& light, double fromNm = kSpectrumFirstNm);
 
 }  // namespace chroma::sim

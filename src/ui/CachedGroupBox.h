@@ -1,9 +1,9 @@
 #pragma once
 // A group box that keeps the picture of its frame. The style draws a frame
-// with a shaded inside from a nine-part picture, and that costs as much for a
+// with a shaded inside from a picture in nine pieces, and that costs as much for a
 // strip a few pixels wide (a bar that shrank, a value that changed) as for the
 // whole box; here the frame is drawn once per size, title and look, and a
-// repaint copies the part asked for.
+// repaint copies the strip asked for.
 
 #include <QColor>
 #include <QGroupBox>

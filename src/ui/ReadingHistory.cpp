@@ -248,7 +248,7 @@ SpanStatistics ReadingHistory::statistics(ChartQuantity q, double t0, double t1)
         if (b.start >= t0 && end <= t1) {
             acc.merge(b.stats[k]);
         } else if (b.start >= wholeFrom_) {
-            // a part of a bucket whose ticks are kept: from the ticks
+            // a piece of a bucket whose ticks are kept: from the ticks
             for (std::size_t j = firstTickFrom(std::max(t0, b.start));
                  j < ticks_.size() && ticks_[j].seconds < end && ticks_[j].seconds <= t1; ++j)
                 if (std::isfinite(ticks_[j].values[k]))

@@ -442,7 +442,7 @@ void frmChart::updateAxes() {
                 lo = std::min(lo, p.value);
                 hi = std::max(hi, p.value);
             }
-        // Keep the axis while the values fill a good part of it.
+        // Keep the axis while the values fill a good share of it.
         const double axisLo = sl.axis->min();
         const double axisHi = sl.axis->max();
         const double wanted = hi - lo;
@@ -450,7 +450,7 @@ void frmChart::updateAxes() {
             continue;
         const double margin = wanted > 0 ? wanted * 0.1 : std::max(std::abs(hi) * 1e-3, 1e-6);
         // A quantity that is never negative (lux, CCT, X, Y, Z, the channels)
-        // gets no negative part of its axis.
+        // gets no negative stretch of its axis.
         sl.axis->setRange(lo >= 0.0 ? std::max(0.0, lo - margin) : lo - margin, hi + margin);
         sl.axis->applyNiceNumbers();
     }

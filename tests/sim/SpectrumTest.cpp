@@ -63,8 +63,8 @@ TEST(SpectralChannelsTest, IntegralsOfBoxesAndLines) {
         {940.0, 940.0, 3.0, 380.0},    // one line in the infrared
         {600.0, 620.0, 2.0, 380.0},    // a narrow band
         {380.0, 1100.0, 0.5, 380.0},   // everything: both ends at half weight
-        {650.0, 750.0, 1.0, 700.0},    // only its part from 700 nm
-        {380.0, 1100.0, 1.0, 700.0},   // the infrared part of a flat light
+        {650.0, 750.0, 1.0, 700.0},    // only what lies from 700 nm up
+        {380.0, 1100.0, 1.0, 700.0},   // the infrared share of a flat light
         {1090.0, 1100.0, 1.0, 380.0},  // beyond silicon's reach: nothing
     };
     const SpectralChannels& r = channelResponsivities();
@@ -366,7 +366,7 @@ TEST(SpectralChannelsTest, NotACombinationOfTheColourMatchingFunctions) {
     }
 }
 
-// The part of the colour channels' signal from 700 nm up: large for a hot
+// The share of the colour channels' signal from 700 nm up: large for a hot
 // filament, small for lamps whose light is all visible.
 TEST(SpectralChannelsTest, IncandescentLightIsMostlyInfrared) {
     const auto infraredShare = [](const Spectrum& light) {

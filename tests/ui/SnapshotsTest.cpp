@@ -251,7 +251,7 @@ std::string withField(const std::string& column, const std::string& field) {
 struct BadFile {
     const char* name;
     std::string text;
-    const char* message;  // the part of the message that says what is wrong and where
+    const char* message;  // the piece of the message that says what is wrong and where
 };
 
 std::vector<BadFile> badFiles() {
