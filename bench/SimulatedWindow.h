@@ -23,7 +23,7 @@ struct SimulatedWindow {
     // osClass 64: the in-program driver; 32: the driver control.
     explicit SimulatedWindow(std::int16_t osClass = 64,
                              const std::filesystem::path& editorFolder = {}) {
-        card->setLight(sim::lightXyz(*sim::parseLight("D65@500lx").light));
+        card->setLight("D65@500lx");
         adb.program = QStringLiteral("/nonexistent/debug-bridge");
         host = std::make_unique<frmAlsDrv>(platform);
         PrismoEnvironment env;

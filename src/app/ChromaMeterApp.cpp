@@ -279,7 +279,7 @@ int runChromaMeter(int argc, char** argv) {
         sim::SimCardConfig config;
         config.vendorId = transport::cardVendorId();
         card = sim::SimCard::create(config, std::make_shared<sim::SteadyClock>());
-        card->setLight(sim::lightXyz(*light));
+        card->setLight(text);
         hidLink = card->makeHidLink();
     } else {
         hidLink = std::make_unique<transport::HidapiLink>();

@@ -55,13 +55,6 @@ double getDouble(std::span<const std::uint8_t> image, std::size_t at) {
     return value;
 }
 
-// Days since 30 December 1899, the fraction the time of day.
-double oleDate(std::chrono::year_month_day day, int hour, int minute, int second) {
-    using namespace std::chrono;
-    const auto days = (sys_days{day} - sys_days{year{1899} / December / 30}).count();
-    return static_cast<double>(days) + (hour * 3600.0 + minute * 60.0 + second) / 86400.0;
-}
-
 // A transform whose columns are the X, Y, Z that one unit of red, green and
 // blue stand for: each channel's chromaticity scaled so that equal channel
 // values give the white point (D65 here).
@@ -98,7 +91,13 @@ std::array<std::array<float, 3>, 3> transformFromPrimaries(
 
 }  // namespace
 
-CardCalibration plausibleCalibration() {
+double oleDate(std::chrono::year_month_day day, int hour, int minute, int second) {
+    using namespace std::chrono;
+    const auto days = (sys_days{day} - sys_days{year{1899} / December / 30}).count();
+    return static_cast<double>(days) + (hour * 3600.0 + minute * 60.0 + second) / 86400.0;
+}
+
+CardCalibration primariesCalibration() {
     using namespace std::chrono;
     CardCalibration cal;
     cal.compensation = 12.0f;

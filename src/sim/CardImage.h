@@ -22,6 +22,7 @@
 // k of the image (offsets 16k to 16k + 15) lies at address 8 k (k + 1).
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -46,9 +47,16 @@ struct CardCalibration {
     double eepromDate = 0.0;
 };
 
-// A believable factory calibration: a different transform on each page, range
-// factors and card gains a few percent away from 1.
-CardCalibration plausibleCalibration();
+// A calibration for a linear sensor whose channels have the chromaticities of
+// display-like primaries, a different set on each page, with range factors
+// and card gains a few percent away from 1: what a linear simulated card
+// carries unless told otherwise (FactoryCalibration.h has the spectral
+// card's).
+CardCalibration primariesCalibration();
+
+// An OLE Automation date: days since 30 December 1899, the fraction the time
+// of day.
+double oleDate(std::chrono::year_month_day day, int hour, int minute, int second);
 
 // Image size of a version (2 to 5), 0 for any other.
 std::size_t imageSize(int version);

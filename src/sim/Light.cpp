@@ -7,6 +7,7 @@
 #include <string>
 
 #include "CieTables.h"
+#include "Spectrum.h"
 
 namespace chroma::sim {
 namespace {
@@ -62,7 +63,8 @@ constexpr std::array<std::string_view, 15> kIlluminantNames{
 
 constexpr const char* kExpectedLight =
     "expected a light: a colour temperature such as 6500K, an illuminant (A, D50, D65, F1 to "
-    "F12), a chromaticity such as xy:0.3127,0.3290 or screen, optionally followed by @500lx";
+    "F12), a white LED (LED3000, LED6000), a chromaticity such as xy:0.3127,0.3290 or screen, "
+    "optionally followed by @500lx";
 
 LightParse fail(std::string message) {
     return {std::nullopt, std::move(message)};
@@ -100,6 +102,10 @@ Chromaticity chromaticityOf(const LightSource& light) {
             return illuminantChromaticity(light.illuminant).value_or(Chromaticity{});
         case LightSource::Kind::Chromaticity:
             return light.xy;
+        case LightSource::Kind::Led: {
+            const std::optional<Spectrum> led = ledSpectrum(light.illuminant);
+            return led ? spectrumChromaticity(*led).value_or(Chromaticity{}) : Chromaticity{};
+        }
         case LightSource::Kind::Screen: {
             const Xyz white = screenXyz(0xFFFFFF, 1.0);
             const double sum = white.X + white.Y + white.Z;
@@ -185,6 +191,13 @@ LightParse parseLight(std::string_view text) {
         }
     }
 
+    for (std::string_view name : kLedNames) {
+        if (equalsUpper(source, name)) {
+            parsed.kind = LightSource::Kind::Led;
+            parsed.illuminant = std::string(name);
+            return {parsed, {}};
+        }
+    }
     for (std::string_view name : kIlluminantNames) {
         if (equalsUpper(source, name)) {
             parsed.kind = LightSource::Kind::Illuminant;

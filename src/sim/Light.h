@@ -7,6 +7,7 @@
 // The same text form names a light on the command line and in tests:
 //   6500K            Planckian radiator at 6500 kelvin
 //   D65, A, F11      CIE illuminant (A, D50, D65, F1 to F12)
+//   LED3000, LED6000 a warm or cool phosphor-converted white LED
 //   xy:0.3127,0.3290 CIE 1931 chromaticity
 //   screen           an sRGB display: the white point window's patch
 // each optionally followed by an illuminance, "@500lx"; 500 lx when none is
@@ -39,11 +40,12 @@ inline constexpr double kMinKelvin = 1000.0;
 inline constexpr double kMaxKelvin = 25000.0;
 
 struct LightSource {
-    enum class Kind { Planckian, Illuminant, Chromaticity, Screen };
+    enum class Kind { Planckian, Illuminant, Chromaticity, Screen, Led };
     Kind kind = Kind::Illuminant;
-    double kelvin = 0.0;       // Planckian
-    std::string illuminant;    // Illuminant: "A", "D50", "D65", "F1" ... "F12"
-    Chromaticity xy;           // Chromaticity
+    double kelvin = 0.0;  // Planckian
+    std::string
+        illuminant;   // Illuminant: "A", "D50", "D65", "F1" ... "F12"; Led: "LED3000", "LED6000"
+    Chromaticity xy;  // Chromaticity
     double lux = kDefaultLux;  // Screen: the display's white
 };
 

@@ -5,6 +5,8 @@
 
 #include "NumberConversion.h"
 #include "SensorChip.h"
+#include "SpectralSensor.h"
+#include "Spectrum.h"
 
 namespace chroma::sim {
 
@@ -137,7 +139,54 @@ std::int64_t SensorModel::conversionTimeUs() const {
     return fourX() ? t / 4 : t;
 }
 
+void SensorModel::useSpectralResponse() {
+    spectral_ = true;
+    setLight(light_);
+}
+
+void SensorModel::setLight(const Spectrum& light) {
+    light_ = spectrumXyz(light);
+    integrals_ = channelIntegrals(light);
+}
+
+void SensorModel::setLight(const Xyz& light) {
+    light_ = light;
+    if (!spectral_)
+        return;
+    const double sum = light.X + light.Y + light.Z;
+    if (!(light.Y > 0.0) || !(sum > 0.0) || !std::isfinite(sum)) {
+        integrals_ = {};
+        return;
+    }
+    const Chromaticity xy{light.X / sum, light.Y / sum};
+    if (const std::optional<Spectrum> smooth = chromaticitySpectrum(xy)) {
+        integrals_ = channelIntegrals(withIlluminance(*smooth, light.Y));
+        return;
+    }
+    // The screen's primaries mixed to the light: weights by Cramer's rule,
+    // none below 0.
+    const ScreenPrimaries& p = screenPrimaries();
+    const Xyz r = spectrumXyz(p.red), g = spectrumXyz(p.green), b = spectrumXyz(p.blue);
+    const auto det = [](const Xyz& c0, const Xyz& c1, const Xyz& c2) {
+        return c0.X * (c1.Y * c2.Z - c2.Y * c1.Z) - c1.X * (c0.Y * c2.Z - c2.Y * c0.Z) +
+               c2.X * (c0.Y * c1.Z - c1.Y * c0.Z);
+    };
+    const double d = det(r, g, b);
+    const double wr = std::max(0.0, det(light, g, b) / d);
+    const double wg = std::max(0.0, det(r, light, b) / d);
+    const double wb = std::max(0.0, det(r, g, light) / d);
+    integrals_ = channelIntegrals(wr * p.red + wg * p.green + wb * p.blue);
+}
+
+std::uint8_t SensorModel::trimsInForce() const {
+    using namespace chip;
+    return (regs_[kRegExtRangeA] & kTrimSourceBit) ? regs_[kRegTrim] : fusedTrims_;
+}
+
 std::array<double, 3> SensorModel::channelValues(int range) const {
+    if (spectral_)
+        return spectralChannelValues(integrals_, range, regs_[chip::kRegIrComp],
+                                     trimGains(trimsInForce(), fusedTrims_));
     const auto& m = response_[static_cast<std::size_t>(range)];
     if (!m)
         return {};

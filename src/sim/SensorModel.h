@@ -6,8 +6,8 @@
 //   0x01  configuration: bits 0-2 mode (0 none, 1 green only, 5 all three;
 //         other codes convert nothing), bit 3 range (0 low, 1 high), bit 4
 //         resolution (0 16-bit, 1 12-bit)
-//   0x02  IR compensation, a whole byte (stored; the simulated light has no
-//         infrared part for it to act on)
+//   0x02  IR compensation, a whole byte: the share of the infrared diode's
+//         signal taken off each colour channel (SpectralSensor.h)
 //   0x09/0x0A green, 0x0B/0x0C red, 0x0D/0x0E blue count, low byte first
 //   0x19  extended range (0x40 together with 0x1C = 0x02 selects the low
 //         range with high sensitivity); bit 6 is also the trim source:
@@ -19,8 +19,12 @@
 // Registers 0x19 to 0x1D are test registers: writes are ignored and reads
 // give 0 while test mode is closed. Their values stay when it closes.
 //
-// The trims are registers only here: they do not change the counts.
+// The trims in force (0x1D) scale the channels' gains (trimGains).
 //
+// Channel values: a spectral sensor (the card's) integrates the light's
+// spectrum against its photodiodes and takes the IR compensation and the
+// trims into account (SpectralSensor.h); a linear sensor (for tests that must
+// set each channel exactly) answers response[range] . XYZ and ignores both.
 // Counts: each channel's value in range units becomes
 //   code = value / fullScale[range] * maxCode[resolution]
 // (full scales 375, 10250 and 155; maximum codes 65535, 4095 and 255) plus a
@@ -41,6 +45,7 @@
 #include "Noise.h"
 #include "SensorChip.h"
 #include "SimClock.h"
+#include "SpectralChannels.h"
 
 namespace chroma::sim {
 
@@ -64,15 +69,28 @@ class SensorModel final : public I2cDevice {
     bool write(std::span<const std::uint8_t> address, std::span<const std::uint8_t> data) override;
     bool read(std::span<const std::uint8_t> address, std::span<std::uint8_t> data) override;
 
-    // What the sensor sees, and how it turns that into channel values in range
-    // units on each range (red, green, blue = response[range] . XYZ). A range
-    // without a response reads 0.
-    void setLight(const Xyz& light) { light_ = light; }
+    // What the sensor sees. A spectral sensor takes a light given by its X, Y,
+    // Z as the smooth spectrum of that chromaticity (chromaticitySpectrum), or,
+    // where no smooth spectrum has it, as the screen's three primaries mixed
+    // to it (none of them below 0).
+    void setLight(const Xyz& light);
+    void setLight(const Spectrum& light);
     const Xyz& light() const { return light_; }
+    // A linear sensor: red, green, blue = response[range] . XYZ; a range
+    // without a response reads 0.
     void setResponse(const std::array<std::optional<Matrix3>, 3>& response) {
         response_ = response;
+        spectral_ = false;
     }
+    // The spectral sensor of a real card.
+    void useSpectralResponse();
+    bool spectral() const { return spectral_; }
+    // The channel values in range units on a range, with the IR compensation
+    // and trims the registers hold now.
     std::array<double, 3> channelValues(int range) const;
+    // The trims in force: the trim register with the trim source bit set,
+    // else the fused trims.
+    std::uint8_t trimsInForce() const;
 
     // Power-on state: every register 0, test mode closed, no conversion yet.
     void powerOn();
@@ -105,6 +123,8 @@ class SensorModel final : public I2cDevice {
     std::int64_t conversionsDone_ = 0;
     Xyz light_;
     std::array<std::optional<Matrix3>, 3> response_;
+    bool spectral_ = false;
+    ChannelIntegrals integrals_;
 };
 
 }  // namespace chroma::sim

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "SpectralSensor.h"
+
 namespace chroma::sim {
 namespace {
 
@@ -102,19 +104,39 @@ SimCard::SimCard(SimCardConfig config, std::shared_ptr<SimClock> clock)
       sensor_(*clock_, config_.seed, config_.noise, config_.fusedTrims),
       eeprom_(config_.eepromOneByteAddress ? 1 : 2, config_.blankByte),
       garbleNoise_(config_.seed ^ 0x9E3779B97F4A7C15ull) {
+    if (!config_.calibration && config_.response == SensorResponse::Linear)
+        config_.calibration = primariesCalibration();
+    if (!config_.calibration) {
+        // The factory calibrates each range with the trims the program keeps
+        // in force there: the fused ones, except in the sensitive low range,
+        // whose extended-range bit also selects the trim register, which the
+        // program clears for a version 3 image and fills with the fused
+        // trims for any other.
+        FactoryConditions conditions;
+        conditions.imageVersion = config_.imageVersion;
+        if (config_.imageVersion == 3)
+            conditions.trimGain[2] = trimGains(0x00, config_.fusedTrims);
+        config_.calibration = factoryCalibration(conditions);
+    }
     if (config_.imageVersion != 0)
-        placeImage(eeprom_.memory(), encodeImage(config_.calibration, config_.imageVersion));
+        placeImage(eeprom_.memory(), encodeImage(*config_.calibration, config_.imageVersion));
 
-    // The sensor answers to the calibration its own memory holds.
     const auto image = readImage(eeprom_.memory());
     const auto decoded = image ? decodeImage(*image) : std::nullopt;
-    sensorCalibration_ = decoded.value_or(config_.calibration);
-    std::array<std::optional<Matrix3>, 3> response;
-    for (int page = 0; page < 3; ++page)
-        response[page] = inverseConversion(sensorCalibration_, page);
-    sensor_.setResponse(response);
-    sensor_.setLight(config_.light.value_or(
-        xyzFromChromaticity(illuminantChromaticity("D65").value_or(Chromaticity{}), kDefaultLux)));
+    sensorCalibration_ = decoded.value_or(*config_.calibration);
+    if (config_.response == SensorResponse::Linear) {
+        // The linear sensor answers to the calibration its own memory holds.
+        std::array<std::optional<Matrix3>, 3> response;
+        for (int page = 0; page < 3; ++page)
+            response[page] = inverseConversion(sensorCalibration_, page);
+        sensor_.setResponse(response);
+    } else {
+        sensor_.useSpectralResponse();
+    }
+    if (config_.light)
+        sensor_.setLight(*config_.light);
+    else
+        sensor_.setLight(*lightSpectrum(*parseLight("D65").light));
 
     mcu_.attach(config_.sensorAddress, &sensor_);
     mcu_.attach(config_.eepromAddress, &eeprom_);
@@ -132,7 +154,15 @@ std::string SimCard::setLight(std::string_view text) {
     const LightParse parsed = parseLight(text);
     if (!parsed.light)
         return parsed.error;
-    setLight(lightXyz(*parsed.light));
+    if (parsed.light->kind == LightSource::Kind::Screen) {
+        setLight(Spectrum{});  // dark until the screen shows a patch
+        return {};
+    }
+    const std::optional<Spectrum> spectrum = lightSpectrum(*parsed.light);
+    if (spectrum && sensor_.spectral())
+        setLight(*spectrum);
+    else
+        setLight(lightXyz(*parsed.light));
     return {};
 }
 

@@ -27,12 +27,14 @@
 #include "CardImage.h"
 #include "CardMicrocontroller.h"
 #include "EepromModel.h"
+#include "FactoryCalibration.h"
 #include "HidLink.h"
 #include "Light.h"
 #include "Noise.h"
 #include "SensorChip.h"
 #include "SensorModel.h"
 #include "SimClock.h"
+#include "Spectrum.h"
 #include "UsbLink.h"
 
 namespace chroma::sim {
@@ -63,6 +65,15 @@ struct RefusedWrites {
     int count = 0;            // how many writes are still refused
 };
 
+// How the card's sensor answers its light:
+//   Spectral  as a real one: its photodiodes integrate the light's spectrum
+//             (SpectralSensor.h), so its readings are exact only under the
+//             lights the factory calibrated it with
+//   Linear    the exact inverse of the calibration the card's memory holds,
+//             so every light reads back exactly: for tests that must know
+//             each channel's value from X, Y, Z alone
+enum class SensorResponse { Spectral, Linear };
+
 struct SimCardConfig {
     CardForm form = CardForm::Hid;
     std::uint16_t vendorId = link::kDefaultCardVendorId;
@@ -71,7 +82,11 @@ struct SimCardConfig {
     bool eepromOneByteAddress = false;  // true: a 256-byte memory with one address byte
     int imageVersion = 5;               // 2, 3, 4 (old page stepping) or 5; 0 a blank memory
     std::uint8_t blankByte = 0xFF;      // what the memory holds where no image lies
-    CardCalibration calibration = plausibleCalibration();
+    // The calibration in the card's memory; by default the one the factory
+    // fitted for this card's sensor (factoryCalibration), or for a linear
+    // sensor primariesCalibration.
+    std::optional<CardCalibration> calibration;
+    SensorResponse response = SensorResponse::Spectral;
     std::uint8_t fusedTrims = 0x69;
     std::uint64_t seed = 1;
     SensorNoise noise{};
@@ -92,6 +107,7 @@ class SimCard : public std::enable_shared_from_this<SimCard> {
     static constexpr const char* kHidPath = "sim:evaluation-card";
 
     void setLight(const Xyz& light) { sensor_.setLight(light); }
+    void setLight(const Spectrum& light) { sensor_.setLight(light); }
     // A light in its text form ("D65", "6500K@200lx", ...); on bad text the
     // light stays as it was and the one-line error is returned, else "".
     std::string setLight(std::string_view text);
@@ -122,8 +138,9 @@ class SimCard : public std::enable_shared_from_this<SimCard> {
     SensorModel& sensor() { return sensor_; }
     EepromModel& eeprom() { return eeprom_; }
     CardMicrocontroller& microcontroller() { return mcu_; }
-    // The calibration the sensor answers to: the one decoded from the card's
-    // own image, or the configured one when the memory holds no image.
+    // The calibration the card was made with: the one decoded from the card's
+    // own image, or the configured one when the memory holds no image. A
+    // linear sensor answers to it.
     const CardCalibration& sensorCalibration() const { return sensorCalibration_; }
 
     // Used by the links.
@@ -167,7 +184,7 @@ inline std::function<void(std::int32_t)> screenPatchFeed(std::shared_ptr<SimCard
     if (light.kind != LightSource::Kind::Screen)
         return {};
     return [card = std::move(card), whiteLux = light.lux](std::int32_t packed) {
-        card->setLight(screenXyz(packed, whiteLux));
+        card->setLight(screenSpectrum(packed, whiteLux));
     };
 }
 

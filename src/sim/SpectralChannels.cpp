@@ -61,17 +61,23 @@ const DyeTransmissions& dyeTransmissions() {
     return dyes;
 }
 
+Spectrum infraredCut() {
+    return sampledSpectrum([](double nm) { return 0.02 + 0.98 * fall(nm, 695.0, 8.0); });
+}
+
 const SpectralChannels& channelResponsivities() {
     static const SpectralChannels channels = [] {
         const Spectrum silicon = siliconResponsivity();
         const DyeTransmissions& dyes = dyeTransmissions();
+        const Spectrum cut = infraredCut();
         SpectralChannels c;
         for (std::size_t i = 0; i < kSpectrumSamples; ++i) {
             const double si = silicon.values[i];
+            const double coated = si * cut.values[i];
             const double r = dyes.red.values[i], g = dyes.green.values[i], b = dyes.blue.values[i];
-            c.red.values[i] = si * r;
-            c.green.values[i] = si * g;
-            c.blue.values[i] = si * b;
+            c.red.values[i] = coated * r;
+            c.green.values[i] = coated * g;
+            c.blue.values[i] = coated * b;
             c.infrared.values[i] = si * r * g * b;
         }
         return c;

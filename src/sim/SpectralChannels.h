@@ -6,9 +6,11 @@
 // (W m^-2 nm^-1) gives each diode a photocurrent density in A/m^2.
 //
 // Like real dyes, the colour filters turn transparent again in the near
-// infrared, and silicon is most sensitive there: an incandescent light gives
-// every colour channel an infrared share, which the infrared diode measures so
-// that a scaled share of it can be taken off each channel.
+// infrared, and silicon is most sensitive there. An infrared-cut coating over
+// the colour diodes stops most of it, but not all: an incandescent light still
+// gives every colour channel an infrared share, which the infrared diode
+// (without the coating) measures so that a scaled share of it can be taken
+// off each channel.
 
 #include "Spectrum.h"
 
@@ -28,13 +30,18 @@ struct DyeTransmissions {
 // Each between 0 and 1; see SpectralChannels.cpp for the shapes.
 const DyeTransmissions& dyeTransmissions();
 
+// The colour diodes' infrared-cut coating: clear below 670 nm, 2 % from
+// about 730 nm, half way at 695 nm.
+Spectrum infraredCut();
+
 struct SpectralChannels {
     Spectrum red;
     Spectrum green;
     Spectrum blue;
     Spectrum infrared;  // silicon under red, green and blue dyes stacked
 };
-// Silicon times each dye's transmission.
+// Silicon times each dye's transmission, and the coating for the colour
+// diodes.
 const SpectralChannels& channelResponsivities();
 
 struct ChannelIntegrals {

@@ -273,17 +273,23 @@ std::optional<Spectrum> chromaticitySpectrum(Chromaticity xy) {
         return std::nullopt;
     const Spectrum base = planckianSpectrum(nearestKelvin(xy));
     // t runs smoothly from about -1.5 at 380 nm through 0 at 560 nm to 1.7 at
-    // 780 nm and levels off in the infrared, so the tilt stays bounded there.
+    // 780 nm. Beyond 780 nm the light fades with a 40 nm length: a coloured
+    // light made for its colour (an LED, a filtered lamp) has little
+    // infrared.
     const Spectrum t =
         sampledSpectrum([](double nm) { return 2.2 * std::tanh((nm - 560.0) / 220.0); });
+    const std::size_t redEnd = gridIndex(780.0);
     const auto tilted = [&](double a, double b) {
         double top = -HUGE_VAL;
-        for (double u : t.values)
-            top = std::max(top, a * u + b * u * u);
+        for (std::size_t i = 0; i <= redEnd; ++i)
+            top = std::max(top, a * t.values[i] + b * t.values[i] * t.values[i]);
         Spectrum s;
         for (std::size_t i = 0; i < kSpectrumSamples; ++i) {
-            const double u = t.values[i];
-            s.values[i] = base.values[i] * std::exp(a * u + b * u * u - top);
+            const std::size_t k = std::min(i, redEnd);
+            const double u = t.values[k];
+            s.values[i] = base.values[k] * std::exp(a * u + b * u * u - top);
+            if (i > redEnd)
+                s.values[i] *= std::exp(-(Spectrum::wavelength(i) - 780.0) / 40.0);
         }
         return s;
     };
@@ -355,6 +361,9 @@ std::optional<Spectrum> lightSpectrum(const LightSource& light) {
             break;
         case LightSource::Kind::Chromaticity:
             shape = chromaticitySpectrum(light.xy);
+            break;
+        case LightSource::Kind::Led:
+            shape = ledSpectrum(light.illuminant);
             break;
         case LightSource::Kind::Screen:
             return Spectrum{};

@@ -53,12 +53,13 @@ struct Light {
     const char* text;
     double x, y, cct, lux;
 };
-// x, y of D65 and A as the CIE publishes them; the 4000 K Planckian radiator
-// from Planck's law through the CIE 1931 2-degree observer.
+// x, y of D65 and A as the CIE publishes them: the card's calibration
+// lights, which its sensor reads right in every range (under other lights
+// it shows its own errors, as a real sensor does).
 const Light kLights[] = {
     {"D65@500lx", 0.3127, 0.3290, 6504, 500},
     {"A@100lx", 0.4476, 0.4074, 2856, 100},
-    {"4000K@1000lx", 0.3805, 0.3768, 4000, 1000},
+    {"A@1000lx", 0.4476, 0.4074, 2856, 1000},
 };
 
 // A fresh folder under the system's temporary folder, removed at the end.

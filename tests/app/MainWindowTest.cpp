@@ -35,9 +35,9 @@ TEST(MainWindow, ControlsCarryTheirNamesAndCaptions) {
     EXPECT_EQ(b.control<QCheckBox>("cbAutoRng_1")->text(), "High");
     EXPECT_EQ(b.window->tmrRead()->interval(), 100);
     EXPECT_TRUE(b.window->tmrRead()->isActive());
-    // the load sequence leaves the high range and the card's compensation (12)
+    // the load sequence leaves the high range and the card's compensation (100)
     EXPECT_EQ(b.window->currentRange(), 1);
-    EXPECT_EQ(b.control<QLineEdit>("txtComp")->text(), "12");
+    EXPECT_EQ(b.control<QLineEdit>("txtComp")->text(), "100");
     EXPECT_TRUE(b.messages.shown().empty());
 }
 
@@ -179,7 +179,7 @@ TEST(MainWindow, RunHold) {
     hold->setChecked(false);
     EXPECT_EQ(hold->text(), "Run");
     EXPECT_TRUE(b.window->tmrRead()->isActive());
-    EXPECT_EQ(b.control<QLineEdit>("txtComp")->text(), "12");  // applied again
+    EXPECT_EQ(b.control<QLineEdit>("txtComp")->text(), "100");  // applied again
 }
 
 TEST(MainWindow, CsvLineFollowsTheSlots) {

@@ -38,7 +38,7 @@ struct CycleBench : test::CardSurroundings {
         als::selectDriver(*control, 64);
 
         // the card's calibration in force, as its memory gives it
-        const sim::CardCalibration& c = card->config().calibration;
+        const sim::CardCalibration& c = card->sensorCalibration();
         CalibrationTable& table = session.colour.table();
         for (std::size_t page = 0; page < 3; ++page) {
             table.cardGain[page] = c.cardGain[page];
@@ -58,7 +58,8 @@ struct CycleBench : test::CardSurroundings {
         cycle->selectRange(false, false);
         cycle->applySpeed(0);
         cycle->selectChannels(true);
-        cycle->applyCompensation(0);
+        // the IR compensation the card was calibrated with
+        cycle->applyCompensation(static_cast<std::int32_t>(card->sensorCalibration().compensation));
     }
 
     // Readings 100 ms apart until one comes (at most ten ticks).
@@ -310,7 +311,7 @@ TEST(HeadlessMeter, RangesAndRestartsOnANewLight) {
     const auto mode = [&] { return h.card->sensor().registerValue(0x01) & 0x07; };
     const sim::LightParse a = sim::parseLight("A@50lx");
     ASSERT_TRUE(a.light);
-    h.card->setLight(sim::lightXyz(*a.light));
+    h.card->setLight("A@50lx");
     // the first reading may still be of the light before
     for (int i = 0; i < 3 && h.meter->cycle().measuring(); ++i)
         h.tick(1);
@@ -384,8 +385,8 @@ TEST(HeadlessMeter, ReadsEachIntervalButNeverTheSameConversionTwice) {
         const std::int64_t intervalUs = std::llround(c.intervalMs.value_or(100.0) * 1000);
         const std::int64_t conversion = conversionUs[c.speed];
         const double luxes[] = {4500, 5500};
-        const sim::Xyz lights[] = {sim::lightXyz(*sim::parseLight("D65@4500lx").light),
-                                   sim::lightXyz(*sim::parseLight("D65@5500lx").light)};
+        const sim::Spectrum lights[] = {*sim::lightSpectrum(*sim::parseLight("D65@4500lx").light),
+                                        *sim::lightSpectrum(*sim::parseLight("D65@5500lx").light)};
         struct Read {
             std::int64_t start, end;
         };

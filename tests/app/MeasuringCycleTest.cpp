@@ -33,10 +33,22 @@ sim::Xyz lightOf(const std::string& text) {
     return parsed.light ? sim::lightXyz(*parsed.light) : sim::Xyz{};
 }
 
+// A card whose sensor answers to its calibration: the light decides each
+// channel's value and every range reads the light alike, as the measuring
+// cycle's logic wants to be checked.
+sim::SimCardConfig linearCard() {
+    sim::SimCardConfig config;
+    config.response = sim::SensorResponse::Linear;
+    return config;
+}
+
 sim::SimCardConfig cardWith(std::uint64_t seed, const sim::CardCalibration& calibration) {
     sim::SimCardConfig config;
     config.seed = seed;
     config.calibration = calibration;
+    // a sensor that answers to the calibration: each card's ranges read the
+    // light as the calibration says
+    config.response = sim::SensorResponse::Linear;
     return config;
 }
 
@@ -113,7 +125,7 @@ struct ReadingChecker {
         right = right && y >= 0.99 * *lowest && y <= 1.01 * *highest;
         const auto& s = b.window->slotValues();
         const double gain =
-            b.card->config().calibration.cardGain.at(static_cast<std::size_t>(range));
+            b.card->sensorCalibration().cardGain.at(static_cast<std::size_t>(range));
         right = right && std::fabs(s[21] * gain - s[20]) <= 1e-5 * s[20];
         if (!right)
             wrong.push_back(line + "  (light " + std::to_string(lux) + " lx)");
@@ -300,7 +312,7 @@ TEST(MeasuringCycle, LightChangeRestartsMeasuring) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.light);
-        Bench b(64, {}, "6500K@500lx");
+        Bench b(64, linearCard(), "6500K@500lx");
         const auto mode = [&] { return b.card->sensor().registerValue(0x01) & 0x07; };
         b.tick(3);
         EXPECT_EQ(b.window->cctReference(), 2);
@@ -333,7 +345,7 @@ TEST(MeasuringCycle, LightChangeRestartsMeasuring) {
 TEST(MeasuringCycle, CrosshairMarksOneReading) {
     for (int display : {1, 0}) {  // "xy", "uv"
         SCOPED_TRACE(display == 1 ? "xy" : "uv");
-        Bench b(64, {}, "6500K@500lx");
+        Bench b(64, linearCard(), "6500K@500lx");
         b.window->selectDisplay(display);
         ChromaDiagram* diagram =
             display == 1 ? b.window->graphs().picChroma() : b.window->graphs().picUVspace();

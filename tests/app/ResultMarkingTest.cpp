@@ -23,10 +23,28 @@ std::vector<std::string> fields(const std::string& line) {
 // CSV columns, from the header
 constexpr std::size_t kX = 14, kY = 15, kU = 16, kV = 17, kCct = 18, kDuv = 19, kLux = 20;
 
+// A card whose sensor reads every light exactly (a linear sensor), its
+// channels the sRGB primaries' linear light, so that a test's light decides
+// which channel reads what: a red beyond sRGB's gamut leaves green at 0.
+sim::SimCardConfig exactCard() {
+    sim::SimCardConfig config;
+    config.response = sim::SensorResponse::Linear;
+    sim::CardCalibration cal = sim::plausibleCalibration();
+    cal.compensation = 0.0f;
+    cal.cardGain = {1.0f, 1.0f, 1.0f};
+    cal.range = {1.0f, 1.0f, 1.0f};
+    for (auto& page : cal.transform)
+        page = {{{0.4124f, 0.3576f, 0.1805f},
+                 {0.2126f, 0.7152f, 0.0722f},
+                 {0.0193f, 0.1192f, 0.9505f}}};
+    config.calibration = cal;
+    return config;
+}
+
 // A reading of a window on the simulated card under the light, after a few
 // ticks: the last logged line.
 struct Reading {
-    explicit Reading(const std::string& light) : bench(64, {}, light) {
+    explicit Reading(const std::string& light) : bench(64, exactCard(), light) {
         bench.window->onMeasurement = [this](const std::string& l) { line = l; };
         bench.tick(6);
         columns = fields(line);

@@ -179,7 +179,7 @@ class SilentCard : public ::testing::TestWithParam<std::int16_t> {};
 TEST_P(SilentCard, HoldsEachTickBrieflyReadsNothingAndIsToldOnce) {
     DriverRig rig(RigOptions{true, sim::CardForm::Hid, "no-phone", true});
     als::selectDriver(*rig.control, GetParam());
-    ASSERT_EQ(rig.card->setLight("A@200lx"), "");
+    ASSERT_EQ(rig.card->setLight("A@150lx"), "");
     Cycle cycle(rig);
     cycle.setUp();
     rig.card->advanceMs(200);
@@ -224,7 +224,7 @@ INSTANTIATE_TEST_SUITE_P(BothDrivers, SilentCard, ::testing::Values(64, 32), [](
 TEST(BulkCard, UnpluggedIsToldOncePluggedBackIsFoundAgain) {
     DriverRig rig(RigOptions{true, sim::CardForm::Bulk, "no-phone", true});
     als::selectDriver(*rig.control, 32);
-    ASSERT_EQ(rig.card->setLight("A@200lx"), "");
+    ASSERT_EQ(rig.card->setLight("A@150lx"), "");
     Cycle cycle(rig);
     cycle.setUp();
     rig.card->advanceMs(200);

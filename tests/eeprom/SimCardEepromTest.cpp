@@ -44,6 +44,7 @@ TEST(SimCardEeprom, ReadsEveryVersionWithItsPageStepping) {
         SCOPED_TRACE(version);
         sim::SimCardConfig config;
         config.imageVersion = version;
+        config.calibration = expected;
         Bench b(config);
         b.eeprom.getEEprom(nullptr);
         EXPECT_EQ(b.eeprom.version(), version);

@@ -92,7 +92,7 @@ TEST(CardMemoryTest, VersionFiveImageLiesFromAddressZero) {
     ASSERT_EQ(image.size(), 168u);
     EXPECT_EQ(image[0], 0x00);
     EXPECT_EQ(image[1], 0x05);
-    EXPECT_EQ(image, encodeImage(c.card->config().calibration, 5));
+    EXPECT_EQ(image, encodeImage(c.card->sensorCalibration(), 5));
     EXPECT_EQ(c.i2cRead(0xA4, 168, 2, 1), std::vector<std::uint8_t>{0xFF});
 }
 
@@ -105,7 +105,7 @@ TEST(CardMemoryTest, OlderImagesLieWhereTheOldPageSteppingPutsThem) {
     for (const Case& v : {Case{2, 58, 96}, Case{3, 138, 576}, Case{4, 162, 880}}) {
         SCOPED_TRACE(v.version);
         HidCard c(config(v.version));
-        const auto expected = encodeImage(c.card->config().calibration, v.version);
+        const auto expected = encodeImage(c.card->sensorCalibration(), v.version);
         EXPECT_EQ(pageRead(c, 0xA4, 2, v.size, true), expected);
         EXPECT_NE(pageRead(c, 0xA4, 2, v.size, false), expected)
             << "read straight through, the image is not there";
@@ -119,7 +119,7 @@ TEST(CardMemoryTest, OlderImagesLieWhereTheOldPageSteppingPutsThem) {
 
 TEST(CardMemoryTest, OneByteAddressingHoldsAVersionFiveImage) {
     HidCard c(config(5, true));
-    EXPECT_EQ(pageRead(c, 0xA4, 1, 168, false), encodeImage(c.card->config().calibration, 5));
+    EXPECT_EQ(pageRead(c, 0xA4, 1, 168, false), encodeImage(c.card->sensorCalibration(), 5));
 }
 
 TEST(CardMemoryTest, MemoryAtTheOtherAddress) {

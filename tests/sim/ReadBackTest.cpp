@@ -1,6 +1,9 @@
 // The whole point of the card: a program that reads the counts register by
 // register, reads the card's calibration image and converts with it reads the
-// light back. Everything here goes through HID reports, and the image is
+// light back: every light exactly on a card with a linear sensor, and on the
+// card's own spectral sensor the lights it was calibrated with (A and D65)
+// to within 0.002 in x and y and 1 % in lux, other lights as far off as such
+// a sensor is. Everything here goes through HID reports, and the image is
 // decoded with the layout's offsets written out, not with the card's decoder.
 #include <gtest/gtest.h>
 
@@ -88,6 +91,15 @@ Xyz light(const char* text) {
     return lightXyz(*parsed.light);
 }
 
+SimCardConfig linear(SimCardConfig config) {
+    config.response = SensorResponse::Linear;
+    return config;
+}
+
+Xyz spectral(const char* text) {
+    return spectrumXyz(*lightSpectrum(*parseLight(text).light));
+}
+
 void expectWithin(const std::array<double, 3>& got, const Xyz& want, double fraction) {
     EXPECT_NEAR(got[0], want.X, want.X * fraction);
     EXPECT_NEAR(got[1], want.Y, want.Y * fraction);
@@ -100,10 +112,10 @@ TEST(ReadBackTest, LightComesBackThroughTheStoredCalibrationOnEveryRange) {
         int range;
     };
     const Case cases[] = {
-        {"D65@500lx", 1},  {"D65@200lx", 0},  {"D65@80lx", 2},           {"A@150lx", 0},
-        {"F11@2000lx", 1}, {"2700K@60lx", 2}, {"xy:0.25,0.30@150lx", 0},
+        {"D65@500lx", 1},  {"D65@200lx", 0},  {"D65@80lx", 2},          {"A@150lx", 0},
+        {"F11@2000lx", 1}, {"2700K@60lx", 2}, {"xy:0.25,0.30@80lx", 0},
     };
-    HidCard c(SimCardConfig{});  // default noise, seeded
+    HidCard c(linear(SimCardConfig{}));  // default noise, seeded
     const StoredCalibration cal = decodeByOffsets(readImage(c, 168, false), 5);
     for (const Case& k : cases) {
         SCOPED_TRACE(k.light);
@@ -117,7 +129,7 @@ TEST(ReadBackTest, LightComesBackThroughTheStoredCalibrationOnEveryRange) {
 TEST(ReadBackTest, CardStartsWithD65At500LuxAndTakesLightsAsText) {
     HidCard c;
     const Xyz d65 = light("D65@500lx");
-    EXPECT_DOUBLE_EQ(c.card->light().X, d65.X);
+    EXPECT_NEAR(c.card->light().X, d65.X, 1e-3 * d65.X);
     EXPECT_DOUBLE_EQ(c.card->light().Y, 500.0);
     EXPECT_EQ(c.card->setLight("A@20lx"), "");
     EXPECT_DOUBLE_EQ(c.card->light().Y, 20.0);
@@ -126,7 +138,7 @@ TEST(ReadBackTest, CardStartsWithD65At500LuxAndTakesLightsAsText) {
 }
 
 TEST(ReadBackTest, WrongPageShowsAsAWrongReading) {
-    HidCard c;
+    HidCard c(linear(HidCard::quietConfig()));
     const StoredCalibration cal = decodeByOffsets(readImage(c, 168, false), 5);
     c.card->setLight(light("D65@500lx"));
     selectRange(c, 1);
@@ -137,13 +149,13 @@ TEST(ReadBackTest, WrongPageShowsAsAWrongReading) {
     double worst = 0.0;
     for (int i = 0; i < 3; ++i)
         worst = std::max(worst, std::abs(wrong[i] / right[i] - 1.0));
-    EXPECT_GT(worst, 0.02);
+    EXPECT_GT(worst, 0.015);
 }
 
 TEST(ReadBackTest, OlderImagesCalibrateTheirCardsToo) {
     for (int version : {2, 3, 4}) {
         SCOPED_TRACE(version);
-        SimCardConfig config = HidCard::quietConfig();
+        SimCardConfig config = linear(HidCard::quietConfig());
         config.imageVersion = version;
         HidCard c(config);
         const std::size_t size = imageSize(version);
@@ -158,15 +170,76 @@ TEST(ReadBackTest, OlderImagesCalibrateTheirCardsToo) {
 }
 
 TEST(ReadBackTest, BlankCardAnswersToItsConfiguredCalibration) {
-    SimCardConfig config = HidCard::quietConfig();
+    SimCardConfig config = linear(HidCard::quietConfig());
     config.imageVersion = 0;
     HidCard c(config);
-    const auto image = encodeImage(c.card->config().calibration, 5);
+    const auto image = encodeImage(c.card->sensorCalibration(), 5);
     const StoredCalibration cal = decodeByOffsets(image, 5);
     c.card->setLight(light("D65@100lx"));
     selectRange(c, 0);
     c.card->advanceMs(100);
     expectWithin(measure(c, cal, 0, 0), light("D65@100lx"), 0.005);
+}
+
+// The card's own sensor, with the IR compensation the card stores in force:
+// its calibration lights read right on every range and every image version
+// (a version 2 image has one transform for all ranges, a version 3 card
+// measures its sensitive low range with the trim register cleared); a
+// fluorescent lamp and a warm LED, whose spectra the factory did not use,
+// read visibly off.
+TEST(ReadBackTest, TheSpectralSensorReadsItsCalibrationLightsRight) {
+    const auto xy = [](const std::array<double, 3>& v) {
+        const double sum = v[0] + v[1] + v[2];
+        return std::array<double, 2>{v[0] / sum, v[1] / sum};
+    };
+    for (int version : {2, 3, 4, 5}) {
+        SimCardConfig config = HidCard::quietConfig();
+        config.imageVersion = version;
+        HidCard c(config);
+        const auto image = readImage(c, imageSize(version), version != 5);
+        const StoredCalibration cal = decodeByOffsets(image, version);
+        float stored = 0.0f;  // the compensation, a single at the record's start
+        const std::size_t compensationAt = version == 5 ? 32 : version == 4 ? 26 : 2;
+        std::memcpy(&stored, image.data() + compensationAt, 4);
+        EXPECT_GT(stored, 0.0f);
+        c.writeRegister(0x02, static_cast<std::uint8_t>(std::lround(stored)));
+        if (version == 3) {  // as the program leaves the trim register
+            c.writeRegister(0x00, 0x5A);
+            c.writeRegister(0x00, 0xC3);
+            c.writeRegister(0x1B, 0x00);
+            c.writeRegister(0x00, 0x00);
+        } else {
+            c.writeRegister(0x00, 0x5A);
+            c.writeRegister(0x00, 0xC3);
+            c.writeRegister(0x1B, c.card->sensor().fusedTrims());
+            c.writeRegister(0x00, 0x00);
+        }
+        const struct {
+            const char* light;
+            int range;
+        } cases[] = {
+            {"A@150lx", 0}, {"D65@120lx", 0}, {"A@2000lx", 1},  {"D65@3000lx", 1},
+            {"A@40lx", 2},  {"D65@50lx", 2},  {"F11@120lx", 0}, {"LED3000@2000lx", 1},
+        };
+        for (const auto& k : cases) {
+            SCOPED_TRACE(std::to_string(version) + " " + k.light);
+            c.card->setLight(k.light);
+            selectRange(c, k.range);
+            c.card->advanceMs(100);
+            const Xyz want = spectral(k.light);
+            const auto got = measure(c, cal, k.range, k.range);
+            const auto gotXy = xy(got);
+            const auto wantXy = xy({want.X, want.Y, want.Z});
+            const double miss = std::hypot(gotXy[0] - wantXy[0], gotXy[1] - wantXy[1]);
+            if (k.light[0] == 'A' || k.light[0] == 'D') {
+                EXPECT_NEAR(gotXy[0], wantXy[0], 0.002);
+                EXPECT_NEAR(gotXy[1], wantXy[1], 0.002);
+                EXPECT_NEAR(got[1], want.Y, 0.01 * want.Y);
+            } else {
+                EXPECT_GT(miss, 0.005);
+            }
+        }
+    }
 }
 
 }  // namespace

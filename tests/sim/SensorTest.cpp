@@ -51,7 +51,7 @@ class SensorTest : public ::testing::Test {
         write(kRegTestKey, {kTestModeUnlock[1]});
     }
     void closeTestMode() { write(kRegTestKey, {0x00}); }
-    void setRgb(double red, double green, double blue) { sensor.setLight({red, green, blue}); }
+    void setRgb(double red, double green, double blue) { sensor.setLight(Xyz{red, green, blue}); }
 
     ManualClock clock;
     SensorModel sensor;
@@ -272,7 +272,7 @@ TEST(SensorNoiseTest, SeededNoiseRepeatsAndStaysSmall) {
         for (int i = 0; i < 3; ++i)
             identity[i][i] = 1.0;
         sensor.setResponse({identity, identity, identity});
-        sensor.setLight({200.0, 200.0, 200.0});
+        sensor.setLight(Xyz{200.0, 200.0, 200.0});
         const std::array<std::uint8_t, 1> config{kRegConfig};
         const std::array<std::uint8_t, 1> mode{kModeAll};
         sensor.write(config, mode);

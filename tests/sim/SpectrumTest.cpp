@@ -225,12 +225,15 @@ TEST(SpectrumTest, ChromaticitySpectraHitTheirChromaticity) {
           Chromaticity{0.0, 0.3}, Chromaticity{0.6, 0.5}})
         EXPECT_FALSE(chromaticitySpectrum(impossible)) << impossible.x << "," << impossible.y;
 
-    // On the Planckian locus the spectrum is the blackbody's, infrared and all.
+    // On the Planckian locus the visible spectrum is the blackbody's; beyond
+    // 780 nm it fades with a 40 nm length.
     const Spectrum s = *chromaticitySpectrum(planckianChromaticity(4000.0));
     const Spectrum blackbody = planckianSpectrum(4000.0);
     const double scale = s.at(560.0) / blackbody.at(560.0);
-    for (double nm : {400.0, 700.0, 900.0, 1050.0})
+    for (double nm : {400.0, 550.0, 700.0, 780.0})
         EXPECT_NEAR(s.at(nm) / blackbody.at(nm) / scale, 1.0, 0.01) << nm;
+    for (double nm : {820.0, 900.0, 1050.0})
+        EXPECT_NEAR(s.at(nm) / s.at(780.0), std::exp(-(nm - 780.0) / 40.0), 1e-9) << nm;
 }
 
 TEST(SpectrumTest, TheScreensPrimariesAreSrgbsAndItsWhiteD65) {
@@ -319,9 +322,19 @@ TEST(SpectralChannelsTest, SiliconUnderDyeFilters) {
     EXPECT_GT(c.infrared.at(900.0), 0.3);
     for (double nm = 400.0; nm <= 700.0; nm += 10.0)
         EXPECT_LT(c.infrared.at(nm), 0.01 * c.infrared.at(900.0)) << nm;
+    // The colour diodes lie under the infrared-cut coating: clear in the
+    // visible, a few percent in the near infrared.
+    const Spectrum cut = infraredCut();
+    for (double nm : {400.0, 550.0, 660.0})
+        EXPECT_GT(cut.at(nm), 0.97) << nm;
+    for (double nm : {740.0, 900.0, 1050.0}) {
+        EXPECT_LT(cut.at(nm), 0.03) << nm;
+        EXPECT_GE(cut.at(nm), 0.02) << nm;
+    }
     for (double nm : {450.0, 550.0, 650.0, 900.0}) {
-        EXPECT_DOUBLE_EQ(c.red.at(nm), si.at(nm) * dyes.red.at(nm)) << nm;
-        EXPECT_DOUBLE_EQ(c.blue.at(nm), si.at(nm) * dyes.blue.at(nm)) << nm;
+        const double coated = si.at(nm) * cut.at(nm);
+        EXPECT_NEAR(c.red.at(nm), coated * dyes.red.at(nm), 1e-12) << nm;
+        EXPECT_NEAR(c.blue.at(nm), coated * dyes.blue.at(nm), 1e-12) << nm;
     }
 }
 
@@ -366,9 +379,10 @@ TEST(SpectralChannelsTest, NotACombinationOfTheColourMatchingFunctions) {
     }
 }
 
-// The share of the colour channels' signal from 700 nm up: large for a hot
-// filament, small for lamps whose light is all visible.
-TEST(SpectralChannelsTest, IncandescentLightIsMostlyInfrared) {
+// The share of the colour channels' signal from 700 nm up, which the
+// infrared-cut coating keeps small but not nil: largest for a hot filament,
+// next to nothing for lamps whose light is all visible.
+TEST(SpectralChannelsTest, IncandescentLightKeepsAnInfraredShare) {
     const auto infraredShare = [](const Spectrum& light) {
         const ChannelIntegrals all = channelIntegrals(light);
         const ChannelIntegrals ir = channelIntegrals(light, 700.0);
@@ -380,13 +394,13 @@ TEST(SpectralChannelsTest, IncandescentLightIsMostlyInfrared) {
         double lo, hi;  // bounds of the share
     };
     const Case cases[] = {
-        {"A", *illuminantSpectrum("A"), 0.6, 1.0},
-        {"2856K", planckianSpectrum(2856.0), 0.6, 1.0},
-        {"D65", *illuminantSpectrum("D65"), 0.3, 0.9},
-        {"F11", *illuminantSpectrum("F11"), 0.0, 0.1},
-        {"LED3000", *ledSpectrum("LED3000"), 0.0, 0.1},
-        {"LED6000", *ledSpectrum("LED6000"), 0.0, 0.1},
-        {"screen", screenSpectrum(0xFFFFFF, 1.0), 0.0, 0.1},
+        {"A", *illuminantSpectrum("A"), 0.12, 0.4},
+        {"2856K", planckianSpectrum(2856.0), 0.12, 0.4},
+        {"D65", *illuminantSpectrum("D65"), 0.02, 0.12},
+        {"F11", *illuminantSpectrum("F11"), 0.0, 0.02},
+        {"LED3000", *ledSpectrum("LED3000"), 0.0, 0.02},
+        {"LED6000", *ledSpectrum("LED6000"), 0.0, 0.02},
+        {"screen", screenSpectrum(0xFFFFFF, 1.0), 0.0, 0.02},
     };
     for (const Case& c : cases) {
         const double share = infraredShare(c.light);
@@ -399,9 +413,9 @@ TEST(SpectralChannelsTest, IncandescentLightIsMostlyInfrared) {
     // Every colour channel gets its share under A; the infrared diode sees
     // far more of A than of F11 at the same illuminance.
     const ChannelIntegrals all = channelIntegrals(a), ir = channelIntegrals(a, 700.0);
-    EXPECT_GT(ir.red / all.red, 0.5);
-    EXPECT_GT(ir.green / all.green, 0.5);
-    EXPECT_GT(ir.blue / all.blue, 0.5);
+    EXPECT_GT(ir.red / all.red, 0.1);
+    EXPECT_GT(ir.green / all.green, 0.1);
+    EXPECT_GT(ir.blue / all.blue, 0.1);
     EXPECT_GT(channelIntegrals(a).infrared, 20.0 * channelIntegrals(f11).infrared);
 }
 

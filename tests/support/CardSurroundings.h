@@ -27,7 +27,7 @@ struct CardSurroundings {
         EXPECT_TRUE(parsed.light) << parsed.error;
         light = parsed.light;
         if (light)
-            card->setLight(sim::lightXyz(*light));
+            card->setLight(lightText);
         hidLink = card->makeHidLink();
         usbLink = card->makeUsbLink();
         transport::AdbSettings adb;
