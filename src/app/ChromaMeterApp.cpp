@@ -10,12 +10,14 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <memory>
 #include <optional>
 
+#include "AccuracyRun.h"
 #include "CardSettings.h"
 #include "CommandLine.h"
 #include "HeadlessMeter.h"
@@ -92,6 +94,87 @@ constexpr const char* kLogStops = ". The log stops here; the lines before it are
 bool cardReached(const DriverControl& control) {
     const transport::UsbTransport* usb = control.pUsb();
     return usb != nullptr && !usb->noUsb();
+}
+
+// What --accuracy measures: its lights, then those of --fit-on it does not
+// name, and the names to fit on.
+struct AccuracyPlan {
+    std::vector<TestLight> lights;
+    std::size_t printed = 0;  // the first lights, those of --accuracy
+    std::vector<std::string> fitOn;
+    int ticks = kDefaultAccuracyTicks;
+};
+
+// The plan, or none after telling what is wrong.
+std::optional<AccuracyPlan> accuracyPlan(const StartOptions& options, MessageBoxes& messages) {
+    const auto refuse = [&](const std::string& text) {
+        messages.show("Invalid argument: " + text, MessageButtons::Ok);
+        return std::nullopt;
+    };
+    if (!options.simulate)
+        return refuse("--accuracy steps its lights on the simulated card: add --simulate");
+    AccuracyPlan plan;
+    const TestLightsParse lights = parseTestLights(*options.accuracy);
+    if (!lights.error.empty())
+        return refuse("--accuracy=" + *options.accuracy + " (" + lights.error + ")");
+    plan.lights = lights.lights;
+    plan.printed = plan.lights.size();
+    if (options.fitOn) {
+        const TestLightsParse fit = parseTestLights(*options.fitOn);
+        if (!fit.error.empty())
+            return refuse("--fit-on=" + *options.fitOn + " (" + fit.error + ")");
+        if (fit.lights.size() < 3)
+            return refuse("--fit-on=" + *options.fitOn + " (a fit needs three lights or more)");
+        for (const TestLight& l : fit.lights) {
+            plan.fitOn.push_back(l.name);
+            const bool measured = std::any_of(plan.lights.begin(), plan.lights.end(),
+                                              [&](const TestLight& m) { return m.name == l.name; });
+            if (!measured)
+                plan.lights.push_back(l);
+        }
+    }
+    plan.ticks = options.ticks.value_or(kDefaultAccuracyTicks);
+    return plan;
+}
+
+// Measures the plan's lights on the card, prints the header and a line per
+// light of --accuracy, with the errors after the fit when there is one.
+int runAccuracy(const AccuracyPlan& plan, MessageBoxes& messages, HeadlessMeter& meter,
+                sim::SimCard& card, QApplication& app) {
+    meter.fixRange(kWorkbenchRange != 1);
+    AccuracyRun run(plan.lights, plan.ticks,
+                    [&card](const sim::Spectrum& light) { card.setLight(light); });
+    int code = 0;
+    meter.onReading = [&](const Measurement& m) {
+        run.take(m);
+        if (!run.done())
+            return;
+        meter.stop();
+        std::vector<LightReading> shown(
+            run.readings().begin(),
+            run.readings().begin() + static_cast<std::ptrdiff_t>(plan.printed));
+        std::optional<Matrix3x3> matrix;
+        if (!plan.fitOn.empty()) {
+            matrix = fitOnLights(run.readings(), plan.fitOn);
+            if (!matrix) {
+                messages.show(
+                    "Invalid argument: --fit-on (the lights' channels do not "
+                    "determine a matrix: give lights of different colours)",
+                    MessageButtons::Ok);
+                code = 2;
+            }
+        }
+        if (code == 0) {
+            std::string out = std::string(kAccuracyCsvHeader) + "\n";
+            for (const std::string& line : accuracyLines(shown, matrix ? &*matrix : nullptr))
+                out += line + "\n";
+            std::fputs(out.c_str(), stdout);
+            std::fflush(stdout);
+        }
+        QTimer::singleShot(0, &app, [code] { QCoreApplication::exit(code); });
+    };
+    run.start();
+    return QApplication::exec();
 }
 
 }  // namespace
@@ -221,8 +304,10 @@ int runChromaMeter(int argc, char** argv) {
         }
         return 0;
     }
-    const bool headless = options.headless;
+    // The accuracy run measures without a window too.
+    const bool headless = options.headless || options.accuracy.has_value();
     StreamMessageBoxes streamMessages(std::cerr);
+    std::optional<AccuracyPlan> accuracy;
     if (headless) {
         // Nobody is there to read a message and carry on: a bad argument
         // ends the run.
@@ -230,6 +315,11 @@ int runChromaMeter(int argc, char** argv) {
             streamMessages.show(shown.text, shown.buttons);
         if (options.problems > 0)
             return 2;
+        if (options.accuracy) {
+            accuracy = accuracyPlan(options, streamMessages);
+            if (!accuracy)
+                return 2;
+        }
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
     }
@@ -343,6 +433,8 @@ int runChromaMeter(int argc, char** argv) {
                           MessageButtons::Ok);
             return 1;
         }
+        if (accuracy)
+            return runAccuracy(*accuracy, messages, meter, *card, app);
         if (!log.open(options.csvFile))
             return 1;
         long lines = 0;

@@ -64,8 +64,8 @@ bool isOptionWord(const std::string& arg) {
 }
 
 // The long options that take a value, and those that take none.
-constexpr const char* kValueOptions[] = {"simulate", "display",  "count", "csv",
-                                         "speed",    "interval", "show"};
+constexpr const char* kValueOptions[] = {"simulate", "display", "count",    "csv",    "speed",
+                                         "interval", "show",    "accuracy", "fit-on", "ticks"};
 constexpr const char* kFlagOptions[] = {"headless", "reset-settings", "help", "version"};
 
 bool oneOf(const std::string& name, const auto& names) {
@@ -188,6 +188,12 @@ StartOptions parseCommandLine(const std::vector<std::string>& args, MessageBoxes
          QStringLiteral("FILE")},
         {QStringLiteral("speed"), QStringLiteral("the speed position"), QStringLiteral("N")},
         {QStringLiteral("interval"), QStringLiteral("the reading interval"), QStringLiteral("MS")},
+        {QStringLiteral("accuracy"), QStringLiteral("measure these test lights"),
+         QStringLiteral("LIGHTS")},
+        {QStringLiteral("fit-on"), QStringLiteral("fit a matrix on these lights"),
+         QStringLiteral("LIGHTS")},
+        {QStringLiteral("ticks"), QStringLiteral("readings averaged per test light"),
+         QStringLiteral("N")},
         {QStringLiteral("reset-settings"), QStringLiteral("forget the remembered settings")},
         {QStringLiteral("help"), QStringLiteral("this text")},
         {QStringLiteral("version"), QStringLiteral("the program's version")},
@@ -272,6 +278,18 @@ StartOptions parseCommandLine(const std::vector<std::string>& args, MessageBoxes
         else
             o.csvFile = file;
     }
+    // The lists of test lights are read by the run, which knows the lights.
+    for (const auto& [origin, lights] : values("accuracy"))
+        o.accuracy = lights;
+    for (const auto& [origin, lights] : values("fit-on"))
+        o.fitOn = lights;
+    for (const auto& [origin, text] : values("ticks")) {
+        auto n = positiveNumber(text);
+        if (n && *n <= 100000)
+            o.ticks = static_cast<int>(*n);
+        else
+            problem(origin.index, "Invalid argument: " + origin.typed);
+    }
     o.resetSettings = parser.isSet(QStringLiteral("reset-settings"));
     o.help = parser.isSet(QStringLiteral("help"));
     o.version = parser.isSet(QStringLiteral("version"));
@@ -292,7 +310,8 @@ std::string commandLineHelp() {
            "  -wa                  enable inversion on the driver host window\n"
            "  --simulate[=LIGHT]   use the simulated evaluation card; LIGHT is a\n"
            "                       temperature (6500K), a CIE illuminant (A, D50, D65,\n"
-           "                       F1 to F12), a chromaticity (xy:0.3127,0.3290)\n"
+           "                       F1 to F12), a white LED (LED3000, LED6000), a\n"
+           "                       chromaticity (xy:0.3127,0.3290)\n"
            "                       or screen (an sRGB display showing the \"sRGB\"\n"
            "                       window's patch, its white 200 lx), each\n"
            "                       optionally followed by @LUXlx (default D65@500lx);\n"
@@ -317,6 +336,15 @@ std::string commandLineHelp() {
            "                       fast as it can. Default 100, lengthened without a\n"
            "                       word when a reading at the speed takes longer\n"
            "  --csv FILE           append one CSV line per measuring tick to FILE\n"
+           "  --accuracy LIGHTS    with --simulate, no window: measure each test light\n"
+           "                       (LIGHT;LIGHT;..., such as \"A;D65;F11@300lx\") in\n"
+           "                       the high range and print one CSV line of its\n"
+           "                       reference, reading and errors; exit code 0, or 2\n"
+           "                       for a bad light or option\n"
+           "  --fit-on LIGHTS      with --accuracy: fit a 3x3 matrix from the channels\n"
+           "                       to the references of these lights, and print the\n"
+           "                       errors after it\n"
+           "  --ticks N            with --accuracy: readings averaged per light (10)\n"
            "  --reset-settings     forget what the window remembers between runs\n"
            "                       (its position, view and folders)\n"
            "  --help               this text\n"

@@ -14,6 +14,11 @@
 //   --interval MS         with --headless: read every MS milliseconds (> 0,
 //                         decimals allowed, at most a day)
 //   --csv FILE            append one CSV line per measuring tick to FILE
+//   --accuracy LIGHTS     without a window, measure each test light (LIGHT;
+//                         LIGHT;...) on the simulated card, print its errors
+//   --fit-on LIGHTS       with --accuracy: the errors after a matrix fitted on
+//                         these lights
+//   --ticks N             with --accuracy: readings averaged per light (10)
 //   --reset-settings      forget the remembered window places, view, folders
 //                         and measuring settings
 //   --help, -h, --version
@@ -46,6 +51,9 @@ struct StartOptions {
     std::optional<int> speed;          // the speed slider's position, 0..5
     std::optional<double> intervalMs;  // above 0
     std::optional<std::string> csvFile;
+    std::optional<std::string> accuracy;  // the test lights, as typed
+    std::optional<std::string> fitOn;
+    std::optional<int> ticks;
     bool resetSettings = false;
     bool help = false;
     bool version = false;

@@ -274,6 +274,8 @@ void HeadlessMeter::tick() {
         return;
     if (env_.intervalMs && !slowerTold_ && earliest > start + intervalUs_)
         tellSlower(earliest - start);
+    if (onReading)
+        onReading(reading->measurement);
     if (onMeasurement)
         onMeasurement(measurementCsvLine(reading->measurement));
 }

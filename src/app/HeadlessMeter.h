@@ -86,6 +86,13 @@ class HeadlessMeter final : public CalibrationLoadTarget {
 
     // One line per reading, in the order of measurementCsvHeader().
     std::function<void(const std::string&)> onMeasurement;
+    // Each reading as numbers, before its line.
+    std::function<void(const Measurement&)> onReading;
+    // Keeps the range fixed (the low one when low), as the window's "Fixed".
+    void fixRange(bool low) {
+        settings_.fixedRange = true;
+        settings_.fixedLow = low;
+    }
 
     MeasurementCycle& cycle() { return cycle_; }
     const std::string& eepromVersionText() const { return eepromVersionText_; }

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -213,6 +214,13 @@ TEST(ProgramRun, HeadlessBadArgumentsExitWith2) {
         {{"--simulate=A", "--headless", "--interval", "0"}, "Invalid argument: --interval 0"},
         {{"--simulate=A", "--headless", "--interval", "-3"}, "Invalid argument: --interval -3"},
         {{"--simulate=A", "--headless", "--interval", "abc"}, "Invalid argument: --interval abc"},
+        {{"--simulate", "--accuracy", "A;B"}, "Invalid argument: --accuracy=A;B ('B': expected"},
+        {{"--simulate", "--accuracy", "A;screen"}, "'screen': the screen is not a test light"},
+        {{"--simulate", "--accuracy", " ; "}, "no test light given"},
+        {{"--accuracy", "A"}, "add --simulate"},
+        {{"--simulate", "--accuracy", "A", "--fit-on", "A;D65"},
+         "Invalid argument: --fit-on=A;D65 (a fit needs three lights or more)"},
+        {{"--simulate", "--accuracy", "A", "--ticks", "0"}, "Invalid argument: --ticks 0"},
     };
     RunSetup setup;
     setup.env = kNoScreen;
@@ -436,4 +444,107 @@ TEST(ProgramRun, TheWindowRemembersItsSettingsBetweenRuns) {
     EXPECT_EQ(rememberedView(), uv);
     run({"--reset-settings"});
     EXPECT_EQ(rememberedView(), bars);
+}
+
+namespace {
+
+// The accuracy run's lines as numbers by column name; the run is fast:
+// two readings per light at 12 bits.
+std::vector<std::map<std::string, std::string>> accuracyRun(std::vector<std::string> args) {
+    args.insert(args.begin(), "--simulate");
+    for (const char* a : {"--ticks", "2", "--speed", "2", "--interval", "10"})
+        args.push_back(a);
+    RunSetup setup;
+    setup.env = kNoScreen;
+    const RunResult r = runProgram(args, setup);
+    EXPECT_EQ(r.code, 0) << r.err;
+    std::istringstream in(r.out);
+    std::string header;
+    std::getline(in, header);
+    EXPECT_EQ(header,
+              "light,ref_x,ref_y,ref_cct,ref_duv,ref_lux,x,y,cct,duv,lux,d_uv,d_cct,d_duv,"
+              "d_lux_pct");
+    const std::vector<std::string> names = fields(header);
+    std::vector<std::map<std::string, std::string>> rows;
+    for (std::string line; std::getline(in, line);) {
+        const std::vector<std::string> f = fields(line);
+        EXPECT_EQ(f.size(), names.size()) << line;
+        std::map<std::string, std::string> row;
+        for (std::size_t i = 0; i < std::min(f.size(), names.size()); ++i)
+            row[names[i]] = f[i];
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+double num(const std::map<std::string, std::string>& row, const char* column) {
+    return std::stod(row.at(column));
+}
+
+// CIE 1976 u', v' from x, y.
+std::pair<double, double> uvPrime(double x, double y) {
+    const double d = -2.0 * x + 12.0 * y + 3.0;
+    return {4.0 * x / d, 9.0 * y / d};
+}
+
+double meanDuv(const std::vector<std::map<std::string, std::string>>& rows) {
+    double sum = 0.0;
+    for (const auto& row : rows)
+        sum += num(row, "d_uv");
+    return rows.empty() ? 0.0 : sum / static_cast<double>(rows.size());
+}
+
+}  // namespace
+
+// Each light's reference is its spectrum's: the CIE illuminants at their
+// published chromaticities (A 0.44757, 0.40745; D65 0.31271, 0.32902). The
+// card reads its calibration lights right and a fluorescent lamp visibly
+// off; the errors are the reading's against the reference.
+TEST(ProgramRun, AccuracyGivesEachLightsReadingAgainstItsSpectrum) {
+    const auto rows = accuracyRun({"--accuracy", "A;D65;F11@300lx"});
+    ASSERT_EQ(rows.size(), 3u);
+    const struct {
+        const char* light;
+        double x, y, lux;
+    } published[] = {{"A", 0.44757, 0.40745, 500}, {"D65", 0.31271, 0.32902, 500}};
+    for (std::size_t i = 0; i < 2; ++i) {
+        const auto& row = rows[i];
+        SCOPED_TRACE(published[i].light);
+        EXPECT_EQ(row.at("light"), published[i].light);
+        EXPECT_NEAR(num(row, "ref_x"), published[i].x, 0.0005);
+        EXPECT_NEAR(num(row, "ref_y"), published[i].y, 0.0005);
+        EXPECT_NEAR(num(row, "ref_lux"), published[i].lux, 1e-6);
+        EXPECT_NEAR(num(row, "x"), published[i].x, 0.002);
+        EXPECT_NEAR(num(row, "y"), published[i].y, 0.002);
+        EXPECT_NEAR(num(row, "d_lux_pct"), 0.0, 1.0);
+    }
+    EXPECT_EQ(rows[2].at("light"), "F11@300lx");
+    EXPECT_NEAR(num(rows[2], "ref_lux"), 300, 1e-6);
+    EXPECT_GT(num(rows[2], "d_uv"), 0.002);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.at("light"));
+        const auto [ur, vr] = uvPrime(num(row, "ref_x"), num(row, "ref_y"));
+        const auto [u, v] = uvPrime(num(row, "x"), num(row, "y"));
+        EXPECT_NEAR(num(row, "d_uv"), std::hypot(u - ur, v - vr), 1e-9);
+        EXPECT_NEAR(num(row, "d_cct"), num(row, "cct") - num(row, "ref_cct"), 1e-9);
+        EXPECT_NEAR(num(row, "d_lux_pct"), 100.0 * (num(row, "lux") / num(row, "ref_lux") - 1.0),
+                    1e-9);
+    }
+}
+
+// A matrix fitted on fluorescent lamps, LEDs and D50 reads other lamps and a
+// 4000 K light better on the whole than the card's stored calibration, which
+// the factory fitted mostly on A and D65.
+TEST(ProgramRun, AFitOnSomeLightsReadsOthersBetterThanTheStoredCalibration) {
+    const std::string checking = "F1;F3;F5;F6;F8;F9;F10;F12;4000K";
+    const auto before = accuracyRun({"--accuracy", checking});
+    const auto after =
+        accuracyRun({"--accuracy", checking, "--fit-on", "F2;F7;F11;LED3000;LED6000;D50"});
+    ASSERT_EQ(before.size(), 9u);
+    ASSERT_EQ(after.size(), 9u);
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        EXPECT_EQ(after[i].at("light"), before[i].at("light"));
+        EXPECT_EQ(after[i].at("ref_x"), before[i].at("ref_x"));
+    }
+    EXPECT_LT(meanDuv(after), meanDuv(before));
 }

@@ -1,0 +1,125 @@
+#include "AccuracyRun.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace chroma {
+namespace {
+
+std::string trim(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return {};
+    const auto last = text.find_last_not_of(" \t");
+    return text.substr(first, last - first + 1);
+}
+
+}  // namespace
+
+TestLightsParse parseTestLights(const std::string& text) {
+    TestLightsParse result;
+    std::size_t from = 0;
+    while (from <= text.size()) {
+        const std::size_t end = std::min(text.find(';', from), text.size());
+        const std::string name = trim(text.substr(from, end - from));
+        from = end + 1;
+        if (name.empty())
+            continue;
+        const sim::LightParse parsed = sim::parseLight(name);
+        if (!parsed.light) {
+            result.lights.clear();
+            result.error = "'" + name + "': " + parsed.error;
+            return result;
+        }
+        if (parsed.light->kind == sim::LightSource::Kind::Screen) {
+            result.lights.clear();
+            result.error = "'" + name + "': the screen is not a test light";
+            return result;
+        }
+        const std::optional<sim::Spectrum> spectrum = sim::lightSpectrum(*parsed.light);
+        if (!spectrum) {
+            result.lights.clear();
+            result.error = "'" + name + "': no light has that chromaticity";
+            return result;
+        }
+        const bool seen = std::any_of(result.lights.begin(), result.lights.end(),
+                                      [&](const TestLight& l) { return l.name == name; });
+        if (seen)
+            continue;
+        const sim::Xyz xyz = sim::spectrumXyz(*spectrum);
+        result.lights.push_back({name, *spectrum, Xyz{xyz.X, xyz.Y, xyz.Z}});
+    }
+    if (result.lights.empty())
+        result.error = "no test light given";
+    return result;
+}
+
+AccuracyRun::AccuracyRun(std::vector<TestLight> lights, int ticks,
+                         std::function<void(const sim::Spectrum&)> setLight)
+    : lights_(std::move(lights)), ticks_(std::max(ticks, 1)), setLight_(std::move(setLight)) {}
+
+void AccuracyRun::start() {
+    current_ = 0;
+    readings_.clear();
+    if (!done())
+        putOn();
+}
+
+void AccuracyRun::putOn() {
+    settle_ = kSettleReadings;
+    taken_ = 0;
+    channelSum_ = {};
+    xyzSum_ = {};
+    setLight_(lights_[current_].spectrum);
+}
+
+void AccuracyRun::take(const Measurement& m) {
+    if (done())
+        return;
+    if (settle_ > 0) {
+        --settle_;
+        return;
+    }
+    if (m.range != kWorkbenchRange)
+        return;  // the range is still being switched
+    for (std::size_t c = 0; c < 3; ++c)
+        channelSum_[c] += m.channels[c];
+    xyzSum_[0] += m.xyz.X;
+    xyzSum_[1] += m.xyz.Y;
+    xyzSum_[2] += m.xyz.Z;
+    if (++taken_ < ticks_)
+        return;
+    const double n = static_cast<double>(taken_);
+    LightReading r;
+    r.name = lights_[current_].name;
+    r.reference = lights_[current_].reference;
+    for (std::size_t c = 0; c < 3; ++c)
+        r.channels[c] = channelSum_[c] / n;
+    r.xyz = {xyzSum_[0] / n, xyzSum_[1] / n, xyzSum_[2] / n};
+    readings_.push_back(r);
+    if (++current_ < lights_.size())
+        putOn();
+}
+
+std::vector<std::string> accuracyLines(const std::vector<LightReading>& readings,
+                                       const Matrix3x3* matrix) {
+    std::vector<std::string> lines;
+    for (const LightReading& r : readings) {
+        const Xyz reading = matrix ? applyMatrix(*matrix, r.channels) : r.xyz;
+        const std::optional<AccuracyErrors> errors = accuracyErrors(r.reference, reading);
+        // Without a colour point every field but the name stays empty.
+        lines.push_back(errors ? accuracyCsvLine(r.name, *errors) : r.name + std::string(14, ','));
+    }
+    return lines;
+}
+
+std::optional<Matrix3x3> fitOnLights(const std::vector<LightReading>& readings,
+                                     const std::vector<std::string>& names) {
+    std::vector<ChannelSample> samples;
+    for (const LightReading& r : readings)
+        if (std::find(names.begin(), names.end(), r.name) != names.end())
+            samples.push_back({r.channels, r.reference});
+    return fitChannelMatrix(samples, FitWeighting::Relative);
+}
+
+}  // namespace chroma
