@@ -29,6 +29,7 @@
 #include "ProgramIcon.h"
 #include "QtMessageBoxes.h"
 #include "SimCard.h"
+#include "SimulatedTestLights.h"
 #include "StreamMessageBoxes.h"
 #include "frmAlsDrv.h"
 #include "frmPrismo.h"
@@ -97,8 +98,11 @@ bool cardReached(const DriverControl& control) {
 }
 
 // What --accuracy measures: its lights, then those of --fit-on it does not
-// name, and the names to fit on.
+// name, and the names to fit on. The lights are put on the card through
+// setLight, which the run points at the card.
 struct AccuracyPlan {
+    std::shared_ptr<std::function<void(const sim::Spectrum&)>> setLight =
+        std::make_shared<std::function<void(const sim::Spectrum&)>>();
     std::vector<TestLight> lights;
     std::size_t printed = 0;  // the first lights, those of --accuracy
     std::vector<std::string> fitOn;
@@ -114,13 +118,17 @@ std::optional<AccuracyPlan> accuracyPlan(const StartOptions& options, MessageBox
     if (!options.simulate)
         return refuse("--accuracy steps its lights on the simulated card: add --simulate");
     AccuracyPlan plan;
-    const TestLightsParse lights = parseTestLights(*options.accuracy);
+    const auto setLight = [to = plan.setLight](const sim::Spectrum& s) {
+        if (*to)
+            (*to)(s);
+    };
+    const TestLightsParse lights = simulatedTestLights(*options.accuracy, setLight);
     if (!lights.error.empty())
         return refuse("--accuracy=" + *options.accuracy + " (" + lights.error + ")");
     plan.lights = lights.lights;
     plan.printed = plan.lights.size();
     if (options.fitOn) {
-        const TestLightsParse fit = parseTestLights(*options.fitOn);
+        const TestLightsParse fit = simulatedTestLights(*options.fitOn, setLight);
         if (!fit.error.empty())
             return refuse("--fit-on=" + *options.fitOn + " (" + fit.error + ")");
         if (fit.lights.size() < 3)
@@ -142,8 +150,8 @@ std::optional<AccuracyPlan> accuracyPlan(const StartOptions& options, MessageBox
 int runAccuracy(const AccuracyPlan& plan, MessageBoxes& messages, HeadlessMeter& meter,
                 sim::SimCard& card, QApplication& app) {
     meter.fixRange(kWorkbenchRange != 1);
-    AccuracyRun run(plan.lights, plan.ticks,
-                    [&card](const sim::Spectrum& light) { card.setLight(light); });
+    *plan.setLight = [&card](const sim::Spectrum& light) { card.setLight(light); };
+    AccuracyRun run(plan.lights, plan.ticks);
     int code = 0;
     meter.onReading = [&](const Measurement& m) {
         run.take(m);
@@ -406,6 +414,14 @@ int runChromaMeter(int argc, char** argv) {
     if (light)
         env.patchColourChanged = sim::screenPatchFeed(card, *light);
     env.simulatedLight = lightText;
+    if (card && light && light->kind != sim::LightSource::Kind::Screen) {
+        // The workbench steps its lights on the card and gives the card its
+        // own light back after a run.
+        env.simulatedTestLights = [card](const std::string& text) {
+            return simulatedTestLights(text, [card](const sim::Spectrum& s) { card->setLight(s); });
+        };
+        env.restoreSimulatedLight = [card, lightText] { card->setLight(lightText); };
+    }
     env.programFolder = exe.absolutePath().toStdString();
     env.executableName = exe.fileName().toStdString();
 
@@ -469,6 +485,8 @@ int runChromaMeter(int argc, char** argv) {
         window.showChart();
     if (options.showSnapshots)
         window.showSnapshots();
+    if (options.showAccuracy)
+        window.showAccuracy();
     if (!log.open(options.csvFile))
         return 1;
     window.onMeasurement = [&](const std::string& line) { log.write(line); };

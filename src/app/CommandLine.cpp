@@ -179,7 +179,7 @@ StartOptions parseCommandLine(const std::vector<std::string>& args, MessageBoxes
          QStringLiteral("LIGHT")},
         {QStringLiteral("display"), QStringLiteral("start with uv, xy or bars shown"),
          QStringLiteral("VIEW")},
-        {QStringLiteral("show"), QStringLiteral("open the chart or snapshots window"),
+        {QStringLiteral("show"), QStringLiteral("open the chart, snapshots or accuracy window"),
          QStringLiteral("WINDOW")},
         {QStringLiteral("headless"), QStringLiteral("measure without the window")},
         {QStringLiteral("count"), QStringLiteral("stop after N measuring ticks"),
@@ -233,6 +233,7 @@ StartOptions parseCommandLine(const std::vector<std::string>& args, MessageBoxes
         // neither refuses the whole value.
         bool chart = false;
         bool snapshots = false;
+        bool accuracy = false;
         bool known = !names.empty();
         std::size_t from = 0;
         while (known && from <= names.size()) {
@@ -242,6 +243,8 @@ StartOptions parseCommandLine(const std::vector<std::string>& args, MessageBoxes
                 chart = true;
             else if (name == "snapshots")
                 snapshots = true;
+            else if (name == "accuracy")
+                accuracy = true;
             else
                 known = false;
             from = comma + 1;
@@ -252,6 +255,7 @@ StartOptions parseCommandLine(const std::vector<std::string>& args, MessageBoxes
         }
         o.showChart = o.showChart || chart;
         o.showSnapshots = o.showSnapshots || snapshots;
+        o.showAccuracy = o.showAccuracy || accuracy;
     }
     o.headless = parser.isSet(QStringLiteral("headless"));
     for (const auto& [origin, text] : values("count")) {
@@ -319,8 +323,9 @@ std::string commandLineHelp() {
            "  --display=VIEW       start with VIEW shown: uv, xy (the chromaticity\n"
            "                       diagrams) or bars (the default)\n"
            "  --show=WINDOW        open a window beside the main one: chart (readings\n"
-           "                       over time) or snapshots; --show=chart,snapshots\n"
-           "                       or the option twice opens both\n"
+           "                       over time), snapshots or accuracy (the accuracy\n"
+           "                       workbench); --show=chart,snapshots or the option\n"
+           "                       twice opens both\n"
            "  --headless           measure without showing the window and print one\n"
            "                       CSV line per measuring tick on standard output\n"
            "  --count N            with --headless: stop after N measuring ticks\n"

@@ -6,7 +6,7 @@
 //   --simulate[=LIGHT]    attach the simulated evaluation card (LIGHT such as
 //   --simulate LIGHT      D65@500lx, 6500K, A, F11, xy:0.3127,0.3290)
 //   --display=VIEW        start with uv, xy or bars shown
-//   --show=WINDOW         open the chart or snapshots window too (repeated,
+//   --show=WINDOW         open the chart, snapshots or accuracy window too (repeated,
 //                         or names joined by commas)
 //   --headless            run without showing the window, print CSV lines
 //   --count N             with --headless: stop after N measuring ticks
@@ -46,6 +46,7 @@ struct StartOptions {
     std::optional<int> display;           // cmbDisplay's index: 0 uv, 1 xy, 2 bars
     bool showChart = false;               // --show=chart
     bool showSnapshots = false;           // --show=snapshots
+    bool showAccuracy = false;            // --show=accuracy
     bool headless = false;
     std::optional<long> count;
     std::optional<int> speed;          // the speed slider's position, 0..5

@@ -58,6 +58,7 @@
 #include "UsbTransport.h"
 #include "als.h"
 #include "clsEEprom.h"
+#include "frmAccuracy.h"
 #include "frmAlsDrv.h"
 #include "frmChart.h"
 #include "frmSnapshots.h"
@@ -1300,6 +1301,8 @@ void frmPrismo::buildMenus() {
         [this] { showChart(); });
     add(view, "mnuSnapshots", QStringLiteral("Snapshots"), QKeySequence(QStringLiteral("Ctrl+B")),
         [this] { showSnapshots(); });
+    add(view, "mnuAccuracy", QStringLiteral("Accuracy"), QKeySequence(QStringLiteral("Ctrl+U")),
+        [this] { showAccuracy(); });
     add(view, "mnuTakeSnapshot", QStringLiteral("Take snapshot"),
         QKeySequence(QStringLiteral("Space")), [this] { takeSnapshot(); });
     // The display views, as the display selector names them, kept in step
@@ -1504,6 +1507,111 @@ void frmPrismo::showSnapshots() {
     w->activateWindow();
 }
 
+frmAccuracy* frmPrismo::accuracy() {
+    if (!accuracy_) {
+        AccuracyHost host;
+        host.simulatedLights = env_.simulatedTestLights;
+        host.runEnded = env_.restoreSimulatedLight;
+        host.holdRange = [this](bool hold) { holdHighRange(hold); };
+        host.applyMatrix = [this](int range, const Matrix3x3& m) {
+            return applyAccuracyMatrix(range, m);
+        };
+        if (env_.chooseSaveFile)
+            host.chooseSaveFile = [this](const QString& title, const QString& filter) {
+                return QFile::decodeName(
+                    env_.chooseSaveFile({title.toStdString(), {}, filter.toStdString()}).c_str());
+            };
+        accuracy_ = new frmAccuracy(*env_.messages, std::move(host), this);
+        accuracy_->setObjectName(QStringLiteral("frmAccuracy"));
+        keepPlace(accuracy_, "windows/accuracy", true);
+    }
+    return accuracy_;
+}
+
+void frmPrismo::showAccuracy() {
+    frmAccuracy* w = accuracy();
+    w->show();
+    w->raise();
+    w->activateWindow();
+}
+
+void frmPrismo::holdHighRange(bool hold) {
+    if (hold) {
+        if (!heldRange_)
+            heldRange_ =
+                std::array<bool, 2>{cbAutoRng_[0]->isChecked(), cbAutoRng_[1]->isChecked()};
+        cbAutoRng_[0]->setChecked(true);   // "Fixed"
+        cbAutoRng_[1]->setChecked(false);  // "High"
+        return;
+    }
+    if (!heldRange_)
+        return;
+    cbAutoRng_[1]->setChecked((*heldRange_)[1]);
+    cbAutoRng_[0]->setChecked((*heldRange_)[0]);
+    heldRange_.reset();
+}
+
+bool frmPrismo::applyAccuracyMatrix(int range, const Matrix3x3& m) {
+    // The editor first: shown, it reads the card (or file) it works on;
+    // the matrix then goes into that working copy.
+    mnu_EEprom_Click();
+    const auto refuse = [this](const std::string& text) {
+        env_.messages->show(text, MessageButtons::Ok);
+        return false;
+    };
+    if (!eeprom_ || eeprom_->version() <= 0)
+        return refuse(
+            "There is no calibration to put the matrix into: read the card or load a file in "
+            "the calibration editor first.");
+    const auto page = static_cast<std::int16_t>(range);
+    const double scale =
+        static_cast<double>(eeprom_->getRange(page, page)) * eeprom_->getCardGain(page);
+    if (!(scale > 0.0) || !std::isfinite(scale))
+        return refuse("The calibration's range factor or card gain for range " +
+                      std::to_string(range) + " is not above 0: the matrix was not put in.");
+    std::array<std::array<float, 3>, 3> stored{};
+    for (std::int16_t r = 0; r < 3; ++r)
+        for (std::int16_t c = 0; c < 3; ++c) {
+            stored[r][c] = static_cast<float>(m[r][c] / scale);
+            if (!std::isfinite(stored[r][c]))
+                return refuse(
+                    "The fitted matrix does not fit the calibration's numbers: it was "
+                    "not put in.");
+        }
+    const std::array<std::array<float, 3>, 3> before = [&] {
+        std::array<std::array<float, 3>, 3> t{};
+        for (std::int16_t r = 0; r < 3; ++r)
+            for (std::int16_t c = 0; c < 3; ++c)
+                t[r][c] = eeprom_->getTransform(page, r, c);
+        return t;
+    }();
+    for (std::int16_t r = 0; r < 3; ++r)
+        for (std::int16_t c = 0; c < 3; ++c)
+            eeprom_->setTransform(page, r, c, stored[r][c]);
+    bool taken = true;
+    for (std::int16_t r = 0; r < 3; ++r)
+        for (std::int16_t c = 0; c < 3; ++c)
+            taken = taken && eeprom_->getTransform(page, r, c) == stored[r][c];
+    if (!taken) {
+        for (std::int16_t r = 0; r < 3; ++r)
+            for (std::int16_t c = 0; c < 3; ++c)
+                eeprom_->setTransform(page, r, c, before[r][c]);
+        return refuse(
+            "The calibration in the editor keeps one transform for all ranges: the "
+            "matrix for range " +
+            std::to_string(range) + " was not put in.");
+    }
+    eeprom_->setTB();
+    for (std::int16_t p = 0; p < 5; ++p)
+        step([&] { loadCalibration(p); });
+    statusBar()->showMessage(
+        QStringLiteral("The fitted matrix is in the calibration editor for range %1: write it "
+                       "to the card or save it to a file there.")
+            .arg(range),
+        8000);
+    return true;
+}
+
 std::string frmPrismo::snapshotSettingsText() const {
     return settingsText() + ", Speed: " + speedSetting(sldrSpeedCtrl_->value()).caption +
            ", IR Compensation: " + std::to_string(cycle_.compensationValue()) +
@@ -1525,6 +1633,8 @@ bool frmPrismo::takeSnapshot() {
 
 void frmPrismo::recordReading(const Measurement& m) {
     lastReading_ = m;
+    if (accuracy_)
+        accuracy_->addReading(m);
     if (chart_)
         chart_->addReading(m);
     else

@@ -25,6 +25,8 @@
 #include <utility>
 #include <vector>
 
+#include "Accuracy.h"
+#include "AccuracyRun.h"
 #include "CalibrationTable.h"
 #include "LoadCalibration.h"
 #include "Measurement.h"
@@ -50,6 +52,7 @@ class QTimer;
 namespace chroma {
 
 class frmAlsDrv;
+class frmAccuracy;
 class frmChart;
 class frmSnapshots;
 class MeterGraphs;
@@ -113,6 +116,11 @@ struct PrismoEnvironment {
     // The file the snapshots are kept in between runs; empty: they are kept
     // only while the program runs.
     QString snapshotsFile;
+    // The accuracy workbench's lights on the simulated card, from their text;
+    // unset with a real card. restoreSimulatedLight puts the card's own
+    // light back after a run.
+    std::function<TestLightsParse(const std::string&)> simulatedTestLights;
+    std::function<void()> restoreSimulatedLight;
 };
 
 // Where the remembered settings live (QSettings' organisation and
@@ -245,6 +253,17 @@ class frmPrismo final : public QMainWindow,
     // among them is shown at once).
     frmSnapshots* snapshots();
     void showSnapshots();
+    // View: the accuracy workbench, made when first asked for.
+    frmAccuracy* accuracy();
+    void showAccuracy();
+    // Puts a matrix fitted by the workbench (X, Y, Z from the channel values
+    // of the range) into the calibration editor's working copy, shows the
+    // editor and puts the calibration in force; false when it could not
+    // (told).
+    bool applyAccuracyMatrix(int range, const Matrix3x3& m);
+    // Holds the high range for the workbench (true), or puts the ranging
+    // back as it was (false).
+    void holdHighRange(bool hold);
     // Keeps the last reading as a snapshot, with the time and the settings;
     // false when there is no reading yet.
     bool takeSnapshot();
@@ -422,6 +441,9 @@ class frmPrismo final : public QMainWindow,
     std::shared_ptr<ReadingHistory> history_;
     frmChart* chart_ = nullptr;
     frmSnapshots* snapshots_ = nullptr;
+    frmAccuracy* accuracy_ = nullptr;
+    // The range check boxes as they were before the workbench held the range.
+    std::optional<std::array<bool, 2>> heldRange_;
     // The last reading made, for a snapshot and the reference line.
     std::optional<Measurement> lastReading_;
     bool referenceBehind_ = false;   // the reference line waits for the window to be seen

@@ -652,4 +652,8 @@ void clsEEprom::setTransform(std::int16_t page, std::int16_t row, std::int16_t c
     swallowVoid(__func__, [&] { need(layout_).setTransform(page, row, column, value); });
 }
 
+void clsEEprom::setTB() {
+    swallowVoid(__func__, [&] { need(layout_).setTB(); });
+}
+
 }  // namespace chroma

@@ -112,6 +112,9 @@ class clsEEprom {
     void setRange(std::int16_t page, std::int16_t index, float value);
     float getTransform(std::int16_t page, std::int16_t row, std::int16_t column) const;
     void setTransform(std::int16_t page, std::int16_t row, std::int16_t column, float value);
+    // Writes the working copy into the record boxes bound to it (after a
+    // change made through the setters above).
+    void setTB();
 
     // The HID transport's page stepping: image page k at memory address
     // 8k(k+1) when on. Without a driver nothing happens.

@@ -206,3 +206,18 @@ TEST(CommandLine, ResetSettingsIsAFlagInAnyCase) {
               std::vector<std::string>{"Invalid argument: --reset-settings=yes"});
     EXPECT_NE(commandLineHelp().find("\n  --reset-settings "), std::string::npos);
 }
+
+TEST(CommandLine, AccuracyOptions) {
+    const Parsed p = parse({"--simulate", "--accuracy", "A;D65", "--fit-on=F2;F7;F11", "--ticks",
+                            "4", "--headless", "--show=accuracy"});
+    EXPECT_EQ(p.messages, std::vector<std::string>{});
+    EXPECT_TRUE(p.options.headless);
+    EXPECT_EQ(p.options.accuracy, std::optional<std::string>("A;D65"));
+    EXPECT_EQ(p.options.fitOn, std::optional<std::string>("F2;F7;F11"));
+    EXPECT_EQ(p.options.ticks, std::optional<int>(4));
+    EXPECT_TRUE(p.options.showAccuracy);
+    EXPECT_EQ(parse({"--ticks", "0"}).messages,
+              std::vector<std::string>{"Invalid argument: --ticks 0"});
+    EXPECT_EQ(parse({"--ticks", "many"}).messages,
+              std::vector<std::string>{"Invalid argument: --ticks many"});
+}

@@ -1,10 +1,10 @@
 #pragma once
-// The accuracy workbench's measuring run on the simulated card: each test
-// light is put on the card in turn, the sensor is given a few readings to
-// settle on it, and then the channel values and X, Y, Z of a number of
-// readings in the workbench's fixed range are averaged. The reference of a
-// light is computed from its spectrum, as a perfect reference meter would
-// measure it.
+// The accuracy workbench's measuring run: each test light is put on in turn
+// (on the simulated card by the program, with a real card by the user when
+// asked), the sensor is given a few readings to settle on it, and then the
+// channel values and X, Y, Z of a number of readings in the workbench's fixed
+// range are averaged. Each light comes with its reference: computed from its
+// spectrum on the simulated card, from a reference meter with a real one.
 
 #include <array>
 #include <cstddef>
@@ -14,7 +14,6 @@
 
 #include "Accuracy.h"
 #include "Measurement.h"
-#include "Spectrum.h"
 
 namespace chroma {
 
@@ -27,20 +26,17 @@ inline constexpr int kSettleReadings = 4;
 inline constexpr int kDefaultAccuracyTicks = 10;
 
 struct TestLight {
-    std::string name;  // as typed
-    sim::Spectrum spectrum;
+    std::string name;
     Xyz reference;
+    // Puts the light on the sensor; empty: the user sets it (the run waits
+    // for lightSet()).
+    std::function<void()> putOn;
 };
 
 struct TestLightsParse {
     std::vector<TestLight> lights;
     std::string error;  // empty when every light is good
 };
-
-// Lights of the light grammar separated by ';' (blanks around them and
-// empty entries are skipped); the screen is not a test light. A light named
-// twice is measured once.
-TestLightsParse parseTestLights(const std::string& text);
 
 struct LightReading {
     std::string name;
@@ -51,15 +47,21 @@ struct LightReading {
 
 class AccuracyRun {
   public:
-    AccuracyRun(std::vector<TestLight> lights, int ticks,
-                std::function<void(const sim::Spectrum&)> setLight);
+    AccuracyRun(std::vector<TestLight> lights, int ticks);
 
     // Puts the first light on.
     void start();
     // A reading of the meter; moves on to the next light when this one has
-    // its readings.
+    // its readings. Readings while the user is to set a light count for
+    // nothing.
     void take(const Measurement& m);
+    // The user has set the light asked for.
+    void lightSet() { waitingForUser_ = false; }
+    bool waitingForUser() const { return waitingForUser_; }
     bool done() const { return current_ >= lights_.size(); }
+    // The light being measured (or last measured).
+    std::size_t current() const { return current_; }
+    const std::vector<TestLight>& lights() const { return lights_; }
     const std::vector<LightReading>& readings() const { return readings_; }
 
   private:
@@ -67,7 +69,7 @@ class AccuracyRun {
 
     std::vector<TestLight> lights_;
     int ticks_;
-    std::function<void(const sim::Spectrum&)> setLight_;
+    bool waitingForUser_ = false;
     std::size_t current_ = 0;
     int settle_ = 0;
     int taken_ = 0;

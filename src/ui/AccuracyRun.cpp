@@ -4,59 +4,8 @@
 #include <utility>
 
 namespace chroma {
-namespace {
-
-std::string trim(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string::npos)
-        return {};
-    const auto last = text.find_last_not_of(" \t");
-    return text.substr(first, last - first + 1);
-}
-
-}  // namespace
-
-TestLightsParse parseTestLights(const std::string& text) {
-    TestLightsParse result;
-    std::size_t from = 0;
-    while (from <= text.size()) {
-        const std::size_t end = std::min(text.find(';', from), text.size());
-        const std::string name = trim(text.substr(from, end - from));
-        from = end + 1;
-        if (name.empty())
-            continue;
-        const sim::LightParse parsed = sim::parseLight(name);
-        if (!parsed.light) {
-            result.lights.clear();
-            result.error = "'" + name + "': " + parsed.error;
-            return result;
-        }
-        if (parsed.light->kind == sim::LightSource::Kind::Screen) {
-            result.lights.clear();
-            result.error = "'" + name + "': the screen is not a test light";
-            return result;
-        }
-        const std::optional<sim::Spectrum> spectrum = sim::lightSpectrum(*parsed.light);
-        if (!spectrum) {
-            result.lights.clear();
-            result.error = "'" + name + "': no light has that chromaticity";
-            return result;
-        }
-        const bool seen = std::any_of(result.lights.begin(), result.lights.end(),
-                                      [&](const TestLight& l) { return l.name == name; });
-        if (seen)
-            continue;
-        const sim::Xyz xyz = sim::spectrumXyz(*spectrum);
-        result.lights.push_back({name, *spectrum, Xyz{xyz.X, xyz.Y, xyz.Z}});
-    }
-    if (result.lights.empty())
-        result.error = "no test light given";
-    return result;
-}
-
-AccuracyRun::AccuracyRun(std::vector<TestLight> lights, int ticks,
-                         std::function<void(const sim::Spectrum&)> setLight)
-    : lights_(std::move(lights)), ticks_(std::max(ticks, 1)), setLight_(std::move(setLight)) {}
+AccuracyRun::AccuracyRun(std::vector<TestLight> lights, int ticks)
+    : lights_(std::move(lights)), ticks_(std::max(ticks, 1)) {}
 
 void AccuracyRun::start() {
     current_ = 0;
@@ -70,11 +19,14 @@ void AccuracyRun::putOn() {
     taken_ = 0;
     channelSum_ = {};
     xyzSum_ = {};
-    setLight_(lights_[current_].spectrum);
+    const TestLight& light = lights_[current_];
+    waitingForUser_ = !light.putOn;
+    if (light.putOn)
+        light.putOn();
 }
 
 void AccuracyRun::take(const Measurement& m) {
-    if (done())
+    if (done() || waitingForUser_)
         return;
     if (settle_ > 0) {
         --settle_;

@@ -1,0 +1,164 @@
+#pragma once
+// The accuracy workbench: how well the sensor reads a set of test lights,
+// and a correction matrix that reads them better.
+//
+// The lights: on the simulated card, typed in the light grammar
+// ("A;D65;F11@300lx") and stepped by the program, each reference computed
+// from its spectrum; with a real card, imported from a reference meter's CSV
+// file (X, Y, Z or x, y and lux per light), each set by the user when asked.
+// "Measure" holds the high range and averages a number of readings of each
+// light after it settled; the table shows each light's reference, reading
+// and errors (Δx, Δy, Δu′v′, ΔCCT, ΔDuv, lux %), the summary below it, and
+// the uv diagram arrows from each reference to its reading.
+//
+// "Fit" fits a 3 × 3 matrix from the recorded channel values to the
+// references of the lights ticked in the "Fit" column (absolute or relative
+// weighting), and shows the errors through it beside the calibration's, the
+// summary of both over the lights not ticked (the checking set) and of the
+// fitting set. "Apply" hands the matrix to the main window, which puts it
+// into the calibration editor's working copy for the range measured in, from
+// where the card and file paths write it. "Export" writes the table and the
+// matrix as CSV.
+
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Accuracy.h"
+#include "AccuracyRun.h"
+#include "Measurement.h"
+#include "MessageBoxes.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class QTableWidget;
+
+namespace chroma {
+
+class AccuracyDiagram;
+
+// What the workbench asks of the program around it.
+struct AccuracyHost {
+    // The lights of the simulated card from their text; unset with a real
+    // card (the lights come from a reference file).
+    std::function<TestLightsParse(const std::string&)> simulatedLights;
+    // Holds the high range for the run (true) or gives the ranging back as it
+    // was (false).
+    std::function<void(bool)> holdRange;
+    // The run ended: the simulated card gets its own light back.
+    std::function<void()> runEnded;
+    // Puts the matrix (X, Y, Z from the channel values of the range) into
+    // the calibration's working copy; false when it could not (the host has
+    // told why).
+    std::function<bool(int range, const Matrix3x3&)> applyMatrix;
+    // File choosers (title, filter); an empty answer cancels. Default: the
+    // Qt file dialogs.
+    std::function<QString(const QString&, const QString&)> chooseSaveFile;
+    std::function<QString(const QString&, const QString&)> chooseOpenFile;
+};
+
+class frmAccuracy : public QWidget {
+  public:
+    // The table's columns, in order.
+    enum Column {
+        ColLight,
+        ColFit,
+        ColRefX,
+        ColRefY,
+        ColRefCct,
+        ColRefDuv,
+        ColRefLux,
+        ColX,
+        ColY,
+        ColCct,
+        ColDuv,
+        ColLux,
+        ColDx,
+        ColDy,
+        ColDuvPrime,
+        ColDCct,
+        ColDDuv,
+        ColLuxPct,
+        ColFitDuvPrime,
+        ColFitDCct,
+        ColFitLuxPct,
+        ColumnCount
+    };
+
+    frmAccuracy(MessageBoxes& messages, AccuracyHost host, QWidget* parent = nullptr);
+    ~frmAccuracy() override;
+
+    // The lights to measure, as the text box holds them.
+    void setLightsText(const QString& text);
+    // A reference meter's file: its lights replace the list.
+    bool importReferences(const QString& file);
+    // Readings averaged per light.
+    void setTicks(int ticks);
+
+    // Starts measuring the lights; false when there are none (told).
+    bool measure();
+    // Stops a run; what was measured stays.
+    void stop();
+    bool running() const { return static_cast<bool>(run_); }
+    // Each reading of the main window while the workbench is open.
+    void addReading(const Measurement& m);
+
+    // Fits on the ticked lights; false when it cannot (told).
+    bool fit();
+    bool apply();
+    bool exportCsv(const QString& file);
+
+    void setWeighting(FitWeighting w);
+    // Ticks a light for the fitting set (by row).
+    void setFitting(int row, bool fitting);
+
+    const std::vector<LightReading>& readings() const { return readings_; }
+    const std::optional<Matrix3x3>& matrix() const { return matrix_; }
+    QString summaryText() const;
+    QString progressText() const;
+    AccuracyDiagram* diagram() const { return diagram_; }
+    QTableWidget* table() const { return table_; }
+
+  private:
+    void buildControls();
+    void askForLight();
+    void finishRun();
+    void showTable();
+    void showDiagram();
+    std::vector<std::string> fittingNames() const;
+    void exportClicked();
+    void importClicked();
+
+    MessageBoxes& messages_;
+    AccuracyHost host_;
+    QLineEdit* txtLights_ = nullptr;
+    QSpinBox* spnTicks_ = nullptr;
+    QPushButton* cmdMeasure_ = nullptr;
+    QPushButton* cmdStop_ = nullptr;
+    QPushButton* cmdImport_ = nullptr;
+    QComboBox* cmbWeighting_ = nullptr;
+    QPushButton* cmdFit_ = nullptr;
+    QPushButton* cmdApply_ = nullptr;
+    QPushButton* cmdExport_ = nullptr;
+    QLabel* lblProgress_ = nullptr;
+    QLabel* lblSummary_ = nullptr;
+    QLabel* lblMatrix_ = nullptr;
+    QTableWidget* table_ = nullptr;
+    AccuracyDiagram* diagram_ = nullptr;
+
+    // Lights from a reference file (a real card), or none: the text box.
+    std::vector<TestLight> imported_;
+    std::unique_ptr<AccuracyRun> run_;
+    std::vector<LightReading> readings_;
+    std::vector<bool> fitting_;  // per reading: in the fitting set
+    std::optional<Matrix3x3> matrix_;
+    bool asking_ = false;
+};
+
+}  // namespace chroma
