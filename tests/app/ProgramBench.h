@@ -17,6 +17,7 @@
 #include "CardSurroundings.h"
 #include "MeterSession.h"
 #include "SimCard.h"
+#include "SimulatedTestLights.h"
 #include "frmAlsDrv.h"
 #include "frmPrismo.h"
 
@@ -46,6 +47,12 @@ struct ProgramBench : CardSurroundings {
         };
         if (light)
             env.patchColourChanged = sim::screenPatchFeed(card, *light);
+        // The accuracy workbench steps its lights on the card, as the
+        // program does.
+        env.simulatedTestLights = [c = card](const std::string& text) {
+            return simulatedTestLights(text, [c](const sim::Spectrum& s) { c->setLight(s); });
+        };
+        env.restoreSimulatedLight = [c = card, lightText] { c->setLight(lightText); };
         env.osVersionClass = osClass;
         if (adjust)
             adjust(env);

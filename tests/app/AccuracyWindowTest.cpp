@@ -1,0 +1,194 @@
+// The accuracy workbench driven through the main window on the simulated
+// card: it steps its lights, holds the high range while it measures and
+// gives everything back after; the references are the lights' published
+// chromaticities; a fit put in with "Apply" reaches the card through the
+// calibration editor's write; a reference meter's file gives lights the user
+// sets when asked.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QTableWidget>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "AccuracyDiagram.h"
+#include "ProgramBench.h"
+#include "clsEEprom.h"
+#include "frmAccuracy.h"
+
+namespace chroma {
+namespace {
+
+using test::ProgramBench;
+
+struct TempDir {
+    TempDir()
+        : path(std::filesystem::temp_directory_path() /
+               ("accuracy-window-" + std::to_string(::getpid()))) {
+        std::filesystem::remove_all(path);
+        std::filesystem::create_directories(path);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    std::filesystem::path path;
+};
+
+// Ticks until the workbench's run ends (at most a minute of readings).
+void runToTheEnd(ProgramBench& b, frmAccuracy* w) {
+    for (int i = 0; i < 600 && w->running(); ++i) {
+        QApplication::processEvents();
+        b.tick();
+    }
+    EXPECT_FALSE(w->running());
+}
+
+// CIE 1976 u', v' from x, y.
+std::pair<double, double> uvPrime(double x, double y) {
+    const double d = -2.0 * x + 12.0 * y + 3.0;
+    return {4.0 * x / d, 9.0 * y / d};
+}
+
+double chromaX(const Xyz& c) {
+    return c.X / (c.X + c.Y + c.Z);
+}
+double chromaY(const Xyz& c) {
+    return c.Y / (c.X + c.Y + c.Z);
+}
+
+TEST(AccuracyWindow, StepsTheLightsInTheHeldHighRangeAndGivesEverythingBack) {
+    ProgramBench b;
+    b.tick(6);
+    frmAccuracy* w = b.window->accuracy();
+    w->setLightsText(QStringLiteral("A;D65;F11@300lx"));
+    w->setTicks(3);
+    ASSERT_TRUE(w->measure());
+    EXPECT_TRUE(b.control<QCheckBox>("cbAutoRng_0")->isChecked());   // fixed
+    EXPECT_FALSE(b.control<QCheckBox>("cbAutoRng_1")->isChecked());  // high
+    runToTheEnd(b, w);
+
+    ASSERT_EQ(w->readings().size(), 3u);
+    // Published chromaticities: A 0.44757, 0.40745; D65 0.31271, 0.32902.
+    const struct {
+        const char* name;
+        double x, y, lux;
+    } published[] = {{"A", 0.44757, 0.40745, 500}, {"D65", 0.31271, 0.32902, 500}};
+    for (std::size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(published[i].name);
+        const LightReading& r = w->readings()[i];
+        EXPECT_EQ(r.name, published[i].name);
+        EXPECT_NEAR(chromaX(r.reference), published[i].x, 0.0005);
+        EXPECT_NEAR(chromaY(r.reference), published[i].y, 0.0005);
+        EXPECT_NEAR(r.reference.Y, published[i].lux, 1e-6);
+        // the card's calibration lights read right
+        EXPECT_NEAR(chromaX(r.xyz), published[i].x, 0.002);
+        EXPECT_NEAR(chromaY(r.xyz), published[i].y, 0.002);
+        EXPECT_NEAR(r.xyz.Y, published[i].lux, 0.01 * published[i].lux);
+    }
+    // The table's Δu'v' is the distance of reading and reference in u'v'.
+    QTableWidget* t = w->table();
+    ASSERT_EQ(t->rowCount(), 3);
+    EXPECT_EQ(t->item(2, frmAccuracy::ColLight)->text(), "F11@300lx");
+    const LightReading& f11 = w->readings()[2];
+    const auto [ur, vr] = uvPrime(chromaX(f11.reference), chromaY(f11.reference));
+    const auto [u, v] = uvPrime(chromaX(f11.xyz), chromaY(f11.xyz));
+    const double duv = std::hypot(u - ur, v - vr);
+    EXPECT_GT(duv, 0.002);  // a lamp the factory did not calibrate with
+    EXPECT_EQ(t->item(2, frmAccuracy::ColDuvPrime)->text(), QString::number(duv, 'f', 4));
+    EXPECT_TRUE(w->summaryText().contains("Calibration, all lights (3 lights)"));
+    EXPECT_EQ(w->diagram()->points().size(), 3u);
+
+    // The ranging and the card's light are as they were.
+    EXPECT_FALSE(b.control<QCheckBox>("cbAutoRng_0")->isChecked());
+    EXPECT_NEAR(b.card->light().Y, 500.0, 1e-6);
+    EXPECT_NEAR(chromaX({b.card->light().X, b.card->light().Y, b.card->light().Z}), 0.31271,
+                0.0005);
+    EXPECT_TRUE(b.messages.shown().empty());
+}
+
+TEST(AccuracyWindow, AFitAppliedReachesTheCardThroughTheEditor) {
+    TempDir backups;
+    ProgramBench b;
+    b.window->eeprom()->setBackupFolders({backups.path});
+    b.tick(6);
+    frmAccuracy* w = b.window->accuracy();
+    w->setLightsText(QStringLiteral("A;D65;D50;F2;F7;F11;LED3000;LED6000"));
+    w->setTicks(2);
+    ASSERT_TRUE(w->measure());
+    runToTheEnd(b, w);
+    ASSERT_EQ(w->readings().size(), 8u);
+    for (int row = 0; row < 8; ++row)
+        w->setFitting(row, row < 6);
+    w->setWeighting(FitWeighting::Relative);
+    ASSERT_TRUE(w->fit());
+    ASSERT_TRUE(w->matrix());
+    const Matrix3x3 m = *w->matrix();
+
+    ASSERT_TRUE(w->apply());
+    // The editor shows the working copy; range 1 holds the matrix over the
+    // range's factor and card gain, as the conversion multiplies them back.
+    const sim::CardCalibration& card = sim::plausibleCalibration();
+    const double scale = static_cast<double>(card.range[1]) * card.cardGain[1];
+    clsEEprom* e = b.window->eeprom();
+    for (std::int16_t r = 0; r < 3; ++r)
+        for (std::int16_t c = 0; c < 3; ++c)
+            EXPECT_EQ(e->getTransform(1, r, c), static_cast<float>(m[r][c] / scale)) << r << c;
+    EXPECT_TRUE(b.window->eepromEditor()->isVisible());
+
+    b.window->eepromEditor()->cmdEEpromIO_Click(4);  // "Write" to the card
+    const auto memory = b.card->eeprom().memory();
+    const auto image = sim::readImage(memory);
+    ASSERT_TRUE(image);
+    const auto written = sim::decodeImage(*image);
+    ASSERT_TRUE(written);
+    for (std::size_t r = 0; r < 3; ++r)
+        for (std::size_t c = 0; c < 3; ++c) {
+            EXPECT_EQ(written->transform[1][r][c], static_cast<float>(m[r][c] / scale));
+            EXPECT_EQ(written->transform[0][r][c], card.transform[0][r][c]);
+            EXPECT_EQ(written->transform[2][r][c], card.transform[2][r][c]);
+        }
+
+    // In force: the next readings of a checking light go through the matrix.
+    ASSERT_EQ(b.card->setLight("F11@500lx"), "");
+    b.tick(8);
+    const auto& s = b.window->slotValues();
+    const Xyz fitted = applyMatrix(m, {s[0], s[1], s[2]});
+    EXPECT_NEAR(s[12], fitted.Y, 1e-3 * fitted.Y);
+}
+
+TEST(AccuracyWindow, AReferenceFileGivesLightsTheUserSetsWhenAsked) {
+    TempDir dir;
+    const auto file = dir.path / "meter.csv";
+    std::ofstream(file) << "light,x,y,lux\nA,0.4476,0.4074,500\n";
+    ProgramBench b(64, {}, "A@500lx");
+    b.tick(6);
+    frmAccuracy* w = b.window->accuracy();
+    ASSERT_TRUE(w->importReferences(QString::fromStdString(file.string())));
+    w->setTicks(2);
+    b.messages.answer(MessageAnswer::Ok);  // the light is on
+    ASSERT_TRUE(w->measure());
+    runToTheEnd(b, w);
+    ASSERT_EQ(b.messages.texts(),
+              std::vector<std::string>{"Set the light \"A\" on the sensor, then press OK."});
+    ASSERT_EQ(w->readings().size(), 1u);
+    const LightReading& r = w->readings()[0];
+    EXPECT_NEAR(r.reference.Y, 500.0, 1e-9);
+    EXPECT_NEAR(r.reference.X, 0.4476 * 500 / 0.4074, 1e-9);
+    EXPECT_NEAR(chromaX(r.xyz), 0.4476, 0.002);
+
+    // A damaged file is refused whole and keeps the lights as they were.
+    const auto bad = dir.path / "bad.csv";
+    std::ofstream(bad) << "light,x,y,lux\nD65,0.3127,zero,500\n";
+    EXPECT_FALSE(w->importReferences(QString::fromStdString(bad.string())));
+    EXPECT_NE(b.messages.texts().back().find("was not read: Line 2"), std::string::npos)
+        << b.messages.texts().back();
+}
+
+}  // namespace
+}  // namespace chroma
