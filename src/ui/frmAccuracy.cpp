@@ -147,6 +147,7 @@ void frmAccuracy::buildControls() {
     lblSummary_ = new QLabel(this);
     lblSummary_->setObjectName(QStringLiteral("lblSummary"));
     lblSummary_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lblSummary_->setWordWrap(true);
     lblMatrix_ = new QLabel(this);
     lblMatrix_->setObjectName(QStringLiteral("lblMatrix"));
     lblMatrix_->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -154,16 +155,24 @@ void frmAccuracy::buildControls() {
 
     diagram_ = new AccuracyDiagram(this);
     diagram_->setObjectName(QStringLiteral("picAccuracy"));
-    diagram_->setMagnification(10.0);
+    // A sensor's errors are a few thousandths: drawn five times as long.
+    diagram_->setMagnification(5.0);
+    diagram_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+
+    auto* results = new QVBoxLayout;
+    results->addLayout(fitRow);
+    results->addWidget(lblSummary_);
+    results->addWidget(lblMatrix_);
+    results->addStretch(1);
+    auto* bottom = new QHBoxLayout;
+    bottom->addLayout(results, 1);
+    bottom->addWidget(diagram_, 0, Qt::AlignTop);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(lblProgress_);
     layout->addWidget(table_, 1);
-    layout->addLayout(fitRow);
-    layout->addWidget(lblSummary_);
-    layout->addWidget(lblMatrix_);
-    layout->addWidget(diagram_, 0, Qt::AlignHCenter);
+    layout->addLayout(bottom);
 
     connect(cmdMeasure_, &QPushButton::clicked, this, [this] { measure(); });
     connect(cmdStop_, &QPushButton::clicked, this, [this] { stop(); });

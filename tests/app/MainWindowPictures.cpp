@@ -2,8 +2,10 @@
 // diagram view, on the simulated card under D65 at 500 lx, as a PNG file to
 // look at: app_window_pictures <folder> (main-window-maximised.png). Then the
 // chart and snapshots windows after four lights in turn (chart.png,
-// snapshots.png, and main-window-reference.png with the reference line). It
-// fails when the diagram did not grow or a picture was not written.
+// snapshots.png, and main-window-reference.png with the reference line), and
+// the accuracy workbench after a run over ten lights and a fit on six of them
+// (accuracy.png). It fails when the diagram did not grow or a picture was not
+// written.
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
@@ -22,6 +24,7 @@
 
 #include "MeterGraphs.h"
 #include "ProgramBench.h"
+#include "frmAccuracy.h"
 #include "frmChart.h"
 #include "frmSnapshots.h"
 
@@ -86,6 +89,32 @@ bool overTimePictures(const QString& folder) {
     return written;
 }
 
+// Ten lights measured, every other one fitted on.
+bool accuracyPicture(const QString& folder) {
+    chroma::test::ProgramBench b(64, {}, "D65@500lx");
+    b.tick(6);
+    chroma::frmAccuracy* w = b.window->accuracy();
+    w->setLightsText(QStringLiteral("A;D65;D50;F2;F7;F11;F12;LED3000;LED6000;4000K"));
+    w->setTicks(5);
+    if (!w->measure())
+        return false;
+    for (int i = 0; i < 2000 && w->running(); ++i) {
+        QCoreApplication::processEvents();
+        b.tick();
+    }
+    if (!w->fit())
+        return false;
+    w->resize(1560, 900);
+    w->show();
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+    const QString file = folder + "/accuracy.png";
+    const bool ok = w->grab().save(file, "PNG");
+    std::printf("%s %dx%d%s\n", qPrintable(file), w->width(), w->height(),
+                ok ? "" : " (not written)");
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -121,5 +150,6 @@ int main(int argc, char** argv) {
                 written ? "" : " (not written)");
     b.window->close();
     const bool overTime = overTimePictures(folder);
-    return written && diagram.width() > 533 && overTime ? 0 : 1;
+    const bool accuracy = accuracyPicture(folder);
+    return written && diagram.width() > 533 && overTime && accuracy ? 0 : 1;
 }

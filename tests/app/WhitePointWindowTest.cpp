@@ -192,3 +192,48 @@ TEST_P(ScreenCalibration, WhiteReadsY1000AtTheWhitePointOfSrgbInEveryRange) {
 }
 
 INSTANTIATE_TEST_SUITE_P(WhitePointInProgram, ScreenCalibration, testing::Values(150, 200, 300));
+
+// The card's sensor does not see the display as the colour matching
+// functions do: through the card's calibration or the "CCM: sRGB" matrix it
+// starts with, the seven patches read off their sRGB colours; after
+// "Calibrate" they read closer. The sRGB colour of a full patch is the sum of its primaries'
+// X, Y, Z (IEC 61966-2-1).
+TEST(WhitePointInProgram, CalibrationBringsThePatchesCloserToTheirSrgbColours) {
+    Bench b(64, {}, "screen@300lx");
+    b.control<QAction>("mnu_WP")->trigger();
+    frmWhitePoint* w = b.window->whitePoint();
+    const double primaries[3][3] = {
+        {0.4124, 0.3576, 0.1805}, {0.2126, 0.7152, 0.0722}, {0.0193, 0.1192, 0.9505}};
+    const auto meanMiss = [&] {
+        double sum = 0.0;
+        for (int patch = 0; patch < 7; ++patch) {
+            w->cmdSetColor_Click(patch);
+            b.tick(30);
+            const std::int32_t packed = w->patchColour();
+            const double rgb[3] = {(packed & 0xFF) / 255.0, ((packed >> 8) & 0xFF) / 255.0,
+                                   ((packed >> 16) & 0xFF) / 255.0};
+            double xyz[3] = {};
+            for (int r = 0; r < 3; ++r)
+                for (int c = 0; c < 3; ++c)
+                    xyz[r] += primaries[r][c] * rgb[c];
+            const double sum3 = xyz[0] + xyz[1] + xyz[2];
+            const auto& v = b.window->slotValues();
+            sum += std::hypot(v[4] - xyz[0] / sum3, v[5] - xyz[1] / sum3);
+        }
+        return sum / 7.0;
+    };
+    const double card = meanMiss();
+    b.control<QCheckBox>("cbCCMselect")->setChecked(true);
+    const double before = meanMiss();
+    w->cmdCalibrate_Click();
+    for (int patch = 0; patch < 7; ++patch) {
+        b.tick(50);
+        w->tmrCalRGB_Timer();
+    }
+    ASSERT_FALSE(w->calibrating());
+    w->findChild<QCheckBox*>(QStringLiteral("cbLoopBorder"))->click();  // the hue loop off
+    const double after = meanMiss();
+    EXPECT_LT(after, before);
+    EXPECT_LT(after, card);
+    EXPECT_LT(after, 0.01);
+}
