@@ -161,6 +161,13 @@ int runAccuracy(const AccuracyPlan& plan, MessageBoxes& messages, HeadlessMeter&
         std::vector<LightReading> shown(
             run.readings().begin(),
             run.readings().begin() + static_cast<std::ptrdiff_t>(plan.printed));
+        for (const LightReading& r : shown)
+            if (!r.valid)
+                messages.show(r.name +
+                                  ": a channel was cut off at the top of the high range or "
+                                  "read 0 while it was measured: its figures are not "
+                                  "reliable.",
+                              MessageButtons::Ok);
         std::optional<Matrix3x3> matrix;
         if (!plan.fitOn.empty()) {
             matrix = fitOnLights(run.readings(), plan.fitOn);

@@ -1512,7 +1512,7 @@ frmAccuracy* frmPrismo::accuracy() {
         AccuracyHost host;
         host.simulatedLights = env_.simulatedTestLights;
         host.runEnded = env_.restoreSimulatedLight;
-        host.holdRange = [this](bool hold) { holdHighRange(hold); };
+        host.holdRange = [this](std::optional<int> range) { holdRange(range); };
         host.applyMatrix = [this](int range, const Matrix3x3& m) {
             return applyAccuracyMatrix(range, m);
         };
@@ -1535,17 +1535,19 @@ void frmPrismo::showAccuracy() {
     w->activateWindow();
 }
 
-void frmPrismo::holdHighRange(bool hold) {
-    if (hold) {
+void frmPrismo::holdRange(std::optional<int> range) {
+    if (range) {
         if (!heldRange_)
-            heldRange_ =
-                std::array<bool, 2>{cbAutoRng_[0]->isChecked(), cbAutoRng_[1]->isChecked()};
-        cbAutoRng_[0]->setChecked(true);   // "Fixed"
-        cbAutoRng_[1]->setChecked(false);  // "High"
+            heldRange_ = std::array<bool, 3>{cbAutoRng_[0]->isChecked(), cbAutoRng_[1]->isChecked(),
+                                             cbSensitivity_->isChecked()};
+        cbAutoRng_[0]->setChecked(true);         // "Fixed"
+        cbAutoRng_[1]->setChecked(*range != 1);  // "Low" or "High"
+        cbSensitivity_->setChecked(*range == 2);
         return;
     }
     if (!heldRange_)
         return;
+    cbSensitivity_->setChecked((*heldRange_)[2]);
     cbAutoRng_[1]->setChecked((*heldRange_)[1]);
     cbAutoRng_[0]->setChecked((*heldRange_)[0]);
     heldRange_.reset();

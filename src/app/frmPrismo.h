@@ -261,9 +261,9 @@ class frmPrismo final : public QMainWindow,
     // editor and puts the calibration in force; false when it could not
     // (told).
     bool applyAccuracyMatrix(int range, const Matrix3x3& m);
-    // Holds the high range for the workbench (true), or puts the ranging
-    // back as it was (false).
-    void holdHighRange(bool hold);
+    // Holds a range for the workbench (0 low, 1 high, 2 low with high
+    // sensitivity), or with none puts the ranging back as it was.
+    void holdRange(std::optional<int> range);
     // Keeps the last reading as a snapshot, with the time and the settings;
     // false when there is no reading yet.
     bool takeSnapshot();
@@ -442,8 +442,9 @@ class frmPrismo final : public QMainWindow,
     frmChart* chart_ = nullptr;
     frmSnapshots* snapshots_ = nullptr;
     frmAccuracy* accuracy_ = nullptr;
-    // The range check boxes as they were before the workbench held the range.
-    std::optional<std::array<bool, 2>> heldRange_;
+    // The range check boxes and the sensitivity as they were before the
+    // workbench held the range.
+    std::optional<std::array<bool, 3>> heldRange_;
     // The last reading made, for a snapshot and the reference line.
     std::optional<Measurement> lastReading_;
     bool referenceBehind_ = false;   // the reference line waits for the window to be seen

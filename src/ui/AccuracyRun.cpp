@@ -4,8 +4,8 @@
 #include <utility>
 
 namespace chroma {
-AccuracyRun::AccuracyRun(std::vector<TestLight> lights, int ticks)
-    : lights_(std::move(lights)), ticks_(std::max(ticks, 1)) {}
+AccuracyRun::AccuracyRun(std::vector<TestLight> lights, int ticks, int range)
+    : lights_(std::move(lights)), ticks_(std::max(ticks, 1)), range_(range) {}
 
 void AccuracyRun::start() {
     current_ = 0;
@@ -17,6 +17,7 @@ void AccuracyRun::start() {
 void AccuracyRun::putOn() {
     settle_ = kSettleReadings;
     taken_ = 0;
+    valid_ = true;
     channelSum_ = {};
     xyzSum_ = {};
     const TestLight& light = lights_[current_];
@@ -32,8 +33,9 @@ void AccuracyRun::take(const Measurement& m) {
         --settle_;
         return;
     }
-    if (m.range != kWorkbenchRange)
+    if (m.range != range_)
         return;  // the range is still being switched
+    valid_ = valid_ && m.valid();
     for (std::size_t c = 0; c < 3; ++c)
         channelSum_[c] += m.channels[c];
     xyzSum_[0] += m.xyz.X;
@@ -48,6 +50,7 @@ void AccuracyRun::take(const Measurement& m) {
     for (std::size_t c = 0; c < 3; ++c)
         r.channels[c] = channelSum_[c] / n;
     r.xyz = {xyzSum_[0] / n, xyzSum_[1] / n, xyzSum_[2] / n};
+    r.valid = valid_;
     readings_.push_back(r);
     if (++current_ < lights_.size())
         putOn();
@@ -69,7 +72,7 @@ std::optional<Matrix3x3> fitOnLights(const std::vector<LightReading>& readings,
                                      const std::vector<std::string>& names) {
     std::vector<ChannelSample> samples;
     for (const LightReading& r : readings)
-        if (std::find(names.begin(), names.end(), r.name) != names.end())
+        if (r.valid && std::find(names.begin(), names.end(), r.name) != names.end())
             samples.push_back({r.channels, r.reference});
     return fitChannelMatrix(samples, FitWeighting::Relative);
 }

@@ -17,8 +17,8 @@
 
 namespace chroma {
 
-// Lights are measured in the high range: it holds every light from a few
-// lux to thousands without cutting a channel off.
+// Lights are measured in the high range unless told otherwise: it holds
+// every light from a few lux to thousands without cutting a channel off.
 inline constexpr int kWorkbenchRange = 1;
 // Readings left out after a light is put on, while the sensor converts it
 // and the measuring cycle notices the change.
@@ -43,11 +43,16 @@ struct LightReading {
     Xyz reference;
     std::array<double, 3> channels{};  // the mean, range units
     Xyz xyz;                           // the mean, through the calibration in force
+    // Every reading averaged stood for the light: no channel cut off at the
+    // top of the range, none at 0 beside another that saw light.
+    bool valid = true;
 };
 
 class AccuracyRun {
   public:
-    AccuracyRun(std::vector<TestLight> lights, int ticks);
+    // Readings count only when made in the range given (the one the run
+    // holds).
+    AccuracyRun(std::vector<TestLight> lights, int ticks, int range = kWorkbenchRange);
 
     // Puts the first light on.
     void start();
@@ -59,6 +64,7 @@ class AccuracyRun {
     void lightSet() { waitingForUser_ = false; }
     bool waitingForUser() const { return waitingForUser_; }
     bool done() const { return current_ >= lights_.size(); }
+    int range() const { return range_; }
     // The light being measured (or last measured).
     std::size_t current() const { return current_; }
     const std::vector<TestLight>& lights() const { return lights_; }
@@ -69,7 +75,9 @@ class AccuracyRun {
 
     std::vector<TestLight> lights_;
     int ticks_;
+    int range_;
     bool waitingForUser_ = false;
+    bool valid_ = true;
     std::size_t current_ = 0;
     int settle_ = 0;
     int taken_ = 0;
@@ -84,8 +92,9 @@ class AccuracyRun {
 std::vector<std::string> accuracyLines(const std::vector<LightReading>& readings,
                                        const Matrix3x3* matrix = nullptr);
 
-// The fit on the named lights' readings (relative weighting: a dim light
-// counts as much as a bright one); empty when it cannot be made.
+// The fit on the named lights' readings that stood for their light
+// (relative weighting: a dim light counts as much as a bright one); empty
+// when it cannot be made.
 std::optional<Matrix3x3> fitOnLights(const std::vector<LightReading>& readings,
                                      const std::vector<std::string>& names);
 

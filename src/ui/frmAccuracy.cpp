@@ -79,6 +79,15 @@ void frmAccuracy::buildControls() {
     spnTicks_->setRange(1, 1000);
     spnTicks_->setValue(kDefaultAccuracyTicks);
     top->addWidget(spnTicks_);
+    cmbRange_ = new QComboBox(this);
+    cmbRange_->setObjectName(QStringLiteral("cmbRange"));
+    cmbRange_->addItems({QStringLiteral("Low range"), QStringLiteral("High range"),
+                         QStringLiteral("Low range, high sensitivity")});
+    cmbRange_->setCurrentIndex(kWorkbenchRange);
+    cmbRange_->setToolTip(
+        QStringLiteral("The range the lights are measured in, and the range "
+                       "whose transform a fit replaces"));
+    top->addWidget(cmbRange_);
     cmdMeasure_ = new QPushButton(QStringLiteral("Measure"), this);
     cmdMeasure_->setObjectName(QStringLiteral("cmdMeasure"));
     top->addWidget(cmdMeasure_);
@@ -192,6 +201,11 @@ void frmAccuracy::setTicks(int ticks) {
     spnTicks_->setValue(ticks);
 }
 
+void frmAccuracy::setRange(int range) {
+    if (range >= 0 && range < cmbRange_->count())
+        cmbRange_->setCurrentIndex(range);
+}
+
 void frmAccuracy::setWeighting(FitWeighting w) {
     cmbWeighting_->setCurrentIndex(w == FitWeighting::Relative ? 0 : 1);
 }
@@ -256,9 +270,10 @@ bool frmAccuracy::measure() {
     matrix_.reset();
     cmdApply_->setEnabled(false);
     showTable();
+    measuredRange_ = cmbRange_->currentIndex();
     if (host_.holdRange)
-        host_.holdRange(true);
-    run_ = std::make_unique<AccuracyRun>(std::move(lights), spnTicks_->value());
+        host_.holdRange(measuredRange_);
+    run_ = std::make_unique<AccuracyRun>(std::move(lights), spnTicks_->value(), measuredRange_);
     cmdMeasure_->setEnabled(false);
     cmdStop_->setEnabled(true);
     run_->start();
@@ -323,7 +338,7 @@ void frmAccuracy::finishRun() {
     for (std::size_t i = 0; i < fitting_.size(); i += 2)
         fitting_[i] = true;
     if (host_.holdRange)
-        host_.holdRange(false);
+        host_.holdRange(std::nullopt);
     if (host_.runEnded)
         host_.runEnded();
     cmdMeasure_->setEnabled(true);
@@ -355,8 +370,15 @@ bool frmAccuracy::fit() {
     }
     std::vector<ChannelSample> samples;
     for (const LightReading& r : readings_)
-        if (std::find(names.begin(), names.end(), r.name) != names.end())
+        if (r.valid && std::find(names.begin(), names.end(), r.name) != names.end())
             samples.push_back({r.channels, r.reference});
+    if (samples.size() < 3) {
+        messages_.show(
+            "Of the ticked lights fewer than three read reliably: a 3 × 3 matrix "
+            "needs three.",
+            MessageButtons::Ok);
+        return false;
+    }
     const FitWeighting weighting =
         cmbWeighting_->currentIndex() == 0 ? FitWeighting::Relative : FitWeighting::Absolute;
     matrix_ = fitChannelMatrix(samples, weighting);
@@ -377,7 +399,7 @@ bool frmAccuracy::fit() {
 bool frmAccuracy::apply() {
     if (!matrix_ || !host_.applyMatrix)
         return false;
-    return host_.applyMatrix(kWorkbenchRange, *matrix_);
+    return host_.applyMatrix(measuredRange_, *matrix_);
 }
 
 void frmAccuracy::showTable() {
@@ -399,7 +421,13 @@ void frmAccuracy::showTable() {
             if (column != ColLight)
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         };
-        set(ColLight, QString::fromStdString(r.name));
+        set(ColLight, QString::fromStdString(r.name) +
+                          (r.valid ? QString() : QStringLiteral(" (not reliable)")));
+        table_->item(row, ColLight)
+            ->setToolTip(r.valid ? QString()
+                                 : QStringLiteral("A channel was cut off at the top of the range "
+                                                  "or read 0: the reading does not stand for the "
+                                                  "light. Left out of the summaries and the fit."));
         auto* fitItem = table_->item(row, ColFit);
         if (!fitItem) {
             fitItem = new QTableWidgetItem;
@@ -429,14 +457,15 @@ void frmAccuracy::showTable() {
         set(ColDCct, fixed(e->dCct, 0, true));
         set(ColDDuv, fixed(e->dDuv, 4, true));
         set(ColLuxPct, fixed(e->luxErrorPct, 1, true));
-        (fitting_[i] ? calibrationFitting : calibrationChecking).push_back(*e);
+        if (r.valid)
+            (fitting_[i] ? calibrationFitting : calibrationChecking).push_back(*e);
         std::optional<AccuracyErrors> after;
         if (matrix_)
             after = accuracyErrors(r.reference, applyMatrix(*matrix_, r.channels));
         set(ColFitDuvPrime, after ? fixed(after->duvPrime, 4) : QString());
         set(ColFitDCct, after ? fixed(after->dCct, 0, true) : QString());
         set(ColFitLuxPct, after ? fixed(after->luxErrorPct, 1, true) : QString());
-        if (after)
+        if (after && r.valid)
             (fitting_[i] ? fittedFitting : fittedChecking).push_back(*after);
     }
 
@@ -445,13 +474,21 @@ void frmAccuracy::showTable() {
         std::vector<AccuracyErrors> all = calibrationChecking;
         all.insert(all.end(), calibrationFitting.begin(), calibrationFitting.end());
         summary << summaryLine(QStringLiteral("Calibration, all lights"), all);
+        const auto unreliable = std::count_if(readings_.begin(), readings_.end(),
+                                              [](const LightReading& r) { return !r.valid; });
+        if (unreliable > 0)
+            summary << QStringLiteral(
+                           "%1 not reliable, left out: a channel cut off or at 0 "
+                           "(try another range or illuminance)")
+                           .arg(unreliable == 1 ? QStringLiteral("1 light")
+                                                : QStringLiteral("%1 lights").arg(unreliable));
     }
     if (matrix_) {
         summary << summaryLine(QStringLiteral("Calibration, checking set"), calibrationChecking)
                 << summaryLine(QStringLiteral("Fitted matrix, checking set"), fittedChecking)
                 << summaryLine(QStringLiteral("Fitted matrix, fitting set"), fittedFitting);
         QString m = QStringLiteral("Fitted matrix, range %1 (X, Y, Z from red, green, blue):")
-                        .arg(kWorkbenchRange);
+                        .arg(measuredRange_);
         for (const auto& row : *matrix_)
             m += QStringLiteral("\n%1 %2 %3")
                      .arg(row[0], 12, 'g', 7)
@@ -492,11 +529,11 @@ bool frmAccuracy::exportCsv(const QString& file) {
     std::vector<std::pair<std::string, AccuracyErrors>> rows;
     for (const LightReading& r : readings_)
         if (const auto e = accuracyErrors(r.reference, r.xyz))
-            rows.emplace_back(r.name, *e);
+            rows.emplace_back(r.valid ? r.name : r.name + " (not reliable)", *e);
     std::string text = accuracyCsv(rows);
     if (matrix_) {
         text += '\n';
-        text += matrixCsv(*matrix_, kWorkbenchRange);
+        text += matrixCsv(*matrix_, measuredRange_);
     }
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly) ||

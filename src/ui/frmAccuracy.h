@@ -6,8 +6,10 @@
 // ("A;D65;F11@300lx") and stepped by the program, each reference computed
 // from its spectrum; with a real card, imported from a reference meter's CSV
 // file (X, Y, Z or x, y and lux per light), each set by the user when asked.
-// "Measure" holds the high range and averages a number of readings of each
-// light after it settled; the table shows each light's reference, reading
+// "Measure" holds the range chosen (the high one unless told otherwise) and
+// averages a number of readings of each light after it settled; a light
+// whose reading cut a channel off or left one at 0 is marked and left out of
+// the summaries and the fit; the table shows each light's reference, reading
 // and errors (Δx, Δy, Δu′v′, ΔCCT, ΔDuv, lux %), the summary below it, and
 // the uv diagram arrows from each reference to its reading.
 //
@@ -48,9 +50,9 @@ struct AccuracyHost {
     // The lights of the simulated card from their text; unset with a real
     // card (the lights come from a reference file).
     std::function<TestLightsParse(const std::string&)> simulatedLights;
-    // Holds the high range for the run (true) or gives the ranging back as it
-    // was (false).
-    std::function<void(bool)> holdRange;
+    // Holds a range (0 low, 1 high, 2 low with high sensitivity) for the run,
+    // or, with none, gives the ranging back as it was.
+    std::function<void(std::optional<int>)> holdRange;
     // The run ended: the simulated card gets its own light back.
     std::function<void()> runEnded;
     // Puts the matrix (X, Y, Z from the channel values of the range) into
@@ -100,6 +102,10 @@ class frmAccuracy : public QWidget {
     bool importReferences(const QString& file);
     // Readings averaged per light.
     void setTicks(int ticks);
+    // The range to measure in: 0 low, 1 high, 2 low with high sensitivity.
+    void setRange(int range);
+    // The range the readings were made in.
+    int measuredRange() const { return measuredRange_; }
 
     // Starts measuring the lights; false when there are none (told).
     bool measure();
@@ -139,6 +145,7 @@ class frmAccuracy : public QWidget {
     AccuracyHost host_;
     QLineEdit* txtLights_ = nullptr;
     QSpinBox* spnTicks_ = nullptr;
+    QComboBox* cmbRange_ = nullptr;
     QPushButton* cmdMeasure_ = nullptr;
     QPushButton* cmdStop_ = nullptr;
     QPushButton* cmdImport_ = nullptr;
@@ -158,6 +165,7 @@ class frmAccuracy : public QWidget {
     std::vector<LightReading> readings_;
     std::vector<bool> fitting_;  // per reading: in the fitting set
     std::optional<Matrix3x3> matrix_;
+    int measuredRange_ = kWorkbenchRange;
     bool asking_ = false;
 };
 

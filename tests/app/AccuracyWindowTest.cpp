@@ -112,6 +112,29 @@ TEST(AccuracyWindow, StepsTheLightsInTheHeldHighRangeAndGivesEverythingBack) {
     EXPECT_TRUE(b.messages.shown().empty());
 }
 
+// In the low range (full scale 375 range units) a bright light cuts a
+// channel off: it is marked and left out, a dim one reads right.
+TEST(AccuracyWindow, ALightTooBrightForTheRangeIsMarkedAndLeftOut) {
+    ProgramBench b;
+    b.tick(6);
+    frmAccuracy* w = b.window->accuracy();
+    w->setLightsText(QStringLiteral("A@100lx;A@2000lx"));
+    w->setTicks(2);
+    w->setRange(0);
+    ASSERT_TRUE(w->measure());
+    EXPECT_TRUE(b.control<QCheckBox>("cbAutoRng_1")->isChecked());  // "Low"
+    runToTheEnd(b, w);
+    ASSERT_EQ(w->readings().size(), 2u);
+    EXPECT_EQ(w->measuredRange(), 0);
+    EXPECT_TRUE(w->readings()[0].valid);
+    EXPECT_NEAR(chromaX(w->readings()[0].xyz), 0.44757, 0.002);
+    EXPECT_FALSE(w->readings()[1].valid);
+    EXPECT_EQ(w->table()->item(1, frmAccuracy::ColLight)->text(), "A@2000lx (not reliable)");
+    EXPECT_TRUE(w->summaryText().contains("Calibration, all lights (1 light)"));
+    EXPECT_TRUE(w->summaryText().contains("1 light not reliable, left out"));
+    EXPECT_FALSE(b.control<QCheckBox>("cbAutoRng_0")->isChecked());  // "Auto" again
+}
+
 TEST(AccuracyWindow, AFitAppliedReachesTheCardThroughTheEditor) {
     TempDir backups;
     ProgramBench b;
