@@ -409,6 +409,54 @@ std::string csvText(const std::string& s) {
 
 }  // namespace
 
+ReferenceImport parseTypedReferences(std::string_view text) {
+    ReferenceImport result;
+    std::size_t from = 0;
+    while (from <= text.size()) {
+        const std::size_t end = std::min(text.find(';', from), text.size());
+        const std::string_view entry = trimmed(text.substr(from, end - from));
+        from = end + 1;
+        if (entry.empty())
+            continue;
+        const std::string shown(entry);
+        const auto fail = [&](const std::string& why) { return failed("'" + shown + "': " + why); };
+        const std::size_t eq = entry.find('=');
+        if (eq == std::string_view::npos)
+            return fail("expected NAME=x,y,lux, such as Office=0.3805,0.3769,412");
+        const std::string name(trimmed(entry.substr(0, eq)));
+        if (name.empty())
+            return fail("the light has no name");
+        std::array<double, 3> v{};
+        std::string_view rest = entry.substr(eq + 1);
+        for (std::size_t k = 0; k < 3; ++k) {
+            const std::size_t comma = k < 2 ? rest.find(',') : rest.size();
+            if (comma == std::string_view::npos)
+                return fail("expected x, y and lux after '=', separated by commas");
+            const auto number = parseNumber(trimmed(rest.substr(0, comma)));
+            if (!number)
+                return fail(std::string(k == 0   ? "x"
+                                        : k == 1 ? "y"
+                                                 : "the lux") +
+                            " is not a number");
+            v[k] = *number;
+            rest = comma < rest.size() ? rest.substr(comma + 1) : std::string_view{};
+        }
+        const double x = v[0], y = v[1], lux = v[2];
+        if (x < 0.0 || !(y > 0.0) || x + y > 1.0)
+            return fail("x and y must lie in the chromaticity diagram, with y above 0");
+        if (!(lux > 0.0))
+            return fail("the lux must be above 0");
+        for (const ReferenceRow& row : result.rows)
+            if (row.light == name)
+                return fail("light \"" + name + "\" appears twice");
+        result.rows.push_back(
+            {name, Xyz{x * lux / y, lux, std::max(0.0, (1.0 - x - y) * lux / y)}});
+    }
+    if (result.rows.empty())
+        return failed("No lights given");
+    return result;
+}
+
 std::string accuracyCsvLine(const std::string& light, const AccuracyErrors& e) {
     std::string line = csvText(light);
     const auto field = [&](const std::string& text) {

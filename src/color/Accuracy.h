@@ -110,6 +110,11 @@ struct ReferenceImport {
 // rows.
 ReferenceImport parseReferenceCsv(std::string_view text);
 
+// References typed by hand, as a reference meter shows them: entries
+// NAME=x,y,lux separated by ';' (blanks around them and empty entries
+// skipped). All or nothing, as the file.
+ReferenceImport parseTypedReferences(std::string_view text);
+
 // The workbench's export: per light the reference and the reading (x, y,
 // CCT, Duv, lux) and the errors (d_uv is Δu′v′), each number with the
 // shortest digits that read back the same double, an empty field for a value

@@ -68,7 +68,9 @@ void frmAccuracy::buildControls() {
     txtLights_->setObjectName(QStringLiteral("txtLights"));
     txtLights_->setToolTip(
         QStringLiteral("On the simulated card: lights such as A;D65;F11@300lx. With a real "
-                       "card: import the reference meter's file."));
+                       "card: each light with its reference meter's reading, "
+                       "Office=0.3805,0.3769,412;Window=0.3127,0.3290,800, or import the "
+                       "meter's file."));
     top->addWidget(txtLights_, 1);
     cmdImport_ = new QPushButton(QStringLiteral("Import references…"), this);
     cmdImport_->setObjectName(QStringLiteral("cmdImport"));
@@ -251,14 +253,20 @@ bool frmAccuracy::measure() {
     if (run_)
         return false;
     std::vector<TestLight> lights = imported_;
-    if (lights.empty()) {
-        if (!host_.simulatedLights) {
-            messages_.show(
-                "Import the reference meter's file first: its lights and their X, Y, Z (or x, "
-                "y and lux) are what the sensor is compared with.",
-                MessageButtons::Ok);
+    if (lights.empty() && !host_.simulatedLights) {
+        // A real card: the references typed as NAME=x,y,lux.
+        const ReferenceImport typed = parseTypedReferences(txtLights_->text().toStdString());
+        if (!typed.error.empty()) {
+            messages_.show("Test lights: " + typed.error +
+                               ". Type each light with its reference meter's reading, "
+                               "NAME=x,y,lux, or import the meter's file.",
+                           MessageButtons::Ok);
             return false;
         }
+        for (const ReferenceRow& row : typed.rows)
+            lights.push_back({row.light, row.reference, {}});
+    }
+    if (lights.empty()) {
         const TestLightsParse parsed = host_.simulatedLights(txtLights_->text().toStdString());
         if (!parsed.error.empty()) {
             messages_.show("Test lights: " + parsed.error, MessageButtons::Ok);

@@ -4,8 +4,9 @@
 //
 // The lights: on the simulated card, typed in the light grammar
 // ("A;D65;F11@300lx") and stepped by the program, each reference computed
-// from its spectrum; with a real card, imported from a reference meter's CSV
-// file (X, Y, Z or x, y and lux per light), each set by the user when asked.
+// from its spectrum; with a real card, typed with their reference meter's
+// readings (NAME=x,y,lux;...) or imported from its CSV file (X, Y, Z or x, y
+// and lux per light), each set by the user when asked.
 // "Measure" holds the range chosen (the high one unless told otherwise) and
 // averages a number of readings of each light after it settled; a light
 // whose reading cut a channel off or left one at 0 is marked and left out of

@@ -213,5 +213,27 @@ TEST(AccuracyWindow, AReferenceFileGivesLightsTheUserSetsWhenAsked) {
         << b.messages.texts().back();
 }
 
+// With a real card (no simulated lights) the lights are typed with their
+// reference meter's readings, NAME=x,y,lux.
+TEST(AccuracyWindow, WithARealCardTheReferencesAreTyped) {
+    ProgramBench b(64, {}, "D65@500lx",
+                   [](PrismoEnvironment& env) { env.simulatedTestLights = nullptr; });
+    b.tick(6);
+    frmAccuracy* w = b.window->accuracy();
+    w->setLightsText(QStringLiteral("A;D65"));
+    EXPECT_FALSE(w->measure());
+    EXPECT_NE(b.messages.texts().back().find("'A': expected NAME=x,y,lux"), std::string::npos);
+    w->setLightsText(QStringLiteral("Daylight lamp=0.3127,0.3290,500"));
+    w->setTicks(2);
+    b.messages.answer(MessageAnswer::Ok);
+    ASSERT_TRUE(w->measure());
+    runToTheEnd(b, w);
+    ASSERT_EQ(w->readings().size(), 1u);
+    EXPECT_EQ(w->readings()[0].name, "Daylight lamp");
+    EXPECT_NEAR(w->readings()[0].reference.X, 0.3127 * 500 / 0.3290, 1e-9);
+    EXPECT_EQ(b.messages.texts().back(),
+              "Set the light \"Daylight lamp\" on the sensor, then press OK.");
+}
+
 }  // namespace
 }  // namespace chroma

@@ -463,3 +463,45 @@ TEST(MatrixCsv, ReadsBack) {
             EXPECT_EQ(readNumber(f[static_cast<std::size_t>(c) + 2]), m[r][c]) << r << c;
     }
 }
+
+namespace chroma {
+namespace {
+
+// x, y, lux typed as a reference meter shows them become X = x lux / y,
+// Y = lux, Z = (1 - x - y) lux / y; any bad entry refuses them all.
+TEST(TypedReferences, ReadEachEntryOrRefuseThemAll) {
+    const ReferenceImport good =
+        parseTypedReferences(" Office LED = 0.3805, 0.3769, 412 ;; Window=0.3127,0.329,800;");
+    ASSERT_EQ(good.error, "");
+    ASSERT_EQ(good.rows.size(), 2u);
+    EXPECT_EQ(good.rows[0].light, "Office LED");
+    EXPECT_DOUBLE_EQ(good.rows[0].reference.X, 0.3805 * 412 / 0.3769);
+    EXPECT_DOUBLE_EQ(good.rows[0].reference.Y, 412);
+    EXPECT_DOUBLE_EQ(good.rows[0].reference.Z, (1 - 0.3805 - 0.3769) * 412 / 0.3769);
+    EXPECT_EQ(good.rows[1].light, "Window");
+
+    const struct {
+        const char* text;
+        const char* error;
+    } bad[] = {
+        {"", "No lights given"},
+        {"A", "'A': expected NAME=x,y,lux, such as Office=0.3805,0.3769,412"},
+        {"=0.3,0.3,10", "'=0.3,0.3,10': the light has no name"},
+        {"A=0.3,0.3", "'A=0.3,0.3': expected x, y and lux after '=', separated by commas"},
+        {"A=0.3,zero,10", "'A=0.3,zero,10': y is not a number"},
+        {"A=0.3,0.3,-1", "'A=0.3,0.3,-1': the lux must be above 0"},
+        {"A=0.7,0.4,10",
+         "'A=0.7,0.4,10': x and y must lie in the chromaticity diagram, with y "
+         "above 0"},
+        {"A=0.3,0.3,10;A=0.3,0.3,20", "'A=0.3,0.3,20': light \"A\" appears twice"},
+        {"A=0.3,0.3,10;B", "'B': expected NAME=x,y,lux, such as Office=0.3805,0.3769,412"},
+    };
+    for (const auto& c : bad) {
+        const ReferenceImport r = parseTypedReferences(c.text);
+        EXPECT_EQ(r.error, c.error) << c.text;
+        EXPECT_TRUE(r.rows.empty()) << c.text;
+    }
+}
+
+}  // namespace
+}  // namespace chroma
