@@ -409,6 +409,27 @@ std::string csvText(const std::string& s) {
 
 }  // namespace
 
+namespace {
+
+// An entry as a message quotes it: on one line (control characters as
+// blanks) and at most 40 bytes, cut before a character's continuation bytes.
+std::string quotedEntry(std::string_view entry) {
+    std::string shown(entry.substr(0, 40));
+    if (entry.size() > 40) {
+        while (!shown.empty() && (static_cast<unsigned char>(shown.back()) & 0xC0) == 0x80)
+            shown.pop_back();
+        if (!shown.empty() && static_cast<unsigned char>(shown.back()) >= 0xC0)
+            shown.pop_back();
+        shown += "...";
+    }
+    for (char& c : shown)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = ' ';
+    return shown;
+}
+
+}  // namespace
+
 ReferenceImport parseTypedReferences(std::string_view text) {
     ReferenceImport result;
     std::size_t from = 0;
@@ -418,7 +439,7 @@ ReferenceImport parseTypedReferences(std::string_view text) {
         from = end + 1;
         if (entry.empty())
             continue;
-        const std::string shown(entry);
+        const std::string shown = quotedEntry(entry);
         const auto fail = [&](const std::string& why) { return failed("'" + shown + "': " + why); };
         const std::size_t eq = entry.find('=');
         if (eq == std::string_view::npos)
@@ -448,7 +469,7 @@ ReferenceImport parseTypedReferences(std::string_view text) {
             return fail("the lux must be above 0");
         for (const ReferenceRow& row : result.rows)
             if (row.light == name)
-                return fail("light \"" + name + "\" appears twice");
+                return fail("light \"" + quotedEntry(name) + "\" appears twice");
         result.rows.push_back(
             {name, Xyz{x * lux / y, lux, std::max(0.0, (1.0 - x - y) * lux / y)}});
     }

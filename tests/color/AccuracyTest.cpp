@@ -495,6 +495,11 @@ TEST(TypedReferences, ReadEachEntryOrRefuseThemAll) {
          "above 0"},
         {"A=0.3,0.3,10;A=0.3,0.3,20", "'A=0.3,0.3,20': light \"A\" appears twice"},
         {"A=0.3,0.3,10;B", "'B': expected NAME=x,y,lux, such as Office=0.3805,0.3769,412"},
+        // a message stays on one line and short, whatever was pasted
+        {"A\nB", "'A B': expected NAME=x,y,lux, such as Office=0.3805,0.3769,412"},
+        {"0123456789012345678901234567890123456789overlong",
+         "'0123456789012345678901234567890123456789...': expected NAME=x,y,lux, such as "
+         "Office=0.3805,0.3769,412"},
     };
     for (const auto& c : bad) {
         const ReferenceImport r = parseTypedReferences(c.text);
