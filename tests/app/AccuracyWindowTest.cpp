@@ -18,6 +18,7 @@
 
 #include "AccuracyDiagram.h"
 #include "ProgramBench.h"
+#include "TempDir.h"
 #include "clsEEprom.h"
 #include "frmAccuracy.h"
 
@@ -26,19 +27,7 @@ namespace {
 
 using test::ProgramBench;
 
-struct TempDir {
-    TempDir()
-        : path(std::filesystem::temp_directory_path() /
-               ("accuracy-window-" + std::to_string(::getpid()))) {
-        std::filesystem::remove_all(path);
-        std::filesystem::create_directories(path);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    std::filesystem::path path;
-};
+using test::TempDir;
 
 // Ticks until the workbench's run ends (at most a minute of readings).
 void runToTheEnd(ProgramBench& b, frmAccuracy* w) {
@@ -136,7 +125,7 @@ TEST(AccuracyWindow, ALightTooBrightForTheRangeIsMarkedAndLeftOut) {
 }
 
 TEST(AccuracyWindow, AFitAppliedReachesTheCardThroughTheEditor) {
-    TempDir backups;
+    TempDir backups("chroma-accuracy-backups");
     ProgramBench b;
     b.window->eeprom()->setBackupFolders({backups.path});
     b.tick(6);
@@ -186,7 +175,7 @@ TEST(AccuracyWindow, AFitAppliedReachesTheCardThroughTheEditor) {
 }
 
 TEST(AccuracyWindow, AReferenceFileGivesLightsTheUserSetsWhenAsked) {
-    TempDir dir;
+    TempDir dir("chroma-accuracy");
     const auto file = dir.path / "meter.csv";
     std::ofstream(file) << "light,x,y,lux\nA,0.4476,0.4074,500\n";
     ProgramBench b(64, {}, "A@500lx");

@@ -26,6 +26,7 @@
 #include "ProgramBench.h"
 #include "SensorChip.h"
 #include "SimCard.h"
+#include "TempDir.h"
 #include "clsEEprom.h"
 #include "frmAlsDrv.h"
 #include "frmEEprom.h"
@@ -62,19 +63,7 @@ const Light kLights[] = {
     {"A@1000lx", 0.4476, 0.4074, 2856, 1000},
 };
 
-// A fresh folder under the system's temporary folder, removed at the end.
-struct TempDir {
-    explicit TempDir(const std::string& name)
-        : path(std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid()))) {
-        std::filesystem::remove_all(path);
-        std::filesystem::create_directories(path);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    std::filesystem::path path;
-};
+using test::TempDir;
 
 void expectFigures(const Light& light, double x, double y, double cct, double lux) {
     EXPECT_NEAR(x, light.x, 0.002);

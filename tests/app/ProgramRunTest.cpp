@@ -23,6 +23,7 @@
 
 #include "ChromaMeterApp.h"
 #include "CsvFields.h"
+#include "TempDir.h"
 #include "frmPrismo.h"
 
 extern char** environ;
@@ -33,17 +34,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct TempDir {
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "chroma-run-XXXXXX").string();
-        path = mkdtemp(pattern.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    fs::path path;
-};
+using test::TempDir;
 
 std::string readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
