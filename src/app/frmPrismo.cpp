@@ -1538,8 +1538,9 @@ void frmPrismo::showAccuracy() {
 void frmPrismo::holdRange(std::optional<int> range) {
     if (range) {
         if (!heldRange_)
-            heldRange_ = std::array<bool, 3>{cbAutoRng_[0]->isChecked(), cbAutoRng_[1]->isChecked(),
-                                             cbSensitivity_->isChecked()};
+            heldRange_ = std::array<bool, 4>{cbAutoRng_[0]->isChecked(), cbAutoRng_[1]->isChecked(),
+                                             cbSensitivity_->isChecked(), cbFilter_->isChecked()};
+        cbFilter_->setChecked(false);            // "1"
         cbAutoRng_[0]->setChecked(true);         // "Fixed"
         cbAutoRng_[1]->setChecked(*range != 1);  // "Low" or "High"
         cbSensitivity_->setChecked(*range == 2);
@@ -1550,6 +1551,7 @@ void frmPrismo::holdRange(std::optional<int> range) {
     cbSensitivity_->setChecked((*heldRange_)[2]);
     cbAutoRng_[1]->setChecked((*heldRange_)[1]);
     cbAutoRng_[0]->setChecked((*heldRange_)[0]);
+    cbFilter_->setChecked((*heldRange_)[3]);
     heldRange_.reset();
 }
 

@@ -262,7 +262,9 @@ class frmPrismo final : public QMainWindow,
     // (told).
     bool applyAccuracyMatrix(int range, const Matrix3x3& m);
     // Holds a range for the workbench (0 low, 1 high, 2 low with high
-    // sensitivity), or with none puts the ranging back as it was.
+    // sensitivity) with the averaging off (the workbench averages its own
+    // readings of each light, none of the light before), or with none puts
+    // the ranging and the averaging back as they were.
     void holdRange(std::optional<int> range);
     // Keeps the last reading as a snapshot, with the time and the settings;
     // false when there is no reading yet.
@@ -442,9 +444,9 @@ class frmPrismo final : public QMainWindow,
     frmChart* chart_ = nullptr;
     frmSnapshots* snapshots_ = nullptr;
     frmAccuracy* accuracy_ = nullptr;
-    // The range check boxes and the sensitivity as they were before the
-    // workbench held the range.
-    std::optional<std::array<bool, 3>> heldRange_;
+    // The range check boxes, the sensitivity and the averaging as they were
+    // before the workbench held the range.
+    std::optional<std::array<bool, 4>> heldRange_;
     // The last reading made, for a snapshot and the reference line.
     std::optional<Measurement> lastReading_;
     bool referenceBehind_ = false;   // the reference line waits for the window to be seen

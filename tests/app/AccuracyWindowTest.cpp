@@ -53,6 +53,7 @@ double chromaY(const Xyz& c) {
 
 TEST(AccuracyWindow, StepsTheLightsInTheHeldHighRangeAndGivesEverythingBack) {
     ProgramBench b;
+    b.control<QCheckBox>("cbFilter")->setChecked(true);  // averaging "32"
     b.tick(6);
     frmAccuracy* w = b.window->accuracy();
     w->setLightsText(QStringLiteral("A;D65;F11@300lx"));
@@ -60,6 +61,7 @@ TEST(AccuracyWindow, StepsTheLightsInTheHeldHighRangeAndGivesEverythingBack) {
     ASSERT_TRUE(w->measure());
     EXPECT_TRUE(b.control<QCheckBox>("cbAutoRng_0")->isChecked());   // fixed
     EXPECT_FALSE(b.control<QCheckBox>("cbAutoRng_1")->isChecked());  // high
+    EXPECT_FALSE(b.control<QCheckBox>("cbFilter")->isChecked());     // no averaging
     runToTheEnd(b, w);
 
     ASSERT_EQ(w->readings().size(), 3u);
@@ -93,8 +95,9 @@ TEST(AccuracyWindow, StepsTheLightsInTheHeldHighRangeAndGivesEverythingBack) {
     EXPECT_TRUE(w->summaryText().contains("Calibration, all lights (3 lights)"));
     EXPECT_EQ(w->diagram()->points().size(), 3u);
 
-    // The ranging and the card's light are as they were.
+    // The ranging, the averaging and the card's light are as they were.
     EXPECT_FALSE(b.control<QCheckBox>("cbAutoRng_0")->isChecked());
+    EXPECT_TRUE(b.control<QCheckBox>("cbFilter")->isChecked());
     EXPECT_NEAR(b.card->light().Y, 500.0, 1e-6);
     EXPECT_NEAR(chromaX({b.card->light().X, b.card->light().Y, b.card->light().Z}), 0.31271,
                 0.0005);
