@@ -149,7 +149,8 @@ std::optional<AccuracyPlan> accuracyPlan(const StartOptions& options, MessageBox
 // light of --accuracy, with the errors after the fit when there is one.
 int runAccuracy(const AccuracyPlan& plan, MessageBoxes& messages, HeadlessMeter& meter,
                 sim::SimCard& card, QApplication& app) {
-    meter.fixRange(kWorkbenchRange != 1);
+    static_assert(kWorkbenchRange == 1, "the run holds the high range");
+    meter.fixRange(/*low=*/false);
     *plan.setLight = [&card](const sim::Spectrum& light) { card.setLight(light); };
     AccuracyRun run(plan.lights, plan.ticks);
     int code = 0;

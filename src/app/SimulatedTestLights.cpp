@@ -2,18 +2,9 @@
 
 #include <algorithm>
 
+#include "Accuracy.h"
+
 namespace chroma {
-namespace {
-
-std::string trim(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string::npos)
-        return {};
-    const auto last = text.find_last_not_of(" \t");
-    return text.substr(first, last - first + 1);
-}
-
-}  // namespace
 
 TestLightsParse simulatedTestLights(const std::string& text,
                                     const std::function<void(const sim::Spectrum&)>& setLight) {
@@ -23,13 +14,8 @@ TestLightsParse simulatedTestLights(const std::string& text,
         result.error = "'" + name + "': " + why;
         return result;
     };
-    std::size_t from = 0;
-    while (from <= text.size()) {
-        const std::size_t end = std::min(text.find(';', from), text.size());
-        const std::string name = trim(text.substr(from, end - from));
-        from = end + 1;
-        if (name.empty())
-            continue;
+    for (const std::string_view entry : listEntries(text)) {
+        const std::string name(entry);
         const sim::LightParse parsed = sim::parseLight(name);
         if (!parsed.light)
             return fail(name, parsed.error);

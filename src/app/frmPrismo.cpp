@@ -1465,13 +1465,17 @@ frmChart* frmPrismo::chart() {
         chart_->setStartTime(QDateTime::currentDateTime().addMSecs(
             -static_cast<qint64>(std::llround(env_.secondsSinceStart() * 1000.0))));
         if (env_.chooseSaveFile)
-            chart_->chooseSaveFile = [this](const QString& title, const QString& filter) {
-                return QFile::decodeName(
-                    env_.chooseSaveFile({title.toStdString(), {}, filter.toStdString()}).c_str());
-            };
+            chart_->chooseSaveFile = windowFileChooser();
         keepPlace(chart_, "windows/chart", true);
     }
     return chart_;
+}
+
+std::function<QString(const QString&, const QString&)> frmPrismo::windowFileChooser() {
+    return [this](const QString& title, const QString& filter) {
+        return QFile::decodeName(
+            env_.chooseSaveFile({title.toStdString(), {}, filter.toStdString()}).c_str());
+    };
 }
 
 void frmPrismo::showChart() {
@@ -1490,10 +1494,7 @@ frmSnapshots* frmPrismo::snapshots() {
         snapshots_->onTakeRequested = [this] { takeSnapshot(); };
         snapshots_->onReferenceChanged = [this] { showReference(); };
         if (env_.chooseSaveFile)
-            snapshots_->chooseSaveFile = [this](const QString& title, const QString& filter) {
-                return QFile::decodeName(
-                    env_.chooseSaveFile({title.toStdString(), {}, filter.toStdString()}).c_str());
-            };
+            snapshots_->chooseSaveFile = windowFileChooser();
         keepPlace(snapshots_, "windows/snapshots", true);
         showReference();
     }
@@ -1517,10 +1518,7 @@ frmAccuracy* frmPrismo::accuracy() {
             return applyAccuracyMatrix(range, m);
         };
         if (env_.chooseSaveFile)
-            host.chooseSaveFile = [this](const QString& title, const QString& filter) {
-                return QFile::decodeName(
-                    env_.chooseSaveFile({title.toStdString(), {}, filter.toStdString()}).c_str());
-            };
+            host.chooseSaveFile = windowFileChooser();
         accuracy_ = new frmAccuracy(*env_.messages, std::move(host), this);
         accuracy_->setObjectName(QStringLiteral("frmAccuracy"));
         keepPlace(accuracy_, "windows/accuracy", true);
@@ -1556,9 +1554,13 @@ void frmPrismo::holdRange(std::optional<int> range) {
 }
 
 bool frmPrismo::applyAccuracyMatrix(int range, const Matrix3x3& m) {
-    // The editor first: shown, it reads the card (or file) it works on;
-    // the matrix then goes into that working copy.
-    mnu_EEprom_Click();
+    // The editor first: shown afresh, it reads the card (or file) it works
+    // on, and the matrix goes into that working copy. An editor already shown
+    // keeps its working copy (a matrix applied before, the user's edits).
+    if (eepromEditor()->isVisible())
+        eepromEditor()->raise();
+    else
+        mnu_EEprom_Click();
     const auto refuse = [this](const std::string& text) {
         env_.messages->show(text, MessageButtons::Ok);
         return false;

@@ -398,6 +398,9 @@ class frmPrismo final : public QMainWindow,
     // speed or input select, the card not answering, measuring not yet
     // started).
     void recordReading(const Measurement& m);
+    // The chooser of a file to write that the chart, snapshots and accuracy
+    // windows take (title, filter), asking env_.chooseSaveFile.
+    std::function<QString(const QString&, const QString&)> windowFileChooser();
     void recordGap();
     void showReference();
     // Greys the values when the tick read nothing, and says what they are

@@ -430,15 +430,22 @@ std::string quotedEntry(std::string_view entry) {
 
 }  // namespace
 
-ReferenceImport parseTypedReferences(std::string_view text) {
-    ReferenceImport result;
+std::vector<std::string_view> listEntries(std::string_view text) {
+    std::vector<std::string_view> entries;
     std::size_t from = 0;
     while (from <= text.size()) {
         const std::size_t end = std::min(text.find(';', from), text.size());
         const std::string_view entry = trimmed(text.substr(from, end - from));
         from = end + 1;
-        if (entry.empty())
-            continue;
+        if (!entry.empty())
+            entries.push_back(entry);
+    }
+    return entries;
+}
+
+ReferenceImport parseTypedReferences(std::string_view text) {
+    ReferenceImport result;
+    for (const std::string_view entry : listEntries(text)) {
         const std::string shown = quotedEntry(entry);
         const auto fail = [&](const std::string& why) { return failed("'" + shown + "': " + why); };
         const std::size_t eq = entry.find('=');

@@ -110,6 +110,10 @@ struct ReferenceImport {
 // rows.
 ReferenceImport parseReferenceCsv(std::string_view text);
 
+// The entries of a list separated by ';' (a list of test lights), each
+// without the blanks around it; empty entries are skipped.
+std::vector<std::string_view> listEntries(std::string_view text);
+
 // References typed by hand, as a reference meter shows them: entries
 // NAME=x,y,lux separated by ';' (blanks around them and empty entries
 // skipped). All or nothing, as the file.

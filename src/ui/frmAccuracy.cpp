@@ -1,6 +1,7 @@
 #include "frmAccuracy.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
@@ -353,6 +354,11 @@ void frmAccuracy::finishRun() {
     cmdStop_->setEnabled(false);
     showTable();
     lblProgress_->setText(progressText());
+}
+
+void frmAccuracy::closeEvent(QCloseEvent* event) {
+    stop();
+    QWidget::closeEvent(event);
 }
 
 void frmAccuracy::stop() {

@@ -132,6 +132,10 @@ class frmAccuracy : public QWidget {
     AccuracyDiagram* diagram() const { return diagram_; }
     QTableWidget* table() const { return table_; }
 
+  protected:
+    // Closing the window ends a run: the range and the averaging go back.
+    void closeEvent(QCloseEvent* event) override;
+
   private:
     void buildControls();
     void askForLight();

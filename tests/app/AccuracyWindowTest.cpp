@@ -104,6 +104,27 @@ TEST(AccuracyWindow, StepsTheLightsInTheHeldHighRangeAndGivesEverythingBack) {
     EXPECT_TRUE(b.messages.shown().empty());
 }
 
+// Closing the workbench in the middle of a run ends it: what was measured
+// stays, the ranging and the card's light go back.
+TEST(AccuracyWindow, ClosingTheWindowEndsARun) {
+    ProgramBench b;
+    b.tick(6);
+    frmAccuracy* w = b.window->accuracy();
+    w->show();
+    w->setLightsText(QStringLiteral("A;D65;F11"));
+    w->setTicks(2);
+    ASSERT_TRUE(w->measure());
+    for (int i = 0; i < 8; ++i)
+        b.tick();
+    ASSERT_TRUE(w->running());
+    w->close();
+    EXPECT_FALSE(w->running());
+    EXPECT_EQ(w->readings().size(), 1u);                             // A, measured before the close
+    EXPECT_FALSE(b.control<QCheckBox>("cbAutoRng_0")->isChecked());  // "Auto" again
+    EXPECT_NEAR(chromaX({b.card->light().X, b.card->light().Y, b.card->light().Z}), 0.31271,
+                0.0005);  // D65, the card's own light
+}
+
 // In the low range (full scale 375 range units) a bright light cuts a
 // channel off: it is marked and left out, a dim one reads right.
 TEST(AccuracyWindow, ALightTooBrightForTheRangeIsMarkedAndLeftOut) {
@@ -155,6 +176,14 @@ TEST(AccuracyWindow, AFitAppliedReachesTheCardThroughTheEditor) {
         for (std::int16_t c = 0; c < 3; ++c)
             EXPECT_EQ(e->getTransform(1, r, c), static_cast<float>(m[r][c] / scale)) << r << c;
     EXPECT_TRUE(b.window->eepromEditor()->isVisible());
+    // A second matrix, for another range, joins the first in the working
+    // copy the editor shows: it is not read from the card again.
+    Matrix3x3 low = m;
+    low[1][1] *= 1.01;
+    const double lowScale = static_cast<double>(card.range[0]) * card.cardGain[0];
+    ASSERT_TRUE(b.window->applyAccuracyMatrix(0, low));
+    EXPECT_EQ(e->getTransform(0, 1, 1), static_cast<float>(low[1][1] / lowScale));
+    EXPECT_EQ(e->getTransform(1, 1, 1), static_cast<float>(m[1][1] / scale));
 
     b.window->eepromEditor()->cmdEEpromIO_Click(4);  // "Write" to the card
     const auto memory = b.card->eeprom().memory();
@@ -165,7 +194,7 @@ TEST(AccuracyWindow, AFitAppliedReachesTheCardThroughTheEditor) {
     for (std::size_t r = 0; r < 3; ++r)
         for (std::size_t c = 0; c < 3; ++c) {
             EXPECT_EQ(written->transform[1][r][c], static_cast<float>(m[r][c] / scale));
-            EXPECT_EQ(written->transform[0][r][c], card.transform[0][r][c]);
+            EXPECT_EQ(written->transform[0][r][c], static_cast<float>(low[r][c] / lowScale));
             EXPECT_EQ(written->transform[2][r][c], card.transform[2][r][c]);
         }
 
