@@ -54,7 +54,7 @@ std::optional<AccuracyErrors> accuracyErrors(const Xyz& reference, const Xyz& re
     e.reading = *got;
     e.dx = got->x - ref->x;
     e.dy = got->y - ref->y;
-    e.duvPrime = std::hypot(got->up - ref->up, got->vp - ref->vp);
+    e.duvPrime = uvPrimeDistance(ref->u, ref->v, got->u, got->v);
     if (ref->cct && got->cct)
         e.dCct = *got->cct - *ref->cct;
     if (ref->duv && got->duv)

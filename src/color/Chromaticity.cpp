@@ -122,6 +122,10 @@ bool inChromaticityDomain(double x, double y) {
     return x >= 0.0 && y >= 0.0 && x + y <= 1.0;
 }
 
+double uvPrimeDistance(double u1, double v1, double u2, double v2) {
+    return std::hypot(u2 - u1, 1.5 * (v2 - v1));
+}
+
 bool inUvDomain(double u, double v) {
     return u >= 0.0 && v >= 0.0 && u + 10.0 * v <= 4.0;
 }

@@ -53,6 +53,11 @@ bool inChromaticityDomain(double x, double y);
 // (4, 0), (0, 0.4), and x + y <= 1 becomes u + 10v <= 4.
 bool inUvDomain(double u, double v);
 
+// The distance of two chromaticities in the CIE 1976 u′v′ diagram (CIE
+// 15:2004), from their CIE 1960 u, v: u′ = u, v′ = 1.5 v, so
+//   Δu′v′ = sqrt((u2 - u1)² + (1.5 (v2 - v1))²).
+double uvPrimeDistance(double u1, double v1, double u2, double v2);
+
 // The ends of the CCT search in kelvin. A CCT has a meaning only strictly
 // between them: cctDuv cannot tell a point at an end from one beyond it.
 inline constexpr double kCctSearchLowest = 1500.0;

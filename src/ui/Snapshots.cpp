@@ -12,6 +12,7 @@
 #include <system_error>
 #include <utility>
 
+#include "Chromaticity.h"
 #include "MessageBoxes.h"
 #include "NumberFormat.h"
 
@@ -26,10 +27,7 @@ ReadingDifference difference(const Measurement& a, const Measurement& b) {
         const Chromaticity& cb = *b.chromaticity;
         d.dx = cb.x - ca.x;
         d.dy = cb.y - ca.y;
-        // CIE 1976 u′ = u, v′ = 1.5 v of the CIE 1960 u, v.
-        const double du = cb.u - ca.u;
-        const double dv = 1.5 * (cb.v - ca.v);
-        d.duvPrime = std::sqrt(du * du + dv * dv);
+        d.duvPrime = uvPrimeDistance(ca.u, ca.v, cb.u, cb.v);
     }
     if (a.cct && b.cct)
         d.dcct = *b.cct - *a.cct;
