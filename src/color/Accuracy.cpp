@@ -8,6 +8,7 @@
 
 #include "Chromaticity.h"
 #include "NumberFormat.h"
+#include "TextEntry.h"
 
 namespace chroma {
 
@@ -409,27 +410,6 @@ std::string csvText(const std::string& s) {
 
 }  // namespace
 
-namespace {
-
-// An entry as a message quotes it: on one line (control characters as
-// blanks) and at most 40 bytes, cut before a character's continuation bytes.
-std::string quotedEntry(std::string_view entry) {
-    std::string shown(entry.substr(0, 40));
-    if (entry.size() > 40) {
-        while (!shown.empty() && (static_cast<unsigned char>(shown.back()) & 0xC0) == 0x80)
-            shown.pop_back();
-        if (!shown.empty() && static_cast<unsigned char>(shown.back()) >= 0xC0)
-            shown.pop_back();
-        shown += "...";
-    }
-    for (char& c : shown)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
-            c = ' ';
-    return shown;
-}
-
-}  // namespace
-
 std::vector<std::string_view> listEntries(std::string_view text) {
     std::vector<std::string_view> entries;
     std::size_t from = 0;
@@ -446,7 +426,7 @@ std::vector<std::string_view> listEntries(std::string_view text) {
 ReferenceImport parseTypedReferences(std::string_view text) {
     ReferenceImport result;
     for (const std::string_view entry : listEntries(text)) {
-        const std::string shown = quotedEntry(entry);
+        const std::string shown = shownInMessage(entry);
         const auto fail = [&](const std::string& why) { return failed("'" + shown + "': " + why); };
         const std::size_t eq = entry.find('=');
         if (eq == std::string_view::npos)
@@ -476,7 +456,7 @@ ReferenceImport parseTypedReferences(std::string_view text) {
             return fail("the lux must be above 0");
         for (const ReferenceRow& row : result.rows)
             if (row.light == name)
-                return fail("light \"" + quotedEntry(name) + "\" appears twice");
+                return fail("light \"" + shownInMessage(name) + "\" appears twice");
         result.rows.push_back(
             {name, Xyz{x * lux / y, lux, std::max(0.0, (1.0 - x - y) * lux / y)}});
     }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace chroma {
 
@@ -13,5 +14,10 @@ namespace chroma {
 // cut to its first p - 1 characters. Positions beyond 32767 are reported as
 // 32767 (the text is still cut at the return).
 std::int16_t cutAtReturn(std::string& text);
+
+// An entry as a message quotes it: on one line (control characters as '?')
+// and at most 40 bytes, cut before a character's continuation bytes, with
+// "..." after a cut.
+std::string shownInMessage(std::string_view text);
 
 }  // namespace chroma

@@ -7,6 +7,7 @@
 
 #include "EepromError.h"
 #include "OleDate.h"
+#include "TextEntry.h"
 
 namespace chroma {
 
@@ -24,22 +25,8 @@ std::string_view trimmed(std::string_view text) {
     return text;
 }
 
-// An item as a message shows it: control characters as '?', cut after 40
-// characters.
-std::string shown(std::string_view text) {
-    constexpr std::size_t kShown = 40;
-    std::string out;
-    for (std::size_t i = 0; i < text.size() && i < kShown; ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        out += (c < 0x20 || c == 0x7F) ? '?' : static_cast<char>(c);
-    }
-    if (text.size() > kShown)
-        out += "...";
-    return out;
-}
-
 std::string quoted(std::string_view text) {
-    return "\"" + shown(text) + "\"";
+    return "\"" + shownInMessage(text) + "\"";
 }
 
 bool isDigit(char c) {
@@ -244,7 +231,7 @@ std::vector<CalFileReader::Item> CalFileReader::line(std::string_view label, boo
     if (labelled) {
         const std::string expected = "\"" + std::string(label) + "\"";
         if (items.front().text != expected)
-            refuse(0, "the line begins with " + shown(items.front().text) +
+            refuse(0, "the line begins with " + shownInMessage(items.front().text) +
                           " instead of the label " + expected);
         items.erase(items.begin());
     }

@@ -496,7 +496,7 @@ TEST(TypedReferences, ReadEachEntryOrRefuseThemAll) {
         {"A=0.3,0.3,10;A=0.3,0.3,20", "'A=0.3,0.3,20': light \"A\" appears twice"},
         {"A=0.3,0.3,10;B", "'B': expected NAME=x,y,lux, such as Office=0.3805,0.3769,412"},
         // a message stays on one line and short, whatever was pasted
-        {"A\nB", "'A B': expected NAME=x,y,lux, such as Office=0.3805,0.3769,412"},
+        {"A\nB", "'A?B': expected NAME=x,y,lux, such as Office=0.3805,0.3769,412"},
         {"0123456789012345678901234567890123456789overlong",
          "'0123456789012345678901234567890123456789...': expected NAME=x,y,lux, such as "
          "Office=0.3805,0.3769,412"},
