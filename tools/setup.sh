@@ -25,6 +25,8 @@ test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # the Debian package and the checks of its desktop file and metadata
   dpkg-dev desktop-file-utils appstream
+  # CPack's Debian generator reads the programs' dependencies with file(1)
+  file
 )
 packages=("${run_packages[@]}")
 if [ "${1:-}" != "--run" ]; then packages+=("${test_packages[@]}"); fi
