@@ -64,9 +64,11 @@ class AlsDriver {
     // Grows each time what was set on the sensor may have been lost: the card
     // opened anew after it had gone (the sensor starts from power-on), a write
     // the card refused or never confirmed, the card answering again after it
-    // had fallen silent. Whoever set the sensor up (range, resolution, speed,
-    // channels, compensation) sets it up again when this changes; until then
-    // a range or resolution in doubt fails the channel reads.
+    // had fallen silent, a reply that answered no report (one before it took
+    // an earlier report's reply for its own). Whoever set the sensor up
+    // (range, resolution, speed, channels, compensation) sets it up again
+    // when this changes; until then a range or resolution in doubt fails the
+    // channel reads.
     virtual std::uint32_t setupLosses() const = 0;
 };
 

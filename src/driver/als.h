@@ -78,8 +78,8 @@ void alsWriteField(std::uint8_t reg, std::uint8_t shift, std::uint8_t mask, std:
 std::uint8_t alsReadField(std::uint8_t reg, std::uint8_t shift, std::uint8_t mask);
 // Grows each time what was set on the sensor may have been lost (the card
 // opened anew, a write it refused or never confirmed, its answers coming back
-// after a silence): compare with the value seen when the sensor was last set
-// up, and set it up again when it differs.
+// after a silence, a reply that answered no report): compare with the value seen when the sensor
+// was last set up, and set it up again when it differs.
 std::uint32_t alsSetupLosses();
 
 }  // namespace als

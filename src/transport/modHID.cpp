@@ -104,7 +104,7 @@ modHID::Reply modHID::awaitReply(int minBytes) {
         qCInfo(lcHid, "hid: the card answers again; its reply is dropped and the report sent anew");
         silence_ = Silence::Answering;
         ++recoveries_;
-        flushInput();
+        drain(1);
         return Reply::Resumed;
     }
     qCDebug(lcHid, "hid in: %s", qUtf8Printable(hexBytesCut(received(report_, got), kTraceKept)));
@@ -158,9 +158,10 @@ bool modHID::writePortRead() {
     return writeReport();
 }
 
-void modHID::flushInput(int waitMs) {
+int modHID::drain(int waitMs) {
     Report scratch{};
-    for (int i = 0; i < kMaxFlushedReports; ++i) {
+    int dropped = 0;
+    for (; dropped < kMaxFlushedReports; ++dropped) {
         const int stale = link_.read(scratch, waitMs);
         if (stale <= 0)
             break;
@@ -174,6 +175,23 @@ void modHID::flushInput(int waitMs) {
             qCInfo(lcHid, "hid: the card answers again (a late reply, dropped)");
         }
     }
+    return dropped;
+}
+
+void modHID::flushInput(int waitMs) {
+    const bool answering = silence_ == Silence::Answering;
+    if (drain(waitMs) > 0 && answering) {
+        // Every report before this one had its reply, yet another came: one
+        // of those reports took a reply that was not its own.
+        ++strayReplies_;
+        qCInfo(lcHid,
+               "hid: a reply came that no report was waiting for; the replies before it "
+               "may have answered other reports");
+    }
+}
+
+void modHID::dropLateReply(int waitMs) {
+    drain(waitMs);
 }
 
 void modHID::checkConnection(bool writeSucceeded) {

@@ -91,6 +91,13 @@ class modHID {
     // meanwhile: it may have been reset).
     Silence silence() const { return silence_; }
     std::uint32_t recoveries() const { return recoveries_; }
+    // How often a reply was found waiting while the card answered and no
+    // report was waiting for one. Replies carry nothing that ties them to
+    // their report, so a reply too many means the replies have slipped: a
+    // report before it took an earlier report's answer (a late success
+    // passing for a refusal, or a read's data for another register's), and
+    // what the last transfers were told of the card cannot be trusted.
+    std::uint32_t strayReplies() const { return strayReplies_; }
     // A reply the card left unanswered matters to the user (the answer of a
     // microcontroller command): asks to check the connection, as when the
     // card turns silent, unless the user was told already since the card
@@ -109,8 +116,12 @@ class modHID {
     bool writePortRead();
 
     // Discards replies already waiting, waiting waitMs for each. A reply from
-    // a card that was silent counts as the card answering again.
+    // a card that was silent counts as the card answering again; one from a
+    // card that was answering is a stray (strayReplies).
     void flushInput(int waitMs = 1);
+    // After a report whose reply did not come in time: its answer may still
+    // come, and is dropped as expected, not as a stray.
+    void dropLateReply(int waitMs = 1);
 
     // After a report write of the microcontroller commands: when the write
     // failed, asks the user to check the connection; Retry runs discovery
@@ -120,6 +131,9 @@ class modHID {
     MessageAnswer lastAnswer() const { return lastAnswer_; }
 
   private:
+    // Reads and drops what is waiting; how many replies it dropped.
+    int drain(int waitMs);
+
     link::HidLink& link_;
     MessageBoxes& messages_;
     std::uint16_t vendorId_;
@@ -131,6 +145,7 @@ class modHID {
     int unansweredMs_ = 0;
     Silence silence_ = Silence::Answering;
     std::uint32_t recoveries_ = 0;
+    std::uint32_t strayReplies_ = 0;
     bool deviceOpen_ = false;
     int retryBudget_ = 0;
     std::uint32_t openings_ = 0;

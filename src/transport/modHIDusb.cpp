@@ -27,7 +27,7 @@ bool modHIDusb::ensureCard() {
 
 bool modHIDusb::retryAfterTimeout() {
     // A reply that comes after its wait must not pass for the next one's.
-    hid_.flushInput();
+    hid_.dropLateReply();
     // A card that is silent is not asked again and again: the next transfer
     // gives it its chance.
     return hid_.silence() != modHID::Silence::Silent;

@@ -82,10 +82,12 @@ class modHIDusb final : public RegisterTransport {
     // How often what was set in the devices behind the card may have been
     // lost: each opening of the card, each register transfer it refused or
     // never answered while it was answering (a setting may have been left
-    // half made), each time it answered again after falling silent (see
-    // UsbTransport::setupLosses).
+    // half made), each time it answered again after falling silent, each
+    // reply that came with no report waiting for it (the replies had slipped,
+    // so a refused write may have been taken as done; see
+    // modHID::strayReplies and UsbTransport::setupLosses).
     std::uint32_t setupLosses() const {
-        return hid_.openings() + hid_.recoveries() + lostTransfers_;
+        return hid_.openings() + hid_.recoveries() + hid_.strayReplies() + lostTransfers_;
     }
 
     // One I2C write or read with its retries (device 0: nothing to do, None).

@@ -174,6 +174,55 @@ INSTANTIATE_TEST_SUITE_P(BothDrivers, CardFailure, ::testing::ValuesIn(cases()),
                                     (info.param.osClass > 32 ? "_OwnDriver" : "_DriverControl");
                          });
 
+// The card answers one report late: its success reply comes after the host's
+// next report, the first byte of the test-mode key, which the card refuses.
+// HID replies carry nothing that ties them to their report, so the late
+// success is read as the key's answer, and the card's refusal comes in when
+// no report waits for one. Test mode never opened, so the extended-range
+// registers were not taken: the sensor converts in range 0 while range 2 was
+// asked for (its readings 155/375 of the light's). The reply too many must
+// call for a new set-up, after which the readings are those of range 2.
+class LateReply : public ::testing::TestWithParam<std::int16_t> {};
+
+TEST_P(LateReply, ASuccessThatAnsweredARefusedKeyByteCallsForANewSetUp) {
+    DriverRig rig(RigOptions{true, sim::CardForm::Hid, "no-phone", true});
+    als::selectDriver(*rig.control, GetParam());
+    ASSERT_EQ(rig.card->setLight("D65@20lx"), "");
+    Cycle cycle(rig);
+    cycle.range = 2;
+    bool slipped = false;
+    rig.hid->beforeWrite = [&](std::size_t) {
+        const auto& r = rig.hid->written.back();
+        // An I2C write to the sensor's test-mode key, its first byte.
+        if (!slipped && r[1] == 6 && r[2] == chip::kSensorAddress && r[5] == chip::kRegTestKey &&
+            r[6] == chip::kTestModeUnlock[0]) {
+            slipped = true;
+            rig.card->refuseWrites(chip::kSensorAddress, chip::kRegTestKey);
+            rig.hid->injectReply({1, 0});  // the earlier report's success, late
+        }
+    };
+    cycle.setUp();
+    ASSERT_TRUE(slipped);
+    EXPECT_EQ(rig.card->refusalsLeft(), 0);
+    rig.card->advanceMs(200);
+
+    int wrong = 0;
+    Cycle::Tick t;
+    for (int i = 0; i < 6; ++i) {
+        t = cycle.tick();
+        if (t.read && t.ok && !cycle.right(t))
+            ++wrong;
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_TRUE(t.read && t.ok && cycle.right(t));
+    EXPECT_EQ(rig.card->sensor().effectiveRange(), 2);
+    EXPECT_TRUE(rig.messages.shown().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(BothDrivers, LateReply, ::testing::Values(64, 32), [](const auto& info) {
+    return std::string(info.param > 32 ? "OwnDriver" : "DriverControl");
+});
+
 class SilentCard : public ::testing::TestWithParam<std::int16_t> {};
 
 TEST_P(SilentCard, HoldsEachTickBrieflyReadsNothingAndIsToldOnce) {
