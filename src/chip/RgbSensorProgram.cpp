@@ -168,16 +168,19 @@ void RgbSensorProgram::forgetSettings() {
 
 RgbSensorProgram::Reading RgbSensorProgram::channelValue(std::uint8_t reg, double& value) {
     std::uint16_t word = 0;
-    if (!readWord(reg, word))
+    const Transfer t = bus_->readWord(reg, word);
+    if (!done(t))
         return Reading::Failed;
     // A count scaled with a range or resolution the chip may not be in would
-    // be a wrong reading, not a reading.
-    if (rangeInDoubt_ || resolutionInDoubt_)
+    // be a wrong reading, not a reading. So is a count of a card that answers
+    // again after it was missed: it may have started from power-on meanwhile,
+    // and converts in its own settings until it is set up again.
+    if (rangeInDoubt_ || resolutionInDoubt_ || (cardMissed_ && t == Transfer::Done))
         return Reading::InDoubt;
     const std::int32_t max = kMaxCode[static_cast<std::size_t>(resolution_)];
     value = static_cast<double>(word & max) * kFullScale[static_cast<std::size_t>(range_)] /
             static_cast<double>(max);
-    return Reading::Ok;
+    return t == Transfer::Emulated ? Reading::Emulated : Reading::Ok;
 }
 
 std::optional<bool> RgbSensorProgram::readTrimSource() {

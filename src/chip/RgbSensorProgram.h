@@ -50,6 +50,9 @@ class RgbSensorProgram {
         Ok,
         Failed,   // the count was not read
         InDoubt,  // read, but the range or resolution setting did not go through whole
+        // Answered by the stand-in for a card that is gone: the value is the
+        // stand-in's, not a reading of any light.
+        Emulated,
     };
 
     explicit RgbSensorProgram(RegisterBus& bus, Knowledge knowledge = Knowledge::ReadsChip)
@@ -76,7 +79,10 @@ class RgbSensorProgram {
 
     // A channel's count scaled to the range: (count & largest code) x full
     // scale / largest code. The count is read even when the setting is in
-    // doubt, so that a card that answers again shows it.
+    // doubt, so that a card that answers again shows it. A count the
+    // stand-in gave is scaled all the same, and said to be Emulated. After a
+    // transfer the stand-in answered, the card's counts are InDoubt until
+    // the resolution is set again (the set-up a card found again calls for).
     Reading channelValue(std::uint8_t reg, double& value);
 
     // ---- test mode -------------------------------------------------------------

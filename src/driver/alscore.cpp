@@ -251,6 +251,9 @@ std::int32_t rgbChannelValue(std::uint8_t reg, double* value) {
             return kOk;
         case chip::RgbSensorProgram::Reading::InDoubt:
             return kSettingInDoubt;
+        case chip::RgbSensorProgram::Reading::Emulated:
+            // No card answered: the emulator's value is given, as its own.
+            return kEmulatedValue;
         case chip::RgbSensorProgram::Reading::Failed:
             break;
     }
@@ -796,6 +799,9 @@ std::int32_t cGetError(std::int32_t status, char* buffer) {
             break;
         case kSettingInDoubt:
             text = "Setting not confirmed by the chip";
+            break;
+        case kEmulatedValue:
+            text = "No card: an emulated value";
             break;
         default:
             text = "Unknown error";

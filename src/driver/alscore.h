@@ -9,9 +9,10 @@
 // Every function returns a status, 0 for success; cGetError turns a status into
 // a text. A transfer the transport did not carry out (a card that refused or
 // never answered) fails the call with kBusFailed, and a setting that failed
-// part way is not believed: see kSettingInDoubt. Out arguments are pointers the library fills.
-// Channels are 0 (light) or 1 (proximity, two-channel parts only). Functions a chip does not have
-// answer kNotSupported.
+// part way is not believed: see kSettingInDoubt. A channel value the
+// emulator gave is handed out with kEmulatedValue, never as a reading. Out arguments are pointers
+// the library fills. Channels are 0 (light) or 1 (proximity, two-channel parts only). Functions a
+// chip does not have answer kNotSupported.
 
 #include <cstdint>
 #include <memory>
@@ -34,6 +35,9 @@ inline constexpr std::int32_t kBadChannel = 8;
 // converts in is not known: the channel values are not given until the
 // setting is made again.
 inline constexpr std::int32_t kSettingInDoubt = 9;
+// No card answered: the channel value given is the emulator library's
+// (alsemu.h), not a reading of the light.
+inline constexpr std::int32_t kEmulatedValue = 10;
 
 // Sizes of the text buffers the caller hands in.
 inline constexpr int kErrorBufferSize = 36;

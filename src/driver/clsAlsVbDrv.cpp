@@ -59,9 +59,11 @@ std::int32_t clsAlsVbDrv::channel(std::uint8_t reg, double& value) {
             return kOk;
         case chip::RgbSensorProgram::Reading::InDoubt:
             return kSettingInDoubt;
+        case chip::RgbSensorProgram::Reading::Emulated:  // the HID transport has no stand-in
         case chip::RgbSensorProgram::Reading::Failed:
             break;
     }
+    value = 0.0;
     return kBusFailed;  // no card, or no answer: 0, and not a reading
 }
 

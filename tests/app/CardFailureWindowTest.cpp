@@ -8,11 +8,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "CsvFields.h"
 #include "ProgramBench.h"
+#include "ReadingHistory.h"
 
 using namespace chroma;
 
@@ -162,6 +165,46 @@ TEST_P(CardFailureWindow, TicksThatCouldNotReadLogAndAverageNothing) {
         ASSERT_GT(columns.size(), 3u);
         EXPECT_GT(std::stod(columns[3]), 0.5 * green) << line;
     }
+}
+
+// Unplugged, no card answers: the driver control then ends on the emulation,
+// whose chip model answers with a grey of its own. Nothing of it is a reading:
+// no line is logged, no label shows it, the chart gets no point. Plugged back,
+// the readings are the light's again.
+TEST_P(CardFailureWindow, AnUnpluggedCardGivesNoReadingToShowLogOrChart) {
+    auto clock = std::make_shared<std::function<double()>>([] { return 0.0; });
+    Bench b(GetParam(), {}, "D65@500lx", [clock](PrismoEnvironment& env) {
+        env.secondsSinceStart = [clock] { return (*clock)(); };
+    });
+    *clock = [card = b.card] { return static_cast<double>(card->clock().nowUs()) / 1e6; };
+    b.tick(8);
+    ASSERT_TRUE(readsRight(b));
+    const SlotValues before = b.window->slotValues();
+    const QString luxShown = b.label(slotIndex(Slot::Lux));
+    std::vector<std::string> lines;
+    b.window->onMeasurement = [&](const std::string& l) { lines.push_back(l); };
+
+    b.card->unplug();
+    const double unplugged = (*clock)();
+    b.tick(20);
+    const double replugged = (*clock)();
+    EXPECT_TRUE(lines.empty()) << lines.front();
+    for (Slot s : {Slot::Red, Slot::Green, Slot::Blue, Slot::Lux, Slot::x, Slot::y, Slot::Cct})
+        EXPECT_EQ(b.window->slotValues()[at(s)], before[at(s)]) << slotIndex(s);
+    EXPECT_EQ(b.label(slotIndex(Slot::Lux)), luxShown);
+    EXPECT_FALSE(b.window->lblValue(slotIndex(Slot::Lux))->isEnabled());
+    EXPECT_TRUE(b.window->lblReadingStatus()->text().startsWith("No reading"));
+    EXPECT_EQ(b.window->history().statistics(ChartQuantity::Lux, unplugged + 0.001, replugged).n,
+              0u);
+
+    // Back: readings of the light, 500 lx, logged and charted.
+    b.card->replug();
+    b.tick(20);
+    EXPECT_TRUE(readsRight(b));
+    ASSERT_FALSE(lines.empty());
+    for (const std::string& line : lines)  // lux is the last column
+        EXPECT_NEAR(std::stod(test::csvFields(line).back()), 500.0, 25.0) << line;
+    EXPECT_GT(b.window->history().statistics(ChartQuantity::Lux, replugged, (*clock)()).n, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothDrivers, CardFailureWindow, ::testing::Values(64, 32),

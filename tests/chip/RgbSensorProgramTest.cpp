@@ -82,6 +82,30 @@ TEST(RgbSensorProgram, AWriteFailingPartWayLeavesTheRangeInDoubt) {
     }
 }
 
+// The stand-in's counts are its own, never a reading; and a card that answers
+// again after it was missed may have started from power-on: its counts are no
+// reading either until the set-up (its resolution among it) is made again.
+TEST(RgbSensorProgram, CountsOfTheStandInOrOfACardBackAreNoReading) {
+    FakeBus bus;
+    Program program(bus);
+    ASSERT_TRUE(program.setRange(1));
+    bus.answer = Transfer::Emulated;
+    bus.count = 4095;
+    double value = -1.0;
+    EXPECT_EQ(program.channelValue(kRegGreenLow, value), Program::Reading::Emulated);
+    EXPECT_DOUBLE_EQ(value, 4095 * 10250.0 / 65535.0);  // the stand-in's, scaled
+
+    bus.answer = Transfer::Done;
+    value = -1.0;
+    EXPECT_EQ(program.channelValue(kRegGreenLow, value), Program::Reading::InDoubt);
+    EXPECT_EQ(value, -1.0);
+    ASSERT_TRUE(program.setRange(1));  // not enough: the resolution is the chip's own
+    EXPECT_EQ(program.channelValue(kRegGreenLow, value), Program::Reading::InDoubt);
+    ASSERT_TRUE(program.setResolution(0));
+    EXPECT_EQ(program.channelValue(kRegGreenLow, value), Program::Reading::Ok);
+    EXPECT_DOUBLE_EQ(value, 4095 * 10250.0 / 65535.0);
+}
+
 TEST(RgbSensorProgram, AResolutionFailingPartWayIsUndoneWholeNextTime) {
     FakeBus bus;
     Program program(bus);

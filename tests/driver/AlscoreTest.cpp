@@ -359,9 +359,10 @@ TEST_F(AlscoreTest, EmulationTransportShowsTheSampleValues) {
     EXPECT_EQ(alsemu::model().range(), 1);
     double rgb[3] = {};
     for (int round = 0; round < 2; ++round) {
-        ASSERT_EQ(cGetRed(&rgb[0]), kOk);
-        ASSERT_EQ(cGetGreen(&rgb[1]), kOk);
-        ASSERT_EQ(cGetBlue(&rgb[2]), kOk);
+        // The values are the samples, and say so: no card was read.
+        ASSERT_EQ(cGetRed(&rgb[0]), kEmulatedValue);
+        ASSERT_EQ(cGetGreen(&rgb[1]), kEmulatedValue);
+        ASSERT_EQ(cGetBlue(&rgb[2]), kEmulatedValue);
         const double step = 10250.0 / 65535.0;  // one count on this range
         EXPECT_NEAR(rgb[0], 100.0, step);
         EXPECT_NEAR(rgb[1], 200.0, step);

@@ -11,6 +11,7 @@
 
 #include "DriverRig.h"
 #include "SensorChip.h"
+#include "alscore.h"
 
 namespace chroma {
 namespace {
@@ -145,13 +146,15 @@ TEST(ucALSusbSelection, NothingConnectedEndsOnEmulationAndSaysSo) {
     EXPECT_EQ(c.pUsb(), &c.emulationTransport());
     EXPECT_EQ(texts(rig.messages),
               (std::vector<std::string>{transport::kPhoneNotDetected, "Device not found"}));
-    // The emulator library's chip answers: the channels still read.
+    // The emulator library's chip answers: the channels give its values, and
+    // say that they are no reading.
     c.setDevice("TCX40210");
     std::int32_t all = 2;
     c.dSetInputSelect(0, all);
     double green = 0;
-    EXPECT_EQ(c.dGetGreen(green), 0);
+    EXPECT_EQ(c.dGetGreen(green), driver::alscore::kEmulatedValue);
     EXPECT_GT(green, 0.0);
+    EXPECT_EQ(c.getError(), "dGetGreen No card: an emulated value");
 
     // A card plugged in later is found by the next address change.
     rig.card->replug();
