@@ -1,5 +1,7 @@
 #include "Layouts.h"
 
+#include <algorithm>
+
 #include "EepromError.h"
 
 namespace chroma {
@@ -223,6 +225,30 @@ std::unique_ptr<EepromLayout> makeLayout(std::int16_t version) {
 int legacyEepromAddress(int imageOffset) {
     const int k = imageOffset / 16;
     return 8 * k * (k + 1) + imageOffset % 16;
+}
+
+std::optional<PagePlacementClash> pagePlacementClash(std::size_t imageSize, bool legacy,
+                                                     bool oneByteAddress) {
+    constexpr std::size_t kPage = 16;
+    const std::size_t memorySize = oneByteAddress ? 256 : 65536;
+    struct Placed {
+        std::size_t from, to;  // memory addresses [from, to)
+    };
+    std::vector<Placed> placed;
+    for (std::size_t at = 0; at < imageSize; at += kPage) {
+        const int page = static_cast<int>(at / kPage);
+        const std::size_t address =
+            legacy ? static_cast<std::size_t>(legacyEepromAddress(static_cast<int>(at))) : at;
+        const std::size_t from = address % memorySize;
+        const std::size_t to = from + std::min(kPage, imageSize - at);
+        if (to > memorySize)
+            return PagePlacementClash{page, static_cast<int>(from), std::nullopt};
+        for (std::size_t other = 0; other < placed.size(); ++other)
+            if (from < placed[other].to && placed[other].from < to)
+                return PagePlacementClash{page, static_cast<int>(from), static_cast<int>(other)};
+        placed.push_back({from, to});
+    }
+    return std::nullopt;
 }
 
 }  // namespace chroma

@@ -18,8 +18,10 @@
 // a one-page record answers every page alike, a three-page record pages 0 to
 // 2. Accessors never raise errors.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "CalibrationRecords.h"
@@ -155,5 +157,24 @@ std::unique_ptr<EepromLayout> makeLayout(std::int16_t version);
 // EEPROM address of an image offset under legacy page stepping: image page k
 // (offsets 16k..16k+15) lies at 8k(k+1).
 int legacyEepromAddress(int imageOffset);
+
+// Where the 16-byte pages of an image would lie in a card memory, and the
+// first page that cannot lie there. Page k (image offsets 16k..16k+15) goes
+// to 8k(k+1) with legacy page stepping, else to 16k. A memory with one
+// address byte takes only the address's low byte, so there a page lies at
+// its address modulo 256; with two address bytes, modulo 65536. Under the
+// legacy stepping the first 16 pages land on 16 distinct 16-byte places of
+// a 256-byte memory (8k(k+1) is 16 times the triangular number k(k+1)/2,
+// and those run through every remainder modulo 16), so images of versions
+// 2 to 4 (4, 9 and 11 pages) fit a memory with one address byte as they do
+// one with two.
+struct PagePlacementClash {
+    int page = 0;           // the page that cannot lie where it goes (from 0)
+    int memoryAddress = 0;  // where it would begin in the memory
+    // The earlier page it would lie over; none: it runs past the memory's end.
+    std::optional<int> overPage;
+};
+std::optional<PagePlacementClash> pagePlacementClash(std::size_t imageSize, bool legacy,
+                                                     bool oneByteAddress);
 
 }  // namespace chroma

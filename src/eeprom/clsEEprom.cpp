@@ -340,11 +340,26 @@ bool clsEEprom::setEEprom() {
 
     // The placement of the image being written, whatever was read before.
     const PagePlacement placement{version <= 4};
-    const int lastPage = static_cast<int>((image.size() - 1) / kImagePage * kImagePage);
-    if (byteAddressing_ && placement.memoryAddress(lastPage) + kImagePage > 256) {
+    // Every page on a place of its own: with one address byte the memory
+    // takes the low address byte only, and a page that fell on another
+    // would overwrite it.
+    if (const auto clash = pagePlacementClash(image.size(), placement.legacy, byteAddressing_)) {
         restoreDates();
-        return refuse("a version-" + std::to_string(version) +
-                      " image does not fit a card memory with one address byte");
+        const auto pageBytes = [&](int page) {
+            const int from = page * static_cast<int>(kImagePage);
+            const int to =
+                std::min(from + static_cast<int>(kImagePage), static_cast<int>(image.size())) - 1;
+            return "page " + std::to_string(page + 1) + " (image bytes " + std::to_string(from) +
+                   "-" + std::to_string(to) + ")";
+        };
+        const std::string memory = byteAddressing_ ? "a card memory with one address byte"
+                                                   : "a card memory with two address bytes";
+        return refuse("the " + std::to_string(image.size()) + "-byte version-" +
+                      std::to_string(version) + " image does not fit " + memory + ": its " +
+                      pageBytes(clash->page) + " would lie at memory address " +
+                      std::to_string(clash->memoryAddress) +
+                      (clash->overPage ? ", over its " + pageBytes(*clash->overPage)
+                                       : std::string(", past the memory's end")));
     }
 
     std::string reason;

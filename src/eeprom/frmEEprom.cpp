@@ -540,14 +540,34 @@ void frmEEprom::cbByteAddr_Click() {
         eeprom_->setI2c2ByteAddr(oneByte);
 }
 
-std::optional<std::filesystem::path> frmEEprom::namedFile() const {
+std::optional<std::filesystem::path> frmEEprom::namedFile(FileAction action) const {
     const std::string name = tbFile_->text().toStdString();
+    if (name.empty())
+        return std::nullopt;  // nothing named: nothing to do
     // A plain name only: no folder part, so nothing outside the current
     // folder is ever read, written or deleted.
-    if (name.empty() || name == "." || name == ".." ||
-        name.find_first_of(std::string("/\\\0", 3)) != std::string::npos)
-        return std::nullopt;
-    return currentFolder_ / name;
+    std::string reason;
+    if (name == "." || name == "..")
+        reason = "this names a folder, not a file";
+    else if (name.find_first_of("/\\") != std::string::npos)
+        reason = "a name with a folder part ('/' or '\\') is not taken";
+    else if (name.find('\0') != std::string::npos)
+        reason = "a file name cannot hold a NUL character";
+    if (reason.empty())
+        return currentFolder_ / name;
+    if (env_.messages) {
+        const char* what = action == FileAction::Read    ? "loaded"
+                           : action == FileAction::Write ? "saved"
+                                                         : "deleted";
+        env_.messages->show(std::string("Calibration file not ") + what + ": \"" +
+                                shownInMessage(name) + "\"\r\n" + reason +
+                                ": the file section reads, writes and deletes only the files "
+                                "of the folder shown (" +
+                                nativeFolderText(currentFolder_).toStdString() +
+                                "), each by its plain name.",
+                            MessageButtons::Ok);
+    }
+    return std::nullopt;
 }
 
 void frmEEprom::refreshFiles() {
@@ -565,11 +585,11 @@ void frmEEprom::cmdEEpromIO_Click(int index) {
                     eeprom_->newEEprom(4);
                     break;
                 case 1:
-                    if (const auto file = namedFile())
+                    if (const auto file = namedFile(FileAction::Read))
                         eeprom_->getFile(*file, this);
                     break;
                 case 2:
-                    if (const auto file = namedFile()) {
+                    if (const auto file = namedFile(FileAction::Write)) {
                         eeprom_->setFile(*file);
                         refreshFiles();
                     }
@@ -598,7 +618,7 @@ void frmEEprom::cmdEEpromIO_Click(int index) {
 
 void frmEEprom::deleteNamedFile() {
     namespace fs = std::filesystem;
-    const auto file = namedFile();
+    const auto file = namedFile(FileAction::Delete);
     if (!file)
         return;
     // only a file (or a link to one), never a folder

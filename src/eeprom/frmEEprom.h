@@ -162,9 +162,11 @@ class frmEEprom final : public QWidget, public EepromCallbackForm {
     void setByteAddrChecked(bool checked);
     std::int32_t addressFromText() const;
     std::string hardwareCaptionPrefix() const;
-    // The file the file section names, inside the current folder; none for a
-    // name that would leave the folder.
-    std::optional<std::filesystem::path> namedFile() const;
+    // The file the file section names, inside the current folder; none for
+    // no name, or for a name that would leave the folder (told, naming the
+    // name and the action not taken).
+    enum class FileAction { Read, Write, Delete };
+    std::optional<std::filesystem::path> namedFile(FileAction action) const;
     void refreshFiles();
     // "Delete": asks first, deletes on OK only, and tells a failure once.
     void deleteNamedFile();

@@ -431,3 +431,97 @@ TEST(CardWrite, ABlankCardNeedsNoBackupAndContentNoLayoutReadsIsKeptAsBytes) {
     EXPECT_EQ(std::memcmp(raw.data() + 2, image.data() + 2, 166), 0);
     fs::remove_all(backups);
 }
+
+namespace {
+
+// The image of newCalibrationFile(version) for versions 3 and 4, byte by
+// byte: the version high byte first, then (version 4) the three dates as
+// little-endian doubles, then the calibration record: compensation, the
+// three gains, the three range factors and the 27 transform values page by
+// page, row by row, each a little-endian single.
+std::vector<std::uint8_t> newCalibrationImage(int version, const std::array<double, 3>& dates) {
+    std::vector<std::uint8_t> image(version == 3 ? 138 : 162, 0);
+    image[0] = 0;
+    image[1] = static_cast<std::uint8_t>(version);
+    std::size_t at = 2;
+    const auto put = [&](const void* value, std::size_t n) {
+        std::memcpy(image.data() + at, value, n);
+        at += n;
+    };
+    if (version == 4)
+        for (double date : dates)
+            put(&date, 8);
+    const auto single = [&](double v) {
+        const float f = static_cast<float>(v);
+        put(&f, 4);
+    };
+    single(3);
+    for (double gain : {1.25, 0.75, 2.0})
+        single(gain);
+    for (double range : {1.0, 16.0, 155.0})
+        single(range);
+    for (int p = 1; p <= 3; ++p)
+        for (double v : {0.5 * p, 0.25 * p, -0.125 * p, 0.0, 1.0, 0.0, 0.0625, 0.0, 2.0})
+            single(v);
+    EXPECT_EQ(at, image.size());
+    return image;
+}
+
+}  // namespace
+
+// A memory with one address byte takes the low byte of each page's address
+// 8k(k+1): the 9 pages of a version-3 image and the 11 of a version-4 one
+// fall on places of their own in its 256 bytes, and the program writes and
+// reads them there.
+TEST(CardWrite, Version3And4ImagesOnAMemoryWithOneAddressByte) {
+    for (const int version : {3, 4}) {
+        SCOPED_TRACE(version);
+        const fs::path backups = scratchFolder("backups");
+        sim::SimCardConfig config;
+        config.imageVersion = 0;  // blank: 0xFF in every byte
+        config.eepromOneByteAddress = true;
+        auto card = sim::SimCard::create(config);
+        Program p(card, backups);
+        p.eeprom.setI2c2ByteAddr(true);
+        p.loadText(newCalibrationFile(version));
+        ASSERT_TRUE(p.eeprom.setEEprom());
+        EXPECT_TRUE(p.messages.shown.empty());
+
+        const auto image = newCalibrationImage(
+            version,
+            {p.eeprom.getExeRevDate(), p.eeprom.getDllRevDate(), p.eeprom.getEEpromDate()});
+        const auto memory = card->eeprom().memory();
+        ASSERT_EQ(memory.size(), 256u);
+        std::vector<bool> taken(256, false);
+        for (std::size_t o = 0; o < image.size(); ++o) {
+            const std::size_t k = o / 16;
+            const std::size_t address = (8 * k * (k + 1) + o % 16) % 256;
+            EXPECT_FALSE(taken[address]) << "image byte " << o;
+            taken[address] = true;
+            EXPECT_EQ(memory[address], image[o]) << "image byte " << o << " at " << address;
+        }
+        for (std::size_t a = 0; a < 256; ++a) {
+            if (!taken[a]) {
+                EXPECT_EQ(memory[a], 0xFF) << "memory address " << a;
+            }
+        }
+
+        // a fresh program reads the same calibration back
+        Program again(card, backups);
+        again.eeprom.setI2c2ByteAddr(true);
+        again.readCard();
+        ASSERT_TRUE(again.eeprom.cardRead());
+        EXPECT_EQ(again.eeprom.version(), version);
+        EXPECT_EQ(again.eeprom.getCompensation(0), 3.0f);
+        for (std::int16_t page = 0; page < 3; ++page) {
+            EXPECT_EQ(again.eeprom.getCardGain(page), p.eeprom.getCardGain(page));
+            EXPECT_EQ(again.eeprom.getRange(page, page), p.eeprom.getRange(page, page));
+            for (std::int16_t r = 0; r < 3; ++r)
+                for (std::int16_t c = 0; c < 3; ++c)
+                    EXPECT_EQ(again.eeprom.getTransform(page, r, c),
+                              p.eeprom.getTransform(page, r, c));
+        }
+        EXPECT_EQ(again.eeprom.getEEpromDate(), p.eeprom.getEEpromDate());
+        fs::remove_all(backups);
+    }
+}

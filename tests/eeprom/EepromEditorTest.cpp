@@ -531,6 +531,53 @@ TEST(EepromEditor, FileActionsStayInsideTheCurrentFolder) {
     EXPECT_TRUE(fs::exists(base.path / "outside.txt"));
 }
 
+// A name refused for leaving the folder is told, naming it and the action
+// not taken; nothing is read, written or deleted.
+TEST(EepromEditor, ANameThatWouldLeaveTheFolderIsToldNotIgnored) {
+    TempFolder base("chroma-editor-names");
+    const fs::path folder = base.path / "cal";
+    fs::create_directories(folder / "sub");
+    writeText(base.path / "x.txt", "outside");
+    writeText(folder / "sub" / "x.txt", "inside sub");
+    Bench b({}, false, folder);
+    b.editor->init(&b.eeprom);
+    auto* name = b.control<QLineEdit>("tbFile");
+    const struct {
+        int button;
+        const char* told;
+    } actions[] = {{1, "Calibration file not loaded: "},
+                   {2, "Calibration file not saved: "},
+                   {5, "Calibration file not deleted: "}};
+    for (const char* refused : {"../x.txt", "sub/x.txt", "sub\\x.txt", ".."}) {
+        for (const auto& action : actions) {
+            SCOPED_TRACE(std::string(refused) + " button " + std::to_string(action.button));
+            name->setText(refused);
+            const std::size_t before = b.messages.shown().size();
+            b.editor->cmdEEpromIO_Click(action.button);
+            ASSERT_EQ(b.messages.shown().size(), before + 1);
+            const auto& shown = b.messages.shown().back();
+            EXPECT_EQ(shown.buttons, MessageButtons::Ok);
+            EXPECT_EQ(shown.text.rfind(action.told + ("\"" + std::string(refused) + "\"\r\n"), 0),
+                      0u)
+                << shown.text;
+            EXPECT_NE(
+                shown.text.find(std::string(refused) == ".." ? "names a folder" : "folder part"),
+                std::string::npos)
+                << shown.text;
+            EXPECT_EQ(name->text(), refused);
+        }
+    }
+    EXPECT_EQ(readText(base.path / "x.txt"), "outside");
+    EXPECT_EQ(readText(folder / "sub" / "x.txt"), "inside sub");
+    EXPECT_FALSE(fs::exists(folder / "sub\\x.txt"));
+    // nothing named: nothing told
+    name->setText("");
+    const std::size_t before = b.messages.shown().size();
+    for (const auto& action : actions)
+        b.editor->cmdEEpromIO_Click(action.button);
+    EXPECT_EQ(b.messages.shown().size(), before);
+}
+
 namespace {
 
 // A message service whose user, while the delete question is open, lets

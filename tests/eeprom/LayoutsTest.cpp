@@ -150,6 +150,38 @@ TEST(Layouts, LegacyPlacement) {
     EXPECT_EQ(legacyEepromAddress(160), 880);  // version 4
 }
 
+// Page k at 8k(k+1), or at 16k, taken modulo the memory's address range.
+TEST(Layouts, PagesOfAnImageFallOnPlacesOfTheirOwn) {
+    struct Case {
+        std::size_t size;
+        bool legacy, oneByte;
+        std::optional<PagePlacementClash> clash;
+    };
+    const Case cases[] = {
+        {58, true, true, {}},    // version 2: 0, 16, 48, 96
+        {138, true, true, {}},   // version 3: ... 336, 448, 576 = 80, 192, 64 of 256
+        {162, true, true, {}},   // version 4: ... 720, 880 = 208, 112 of 256
+        {168, false, true, {}},  // version 5, 0 to 167
+        {256, true, true, {}},   // 16 pages, each on its own 16 bytes
+        // page 16 at 2176 = 128 of 256, where page 15 (1920) lies
+        {272, true, true, PagePlacementClash{16, 128, 15}},
+        {272, true, false, {}},
+        // page 16 at 256 = 0 of 256, over page 0
+        {257, false, true, PagePlacementClash{16, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.size) + (c.legacy ? " legacy" : "") +
+                     (c.oneByte ? " one byte" : " two bytes"));
+        const auto clash = pagePlacementClash(c.size, c.legacy, c.oneByte);
+        ASSERT_EQ(clash.has_value(), c.clash.has_value());
+        if (clash) {
+            EXPECT_EQ(clash->page, c.clash->page);
+            EXPECT_EQ(clash->memoryAddress, c.clash->memoryAddress);
+            EXPECT_EQ(clash->overPage, c.clash->overPage);
+        }
+    }
+}
+
 TEST(Layouts, AnUneditedImageIsWrittenBackByteForByte) {
     // Every single a card may hold, subnormals and negative zero included,
     // survives being shown in the record box and parsed back from it.
