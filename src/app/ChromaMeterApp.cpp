@@ -18,6 +18,7 @@
 #include <optional>
 
 #include "AccuracyRun.h"
+#include "CardClaim.h"
 #include "CardSettings.h"
 #include "CommandLine.h"
 #include "HeadlessMeter.h"
@@ -390,10 +391,18 @@ int runChromaMeter(int argc, char** argv) {
     } else {
         hidLink = std::make_unique<transport::HidapiLink>();
     }
-    transport::LibusbLink usbLink;
+    transport::LibusbLink libusbLink;
+    // A real card is claimed before it is opened, so that a second copy of
+    // the program leaves it to the first (the simulated card is each copy's
+    // own).
+    CardLocks cardLocks(messages);
+    std::unique_ptr<link::HidLink> claimedHid;
+    if (!card)
+        claimedHid = std::make_unique<ClaimedHidLink>(*hidLink, cardLocks);
+    ClaimedUsbLink usbLink(libusbLink, cardLocks);
 
     const QFileInfo exe(QCoreApplication::applicationFilePath());
-    DriverPlatform platform{*hidLink, usbLink, messages};
+    DriverPlatform platform{claimedHid ? *claimedHid : *hidLink, usbLink, messages};
     // The register-driver library is built into the program, so the file whose
     // date a saved calibration carries as the library's is the program itself.
     platform.files = ProgramFiles{exe.absolutePath().toStdString(), exe.fileName().toStdString(),

@@ -22,6 +22,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
 #include <QSlider>
@@ -151,38 +152,19 @@ constexpr const char* kNoCardText =
     "No evaluation card found: install the udev rule from the README "
     "(tools/udev/70-chroma-meter.rules) and plug the card in again, or start with --simulate";
 
-QSettings rememberedSettings() {
-    return QSettings(QString::fromLatin1(kSettingsOrganisation),
-                     QString::fromLatin1(kSettingsApplication));
+// The available areas of the screens there are now.
+QList<QRect> availableScreenAreas() {
+    QList<QRect> areas;
+    for (const QScreen* screen : QGuiApplication::screens())
+        areas.push_back(screen->availableGeometry());
+    return areas;
 }
 
-// A remembered switch, as QSettings writes one ("true" or "false"); anything
-// else is not taken.
-std::optional<bool> rememberedFlag(const QSettings& settings, const char* key) {
-    const QVariant v = settings.value(QString::fromLatin1(key));
-    if (v.typeId() == QMetaType::Bool)
-        return v.toBool();
-    if (v.typeId() != QMetaType::QString)
-        return std::nullopt;
-    const QString text = v.toString().trimmed().toLower();
-    if (text == QLatin1String("true") || text == QLatin1String("1"))
-        return true;
-    if (text == QLatin1String("false") || text == QLatin1String("0"))
-        return false;
-    return std::nullopt;
-}
-
-// A remembered whole number from low to high; anything else is not taken.
-std::optional<int> rememberedNumber(const QSettings& settings, const char* key, int low, int high) {
-    const QVariant v = settings.value(QString::fromLatin1(key));
-    if (v.typeId() != QMetaType::Int && v.typeId() != QMetaType::LongLong &&
-        v.typeId() != QMetaType::QString)
-        return std::nullopt;
-    bool ok = false;
-    const int n = v.toString().trimmed().toInt(&ok);
-    if (!ok || n < low || n > high)
-        return std::nullopt;
-    return n;
+// Moves a window that no screen shows (its screen was unplugged) onto one.
+void keepOnScreens(QWidget* window) {
+    const QPoint place = placeOnScreens(window->frameGeometry(), availableScreenAreas());
+    if (place != window->frameGeometry().topLeft())
+        window->move(place);
 }
 
 }  // namespace
@@ -193,11 +175,12 @@ std::optional<int> rememberedNumber(const QSettings& settings, const char* key, 
 // place remembered before it.
 class WindowPlaceKeeper final : public QObject {
   public:
-    WindowPlaceKeeper(QWidget* window, const char* key, std::function<bool()> reads,
-                      std::function<bool()> writes, QObject* parent)
+    WindowPlaceKeeper(QWidget* window, const char* key, RememberedSettingsFile& file,
+                      std::function<bool()> reads, std::function<bool()> writes, QObject* parent)
         : QObject(parent),
           window_(window),
           key_(QString::fromLatin1(key)),
+          file_(file),
           reads_(std::move(reads)),
           writes_(std::move(writes)) {
         window->installEventFilter(this);
@@ -207,19 +190,20 @@ class WindowPlaceKeeper final : public QObject {
         restored_ = true;
         if (!window_ || !reads_())
             return;
-        const QVariant place = rememberedSettings().value(key_);
         // What another kind of value or a broken one would give is not taken:
         // the window keeps the place it was made with.
-        if (place.typeId() == QMetaType::QByteArray)
-            window_->restoreGeometry(place.toByteArray());
+        if (const auto place = rememberedPlace(RememberedSettingsFile::open(), key_))
+            window_->restoreGeometry(*place);
+        keepOnScreens(window_);
+        // Written again only when the user moves it.
+        file_.startFrom(key_, window_->saveGeometry());
     }
 
     void remember() const {
         if (!window_ || !shown_ || !writes_() ||
             (window_->windowState() & (Qt::WindowFullScreen | Qt::WindowMinimized)))
             return;
-        QSettings settings = rememberedSettings();
-        settings.setValue(key_, window_->saveGeometry());
+        file_.write({{key_, window_->saveGeometry()}});
     }
 
     void rememberIfOpen() const {
@@ -247,14 +231,14 @@ class WindowPlaceKeeper final : public QObject {
   private:
     QPointer<QWidget> window_;
     QString key_;
+    RememberedSettingsFile& file_;
     std::function<bool()> reads_, writes_;
     bool restored_ = false;
     bool shown_ = false;
 };
 
 void forgetRememberedSettings() {
-    QSettings settings(QString::fromLatin1(kSettingsOrganisation),
-                       QString::fromLatin1(kSettingsApplication));
+    QSettings settings = RememberedSettingsFile::open();
     settings.clear();
     settings.sync();
 }
@@ -267,6 +251,7 @@ frmPrismo::frmPrismo(PrismoEnvironment env, QWidget* parent)
         ownMessages_ = std::make_unique<QtMessageBoxes>(this);
         env_.messages = ownMessages_.get();
     }
+    settingsFile_ = RememberedSettingsFile(env_.messages);
     if (!env_.sleepMs)
         env_.sleepMs = [](int) {};
     if (!env_.secondsSinceStart)
@@ -277,7 +262,7 @@ frmPrismo::frmPrismo(PrismoEnvironment env, QWidget* parent)
 }
 
 frmPrismo::~frmPrismo() {
-    writeSettings();
+    saveSettings();
     // The windows hidden as they go change nothing remembered.
     loaded_ = false;
     // The windows around us go first: the editor holds the sensor access that
@@ -1763,15 +1748,18 @@ int frmPrismo::displayIndex() const {
     return cmbDisplay_->currentIndex();
 }
 
+RememberedLimits frmPrismo::rememberedLimits() const {
+    return {cmbDisplay_->count(), sldrSpeedCtrl_->minimum(), sldrSpeedCtrl_->maximum()};
+}
+
 void frmPrismo::readFolders() {
     if (!env_.rememberSettings)
         return;
-    const QSettings settings(QString::fromLatin1(kSettingsOrganisation),
-                             QString::fromLatin1(kSettingsApplication));
-    logFolder_ = settings.value(QStringLiteral("folders/log")).toString().toStdString();
-    pictureFolder_ = settings.value(QStringLiteral("folders/picture")).toString().toStdString();
-    const std::filesystem::path calibration =
-        settings.value(QStringLiteral("folders/calibration")).toString().toStdString();
+    const RememberedValues r =
+        readRememberedValues(RememberedSettingsFile::open(), rememberedLimits());
+    logFolder_ = r.logFolder.toStdString();
+    pictureFolder_ = r.pictureFolder.toStdString();
+    const std::filesystem::path calibration = r.calibrationFolder.toStdString();
     std::error_code ec;
     if (env_.editorFolder.empty() && !calibration.empty() &&
         std::filesystem::is_directory(calibration, ec))
@@ -1781,77 +1769,82 @@ void frmPrismo::readFolders() {
 void frmPrismo::readSettings() {
     if (!env_.rememberSettings)
         return;
-    const QSettings settings(QString::fromLatin1(kSettingsOrganisation),
-                             QString::fromLatin1(kSettingsApplication));
-    const QVariant position = settings.value(QStringLiteral("mainWindow/position"));
-    if (position.typeId() == QMetaType::QPoint)
-        move(position.toPoint());
-    if (const auto view =
-            rememberedNumber(settings, "mainWindow/view", 0, cmbDisplay_->count() - 1))
-        selectDisplay(*view);
+    const RememberedValues r =
+        readRememberedValues(RememberedSettingsFile::open(), rememberedLimits());
+    if (r.mainWindowPosition)
+        move(*r.mainWindowPosition);
+    // A place that no screen shows any more (a screen unplugged) is moved
+    // onto one.
+    keepOnScreens(this);
+    if (r.view)
+        selectDisplay(*r.view);
 
     // The measuring settings go through the controls as the user's clicks
     // do: each handler runs and sends its setting to the sensor.
     step([&] {
-        if (const auto speed = rememberedNumber(
-                settings, "measuring/speed", sldrSpeedCtrl_->minimum(), sldrSpeedCtrl_->maximum()))
-            sldrSpeedCtrl_->setValue(*speed);
-        if (const auto averaging = rememberedFlag(settings, "measuring/averaging"))
-            cbFilter_->setChecked(*averaging);
-        if (const auto fixed = rememberedFlag(settings, "measuring/fixedRange"))
-            cbAutoRng_[0]->setChecked(*fixed);
+        if (r.speed)
+            sldrSpeedCtrl_->setValue(*r.speed);
+        if (r.averaging)
+            cbFilter_->setChecked(*r.averaging);
+        if (r.fixedRange)
+            cbAutoRng_[0]->setChecked(*r.fixedRange);
         if (cbAutoRng_[0]->isChecked()) {
-            if (const auto low = rememberedFlag(settings, "measuring/lowRange"))
-                cbAutoRng_[1]->setChecked(*low);
+            if (r.lowRange)
+                cbAutoRng_[1]->setChecked(*r.lowRange);
             // The fixed range from the first reading on, as each reading's
             // range control would set it; the sensitivity below takes it.
             selectRange(cbAutoRng_[1]->isChecked());
         }
-        if (const auto high = rememberedFlag(settings, "measuring/highSensitivity"))
-            cbSensitivity_->setChecked(*high);
-        if (const auto locked = rememberedFlag(settings, "graphScale/fixed"))
-            cbGraphAutoLock_->setChecked(*locked);
+        if (r.highSensitivity)
+            cbSensitivity_->setChecked(*r.highSensitivity);
+        if (r.graphScaleFixed)
+            cbGraphAutoLock_->setChecked(*r.graphScaleFixed);
     });
+    // What the window starts from is written again only when it changes.
+    settingsFile_.startFrom(rememberedValues());
+    settingsFile_.tellIfNotWritable();
 }
 
 void frmPrismo::keepPlace(QWidget* window, const char* key, bool restoreNow) {
     auto* keeper = new WindowPlaceKeeper(
-        window, key, [this] { return env_.rememberSettings; },
+        window, key, settingsFile_, [this] { return env_.rememberSettings; },
         [this] { return env_.rememberSettings && loaded_; }, this);
     placeKeepers_.push_back(keeper);
     if (restoreNow)
         keeper->restore();
 }
 
-void frmPrismo::writeSettings() const {
-    // A window that never loaded has nothing of the user's to keep.
-    if (!env_.rememberSettings || !loaded_)
-        return;
-    QSettings settings(QString::fromLatin1(kSettingsOrganisation),
-                       QString::fromLatin1(kSettingsApplication));
+QVariantMap frmPrismo::rememberedValues() const {
+    QVariantMap v;
     if (!(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
-        settings.setValue(QStringLiteral("mainWindow/position"), pos());
-    settings.setValue(QStringLiteral("mainWindow/view"), cmbDisplay_->currentIndex());
+        v.insert(QStringLiteral("mainWindow/position"), pos());
+    v.insert(QStringLiteral("mainWindow/view"), cmbDisplay_->currentIndex());
     // The measuring settings as the user left them: a range held for the
     // white point calibration was automatic before.
     const bool fixedRange = cbAutoRng_[0]->isChecked() && !(rangeHeld_ && autoBeforeHold_);
-    settings.setValue(QStringLiteral("measuring/fixedRange"), fixedRange);
-    settings.setValue(QStringLiteral("measuring/lowRange"), cbAutoRng_[1]->isChecked());
-    settings.setValue(QStringLiteral("measuring/highSensitivity"), cbSensitivity_->isChecked());
-    settings.setValue(QStringLiteral("measuring/averaging"), cbFilter_->isChecked());
-    settings.setValue(QStringLiteral("measuring/speed"), sldrSpeedCtrl_->value());
-    settings.setValue(QStringLiteral("graphScale/fixed"), cbGraphAutoLock_->isChecked());
+    v.insert(QStringLiteral("measuring/fixedRange"), fixedRange);
+    v.insert(QStringLiteral("measuring/lowRange"), cbAutoRng_[1]->isChecked());
+    v.insert(QStringLiteral("measuring/highSensitivity"), cbSensitivity_->isChecked());
+    v.insert(QStringLiteral("measuring/averaging"), cbFilter_->isChecked());
+    v.insert(QStringLiteral("measuring/speed"), sldrSpeedCtrl_->value());
+    v.insert(QStringLiteral("graphScale/fixed"), cbGraphAutoLock_->isChecked());
     if (!logFolder_.empty())
-        settings.setValue(QStringLiteral("folders/log"), fromPath(logFolder_));
+        v.insert(QStringLiteral("folders/log"), fromPath(logFolder_));
     if (!pictureFolder_.empty())
-        settings.setValue(QStringLiteral("folders/picture"), fromPath(pictureFolder_));
+        v.insert(QStringLiteral("folders/picture"), fromPath(pictureFolder_));
     // The editor's folder only once the user went elsewhere than where it
     // started.
     if (editor_ && !editor_->currentFolder().empty() &&
         editor_->currentFolder() != editorStartFolder_)
-        settings.setValue(QStringLiteral("folders/calibration"),
-                          fromPath(editor_->currentFolder()));
-    settings.sync();
+        v.insert(QStringLiteral("folders/calibration"), fromPath(editor_->currentFolder()));
+    return v;
+}
+
+void frmPrismo::saveSettings() {
+    // A window that never loaded has nothing of the user's to keep.
+    if (!env_.rememberSettings || !loaded_)
+        return;
+    settingsFile_.write(rememberedValues());
     for (const WindowPlaceKeeper* keeper : placeKeepers_)
         keeper->rememberIfOpen();
 }

@@ -32,6 +32,7 @@
 #include "Measurement.h"
 #include "MeasurementCycle.h"
 #include "MessageBoxes.h"
+#include "RememberedSettings.h"
 #include "SrgbMatrix.h"
 #include "WhitePointHost.h"
 #include "clsMPA.h"
@@ -123,10 +124,6 @@ struct PrismoEnvironment {
     std::function<void()> restoreSimulatedLight;
 };
 
-// Where the remembered settings live (QSettings' organisation and
-// application).
-inline constexpr const char* kSettingsOrganisation = "Chroma Meter";
-inline constexpr const char* kSettingsApplication = "chroma-meter";
 // Forgets every remembered setting.
 void forgetRememberedSettings();
 
@@ -291,9 +288,14 @@ class frmPrismo final : public QMainWindow,
     // set its own; the editor, the white point window and the device panel
     // keep their places (put back when first shown, remembered when they
     // close or the program ends). A remembered value out of range or of
-    // another kind is not taken.
+    // another kind is not taken; a place no screen shows is moved onto one.
     void readSettings();
-    void writeSettings() const;
+    // Writes what the user changed in this run (only that: another copy's
+    // changes to the other settings stay) and the places of the windows
+    // open; the settings file that cannot be written is told once. Safe to
+    // call at any time and again: what is written already is not written
+    // twice. The window calls it when it goes.
+    void saveSettings();
     int displayIndex() const;
 
     // ---- title ----------------------------------------------------------------
@@ -371,6 +373,9 @@ class frmPrismo final : public QMainWindow,
     // Keeps the window's place between runs under the key (windows/...):
     // put back now, or when it is first shown.
     void keepPlace(QWidget* window, const char* key, bool restoreNow);
+    RememberedLimits rememberedLimits() const;
+    // The settings the window writes, as they are now.
+    QVariantMap rememberedValues() const;
     std::uint32_t cardOpenings() const;
     // The graphs rescale while the countdown runs, or on every tick while the
     // scale is not locked.
@@ -471,6 +476,7 @@ class frmPrismo final : public QMainWindow,
     bool loaded_ = false;
     std::filesystem::path editorStartFolder_;
     std::vector<WindowPlaceKeeper*> placeKeepers_;  // children of the window
+    RememberedSettingsFile settingsFile_;
 
     // measuring state: the cycle holds the values, the sensor's settings and
     // the calibration in force
