@@ -78,12 +78,14 @@ std::optional<bool> rangeChoice(const std::array<double, 3>& channels, const Cyc
     return std::nullopt;
 }
 
-LightCheck checkLightChange(double reference, double cct) {
+LightCheck checkLightChange(double reference, double cct, double cctNoise) {
     if (std::fabs(reference) < 3)
         return {reference == 2 ? cct : reference + 1, false};
-    // A change of the CCT by more than 15 % of the reference is a new light;
-    // a current CCT of 0 restarts measuring too.
-    if (cct == 0 || std::fabs(cct - reference) > 0.15 * std::fabs(reference))
+    // A change of the CCT by more than 15 % of the reference, and by more
+    // than the CCT's own noise allows, is a new light; a current CCT of 0
+    // restarts measuring too.
+    const double allowed = std::max(0.15 * std::fabs(reference), kLightChangeNoises * cctNoise);
+    if (cct == 0 || std::fabs(cct - reference) > allowed)
         return {0.0, true};
     return {reference, false};
 }
@@ -215,6 +217,8 @@ bool MeasurementCycle::readChannels(const CycleSettings& s, Reading& r) {
         als::alsGetResolutionList(list);
         maxCode_ = list.at(static_cast<std::size_t>(als::alsGetResolution()));
     });
+    // One conversion code in range units: the finest step a channel shows.
+    codeStep_ = fullScale != 0 && maxCode_ != 0 ? static_cast<double>(fullScale) / maxCode_ : 0.0;
 
     // A channel the driver could not read (the card refused or did not
     // answer, or a setting is not confirmed) is no reading: its 0 must not
@@ -262,6 +266,22 @@ bool MeasurementCycle::readChannels(const CycleSettings& s, Reading& r) {
     return true;
 }
 
+std::array<double, 3> MeasurementCycle::toXyz(std::array<double, 3> channels, bool throughSrgb,
+                                              std::int32_t range) {
+    std::array<double, 3> xyz{};
+    if (!throughSrgb) {
+        for (std::int16_t k = 0; k < 3; ++k)
+            xyz[static_cast<std::size_t>(k)] =
+                colour_->rgbToXyz(channels[0], channels[1], channels[2], k,
+                                  static_cast<std::int16_t>(std::clamp(range, -32768, 32767)));
+    } else {
+        if (srgbFittedRange_ && *srgbFittedRange_ != range)
+            channels = channelsInRange(colour_->table(), channels, range, *srgbFittedRange_);
+        xyz = srgbMatrix_.toXyz(channels[0], channels[1], channels[2]);
+    }
+    return xyz;
+}
+
 std::optional<MeasurementCycle::Reading> MeasurementCycle::measure(const CycleSettings& s,
                                                                    double seconds) {
     Reading r;
@@ -274,18 +294,9 @@ std::optional<MeasurementCycle::Reading> MeasurementCycle::measure(const CycleSe
     const std::int32_t range = readingRange_;
 
     std::array<double, 3> xyz{};
+    readingThroughSrgb_ = s.srgbMatrix;
     step([&] {
-        if (!s.srgbMatrix) {
-            for (std::int16_t k = 0; k < 3; ++k)
-                xyz[static_cast<std::size_t>(k)] =
-                    colour_->rgbToXyz(value(Slot::Red), value(Slot::Green), value(Slot::Blue), k,
-                                      static_cast<std::int16_t>(std::clamp(range, -32768, 32767)));
-        } else {
-            std::array<double, 3> channels{value(Slot::Red), value(Slot::Green), value(Slot::Blue)};
-            if (srgbFittedRange_ && *srgbFittedRange_ != range)
-                channels = channelsInRange(colour_->table(), channels, range, *srgbFittedRange_);
-            xyz = srgbMatrix_.toXyz(channels[0], channels[1], channels[2]);
-        }
+        xyz = toXyz({value(Slot::Red), value(Slot::Green), value(Slot::Blue)}, s.srgbMatrix, range);
     });
     write(r, Slot::X, xyz[0]);
     write(r, Slot::Y, xyz[1]);
@@ -367,8 +378,61 @@ void MeasurementCycle::refreshRangeIndex() {
     step([&] { rangeIndex_ = als::alsGetRange(); });
 }
 
+double MeasurementCycle::cctNoise(const std::array<double, 3>& channelNoise) {
+    // Each channel is moved by its noise (in percent), but never by less
+    // than one conversion code: at a coarse resolution a steady light's
+    // reading flickers by a code, and a dim light reads a dozen codes at 8
+    // bits, each worth 8 %. The CCT's noise is the root of the sum of
+    // squares of the three moves' effects on it.
+    const std::array<double, 3> channels{value(Slot::Red), value(Slot::Green), value(Slot::Blue)};
+    const double cct = value(Slot::Cct);
+    double sum = 0.0;
+    for (std::size_t c = 0; c < 3; ++c) {
+        const double move = std::max(std::fabs(channels[c]) * channelNoise[c] / 100.0, codeStep_);
+        // The CCT a little way off in one direction, else in the other; a
+        // move that leaves the search's reach adds nothing.
+        for (const double sign : {1.0, -1.0}) {
+            std::array<double, 3> moved = channels;
+            moved[c] += sign * move;
+            const std::array<double, 3> xyz = toXyz(moved, readingThroughSrgb_, readingRange_);
+            const auto x = chromaX(xyz[0], xyz[1], xyz[2]);
+            const auto y = chromaY(xyz[0], xyz[1], xyz[2]);
+            if (!x || !y)
+                continue;
+            if (const auto search = cctDuvSearch(*x, *y)) {
+                sum += (search->cct - cct) * (search->cct - cct);
+                break;
+            }
+        }
+    }
+    return std::sqrt(sum);
+}
+
 bool MeasurementCycle::lightChanged() {
-    const LightCheck check = checkLightChange(cctReference_, value(Slot::Cct));
+    const double cct = value(Slot::Cct);
+    const std::array<double, 3> channelNoise{value(Slot::RedNoise), value(Slot::GreenNoise),
+                                             value(Slot::BlueNoise)};
+    const bool takesReference = cctReference_ == 2;
+    LightCheck check = checkLightChange(cctReference_, cct);
+    if (takesReference) {
+        // The noise of the steady light the reference is taken under (the
+        // averagers were emptied when the sensor was prepared).
+        referenceChannelNoise_ = channelNoise;
+    } else if (check.newLight && cct != 0) {
+        // Only a change beyond 15 % is weighed against the noise. A ring
+        // that holds two lights shows their difference as noise, so each
+        // channel's is the smaller of its noise now and under the reference.
+        // The reference carries as much noise as this reading: the
+        // difference of the two carries root two times it.
+        double noise = 0.0;
+        step([&] {
+            std::array<double, 3> least{};
+            for (std::size_t c = 0; c < 3; ++c)
+                least[c] = std::min(channelNoise[c], referenceChannelNoise_[c]);
+            noise = std::sqrt(2.0) * cctNoise(least);
+        });
+        check = checkLightChange(cctReference_, cct, noise);
+    }
     cctReference_ = check.reference;
     if (check.newLight)
         measuring_ = false;

@@ -69,8 +69,13 @@ struct LightCheck {
     bool newLight = false;  // measuring starts again
 };
 // The third measuring reading after a preparation gives the reference; a
-// later CCT more than 15 % away from it, or a CCT of 0, is a new light.
-LightCheck checkLightChange(double reference, double cct);
+// later CCT of 0, or one more than 15 % away from it and more than
+// kLightChangeNoises times the noise of the difference (cctNoise, in
+// kelvin), is a new light. A coarse resolution's noise alone thus never restarts
+// measuring; at 16 bits the noise is far below 15 %.
+LightCheck checkLightChange(double reference, double cct, double cctNoise = 0.0);
+// How many times the noise a CCT must move to count as a new light.
+inline constexpr double kLightChangeNoises = 4.0;
 
 // The compensation an entry asks for (the text before its carriage return):
 // a number with blanks around it, a sign, decimals (halves to the even
@@ -178,6 +183,13 @@ class MeasurementCycle {
 
   private:
     bool readChannels(const CycleSettings& s, Reading& r);
+    // X, Y, Z of channel values read in a range, through the calibration
+    // table or the sRGB matrix.
+    std::array<double, 3> toXyz(std::array<double, 3> channels, bool throughSrgb,
+                                std::int32_t range);
+    // The noise of the CCT slot in kelvin, from the channels' noise in
+    // percent.
+    double cctNoise(const std::array<double, 3>& channelNoise);
     void write(Reading& r, Slot slot, double value);
     double value(Slot slot) const { return slots_[at(slot)]; }
 
@@ -192,6 +204,12 @@ class MeasurementCycle {
     int rangeIndex_ = 0;
     // The range the channels of the last reading were read in.
     std::int32_t readingRange_ = 0;
+    // One conversion code of the last reading in range units, and whether
+    // its X, Y, Z came through the sRGB matrix.
+    double codeStep_ = 0.0;
+    bool readingThroughSrgb_ = false;
+    // The channels' noise (percent) when the reference CCT was taken.
+    std::array<double, 3> referenceChannelNoise_{};
     // When range, speed or input select were last written, until the sensor
     // has converted since.
     std::optional<std::int64_t> settingsWrittenUs_;

@@ -188,14 +188,19 @@ TEST(MeasurementCycle, LightChangeCheck) {
     EXPECT_EQ(c.reference, 6500);
     EXPECT_FALSE(c.newLight);
 
+    // A reading's CCT noise widens the band to four times the noise: 15 % of
+    // 6500 K is 975 K, four times a noise of 500 K is 2000 K.
     const struct {
         double cct;
+        double noise;
         bool newLight;
-    } cases[] = {{6500, false}, {7475, false}, {5525, false}, {7500, true},
-                 {5500, true},  {0, true},     {2856, true}};
+    } cases[] = {{6500, 0, false},   {7475, 0, false},   {5525, 0, false},  {7500, 0, true},
+                 {5500, 0, true},    {0, 0, true},       {2856, 0, true},   {7500, 200, true},
+                 {8400, 500, false}, {4600, 500, false}, {8600, 500, true}, {4400, 500, true},
+                 {0, 1e9, true}};
     for (const auto& k : cases) {
-        SCOPED_TRACE(k.cct);
-        const LightCheck after = checkLightChange(6500, k.cct);
+        SCOPED_TRACE(std::to_string(k.cct) + " K, noise " + std::to_string(k.noise));
+        const LightCheck after = checkLightChange(6500, k.cct, k.noise);
         EXPECT_EQ(after.newLight, k.newLight);
         EXPECT_EQ(after.reference, k.newLight ? 0.0 : 6500.0);
     }
@@ -320,6 +325,55 @@ TEST(HeadlessMeter, RangesAndRestartsOnANewLight) {
     h.tick(1);
     EXPECT_TRUE(h.meter->cycle().measuring());
     EXPECT_EQ(mode(), 5);  // all three channels
+}
+
+// At 8 bits a steady light's readings flicker by a code or two, and a dim
+// one reads a dozen or a few dozen codes: its CCT wanders by far more than
+// 15 % with no change of the light. That is no new light, so measuring goes
+// on at the card's pace. A change of the light well beyond that noise is
+// still caught.
+TEST(HeadlessMeter, AtEightBitsNoiseIsNoNewLightButAChangeIs) {
+    const char* lights[] = {"D65@500lx", "D65@30lx", "D65@5000lx"};
+    for (const char* light : lights) {
+        SCOPED_TRACE(light);
+        HeadlessBench h(light, {5, 0.5, 10});
+        // ticks until the meter has logged this many lines; the times it
+        // went back to preparing
+        const auto restartsUntil = [&](std::size_t lines) {
+            int restarts = 0;
+            for (long i = 0; i < 1000000 && h.lines.size() < lines; ++i) {
+                const bool before = h.meter->cycle().measuring();
+                h.card->clock().elapse(50);
+                h.meter->tick();
+                restarts += before && !h.meter->cycle().measuring();
+            }
+            return restarts;
+        };
+        EXPECT_EQ(restartsUntil(5000), 0);
+        ASSERT_EQ(h.lines.size(), 5000u);
+        const auto ccts = [&](std::size_t from) {
+            std::vector<double> out;
+            for (std::size_t i = from; i < h.lines.size(); ++i)
+                if (const std::string f = fields(h.lines[i])[18]; !f.empty())
+                    out.push_back(std::stod(f));
+            return out;
+        };
+        const std::vector<double> steady = ccts(0);
+        ASSERT_FALSE(steady.empty());
+        const auto [low, high] = std::minmax_element(steady.begin(), steady.end());
+        if (std::string(light) != "D65@5000lx") {  // a hundred codes and more
+            EXPECT_GT(*high / *low, 1.3);
+        }
+
+        // Illuminant A, 2856 K, in place of 6504 K: the first reading of it
+        // restarts measuring, and the readings after it are of A.
+        const std::string a = "A" + std::string(light).substr(3);
+        h.card->setLight(a);
+        EXPECT_EQ(restartsUntil(5002), 1);
+        restartsUntil(5050);
+        for (const double cct : ccts(5010))
+            EXPECT_LT(cct, 4000);
+    }
 }
 
 namespace {
