@@ -26,7 +26,8 @@ constexpr const char* kUsage =
     "  --help          this text\n"
     "\n"
     "A value that has no result prints as 'none'. CCT and Duv print 'none' when the\n"
-    "CCT lies at or beyond an end of the 1500 K to 15000 K search.\n"
+    "CCT lies at or beyond an end of the 1500 K to 15000 K search, or when the point\n"
+    "lies farther than 0.05 from the Planckian locus (|Duv| > 0.05: a coloured light).\n"
     "A point outside the chromaticity domain (x >= 0, y >= 0, x + y <= 1; in u, v:\n"
     "u >= 0, v >= 0, u + 10 v <= 4; tristimulus values not negative) is refused.\n"
     "Exit codes: 0 success, 2 bad arguments.\n";

@@ -7,7 +7,8 @@
 //   chroma-calc patch x y         -> r g b   (or "none")
 //   chroma-calc patch --uv u v    -> r g b   (or "none")
 // cct and duv print "none" when the CCT lies at or beyond an end of its
-// search; a point outside the chromaticity domain is refused (exit 2).
+// search or |Duv| is above 0.05; a point outside the chromaticity domain is
+// refused (exit 2).
 
 #include <iosfwd>
 #include <string>

@@ -12,6 +12,13 @@ std::optional<double> finiteOrNone(double v) {
         return std::nullopt;
     return v;
 }
+
+// The side by u alone, where the locus's normal cannot be had: the locus u
+// at the last lower probe minus the point's u.
+double lastLowerSign(double lastLowerU, double u) {
+    const double diff = lastLowerU - u;
+    return diff > 0 ? 1.0 : (diff < 0 ? -1.0 : 0.0);
+}
 }  // namespace
 
 std::optional<double> chromaX(double X, double Y, double Z) {
@@ -110,11 +117,38 @@ std::optional<CctDuvResult> cctDuvSearch(double x, double y) {
     }
 
     double cct = kLower + offset * kStep;
+    // dist is the distance to the locus at the temperature found (the last
+    // pass keeps the distance of the probe it moves to); the side is judged
+    // there.
+    const double sign = sideOfLocus(u, v, cct).value_or(lastLowerSign(lastLowerU, u));
     if (cct == kLower || cct == kUpper)
         cct = -cct;
-    const double diff = lastLowerU - u;
-    const double sign = diff > 0 ? 1.0 : (diff < 0 ? -1.0 : 0.0);
     return CctDuvResult{cct, std::sqrt(dist) * sign};
+}
+
+std::optional<double> sideOfLocus(double u, double v, double T) {
+    const auto t16 = toInt16(T);
+    const auto below = toInt16(T - 1.0);
+    const auto above = toInt16(T + 1.0);
+    if (!t16 || !below || !above)
+        return std::nullopt;
+    const auto uL = planckUv(*t16, 0);
+    const auto vL = planckUv(*t16, 1);
+    const auto u0 = planckUv(*below, 0);
+    const auto v0 = planckUv(*below, 1);
+    const auto u1 = planckUv(*above, 0);
+    const auto v1 = planckUv(*above, 1);
+    if (!uL || !vL || !u0 || !v0 || !u1 || !v1)
+        return std::nullopt;
+    // The locus's direction of rising temperature (du, dv), by the central
+    // difference; u falls as T rises, so the normal (dv, -du) points to
+    // higher v: above the locus.
+    const double du = *u1 - *u0;
+    const double dv = *v1 - *v0;
+    const double along = (u - *uL) * dv - (v - *vL) * du;
+    if (!std::isfinite(along))
+        return std::nullopt;
+    return along > 0 ? 1.0 : (along < 0 ? -1.0 : 0.0);
 }
 
 bool inChromaticityDomain(double x, double y) {
@@ -134,11 +168,15 @@ bool cctInSearchRange(double cct) {
     return cct > kCctSearchLowest && cct < kCctSearchHighest;
 }
 
+bool duvWithinLimit(double duv) {
+    return std::fabs(duv) <= kDuvLimit;
+}
+
 std::optional<CctDuvResult> cctDuvInRange(double x, double y) {
     if (!inChromaticityDomain(x, y))
         return std::nullopt;
     const auto r = cctDuvSearch(x, y);
-    if (!r || !cctInSearchRange(r->cct))
+    if (!r || !cctInSearchRange(r->cct) || !duvWithinLimit(r->duv))
         return std::nullopt;
     return r;
 }

@@ -32,15 +32,24 @@ std::optional<double> planckUv(std::int16_t T, std::int16_t which);
 // 14 passes compare the squared uv distance at offset + n and offset + n - 1
 // and move up when the upper one is nearer or equally near. A CCT at an end
 // of the range comes back negated (-1500, -15000). Duv is the distance to the
-// last lower probe, positive when the locus u there exceeds the point's u
-// (the green side for usual white points). A step that faults inside the
-// search leaves its variable as it was. No result only for x or y that are
-// not finite.
+// locus at the temperature found, positive above the locus (on the side of
+// higher v, along its normal there: see sideOfLocus) and negative below it.
+// A step that faults inside the search leaves its variable as it was. No
+// result only for x or y that are not finite.
 std::optional<double> cctDuv(double x, double y, std::int16_t which);
 struct CctDuvResult {
     double cct;
     double duv;
 };
+// Which side of the Planckian locus the point u, v lies on, seen from the
+// locus at T kelvin (a whole number): +1 above, -1 below, 0 on the normal's
+// foot line. The normal is taken perpendicular to the locus's direction
+// there, which comes from the locus at T - 1 and T + 1. "Above" is the side
+// of higher v, where the greenish whites lie (CIE 015's sign of Duv); along
+// the normal, not in u alone, since below about 1710 K v still rises with the
+// temperature and a point below the locus can have the smaller u. None when
+// the locus cannot be had at T.
+std::optional<double> sideOfLocus(double u, double v, double T);
 // Both results of the one search cctDuv makes (CCT ends negated as there).
 std::optional<CctDuvResult> cctDuvSearch(double x, double y);
 
@@ -64,10 +73,16 @@ inline constexpr double kCctSearchLowest = 1500.0;
 inline constexpr double kCctSearchHighest = 15000.0;
 bool cctInSearchRange(double cct);
 
+// A CCT means nothing for a light farther than 0.05 from the Planckian locus
+// in CIE 1960 u, v (CIE 015: Duv beyond ±0.05): a coloured light, such as
+// an sRGB green or a 530 nm LED, is no shade of white.
+inline constexpr double kDuvLimit = 0.05;
+bool duvWithinLimit(double duv);
+
 // CCT and Duv of x, y where they have a meaning: the point lies in the
-// chromaticity domain and the search ends strictly inside its range. Both
-// come from cctDuv. No result otherwise (a deep red or blue, a point outside
-// the domain, x or y not finite).
+// chromaticity domain, the search ends strictly inside its range and |Duv|
+// is at most kDuvLimit. Both come from cctDuv. No result otherwise (a deep
+// red or blue, a green, a point outside the domain, x or y not finite).
 std::optional<CctDuvResult> cctDuvInRange(double x, double y);
 
 }  // namespace chroma

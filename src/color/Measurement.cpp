@@ -12,7 +12,7 @@ bool cctHasMeaning(const SlotValues& r) {
         r[at(Slot::Red)] > 0.0 || r[at(Slot::Green)] > 0.0 || r[at(Slot::Blue)] > 0.0;
     return light && r[at(Slot::X)] + r[at(Slot::Y)] + r[at(Slot::Z)] > 0.0 &&
            inChromaticityDomain(r[at(Slot::x)], r[at(Slot::y)]) &&
-           cctInSearchRange(r[at(Slot::Cct)]);
+           cctInSearchRange(r[at(Slot::Cct)]) && duvWithinLimit(r[at(Slot::Duv)]);
 }
 
 bool Measurement::saturated() const {

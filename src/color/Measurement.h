@@ -89,9 +89,10 @@ struct Measurement {
 // Whether the CCT and Duv of a reading (slots Cct and Duv) mean anything,
 // judged from the reading's other slots: the channels saw light (one of Red,
 // Green, Blue above 0), X + Y + Z is above 0, x, y lie in the chromaticity
-// domain, and the CCT search ended strictly inside 1500 K to 15000 K (the
-// search returns an end negated). Without light the chromaticity slots still
-// hold an earlier reading's x, y, so their CCT is not this one's.
+// domain, the CCT search ended strictly inside 1500 K to 15000 K (the
+// search returns an end negated) and |Duv| is at most 0.05 (kDuvLimit).
+// Without light the chromaticity slots still hold an earlier reading's x, y,
+// so their CCT is not this one's.
 bool cctHasMeaning(const SlotValues& reading);
 
 // The reading the slots hold, with what has no meaning left out (see

@@ -58,8 +58,9 @@ struct Reading {
 
 TEST(ResultMarking, ColourTemperatureWithoutMeaningIsMarked) {
     // sRGB red and blue primaries: their nearest point of the locus lies at
-    // an end of the search (below 1500 K, beyond 15000 K)
-    for (const char* light : {"xy:0.64,0.33@500lx", "xy:0.15,0.06@500lx"}) {
+    // an end of the search (below 1500 K, beyond 15000 K); a green between
+    // the primaries and white lies far above the locus (Duv beyond 0.05)
+    for (const char* light : {"xy:0.64,0.33@500lx", "xy:0.15,0.06@500lx", "xy:0.30,0.50@500lx"}) {
         SCOPED_TRACE(light);
         Reading r(light);
         EXPECT_EQ(r.bench.label(6), "CCT=    out of range");

@@ -57,6 +57,14 @@ TEST(ChromaCalc, CctAndDuvWithoutMeaningPrintNone) {
     const CalcRun red = run({"xyz", "41.24", "21.26", "1.93"});
     EXPECT_EQ(red.code, 0);
     EXPECT_NE(red.out.find(" cct=none duv=none "), std::string::npos) << red.out;
+    // the sRGB green primary lies far above the locus (Duv beyond 0.05): a
+    // coloured light, no colour temperature
+    for (const auto& green : {std::vector<std::string>{"xy", "0.30", "0.60"},
+                              std::vector<std::string>{"xyz", "35.76", "71.52", "11.92"}}) {
+        const CalcRun r = run(green);
+        EXPECT_EQ(r.code, 0);
+        EXPECT_NE(r.out.find(" cct=none duv=none"), std::string::npos) << r.out;
+    }
 }
 
 TEST(ChromaCalc, PointsOutsideTheChromaticityDomainAreRefused) {

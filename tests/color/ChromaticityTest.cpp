@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Chromaticity.h"
+#include "CieTables.h"
 
 using chroma::cctDuv;
 using chroma::planckUv;
@@ -61,6 +62,104 @@ TEST(Chromaticity, CctIsWholeKelvinAndDuvSignFollowsTheSide) {
     EXPECT_GT(*cctDuv(0.31, 0.36, 1), 0.01);
     EXPECT_LT(*cctDuv(0.31, 0.29, 1), -0.01);
     EXPECT_FALSE(cctDuv(std::nan(""), 0.3, 0));
+}
+
+namespace {
+
+// The Planckian locus from its definition, independent of the approximation
+// under test: Planck's law (c2 = 1.4388e-2 m K, as CIE 015 takes it) over the
+// CIE 1931 2-degree colour matching functions, in CIE 1960 u, v.
+struct Uv {
+    double u, v;
+};
+Uv planckianLocus(double T) {
+    const auto& cmf = chroma::cie::cie1931TwoDegree();
+    double X = 0, Y = 0, Z = 0;
+    for (double nm = cmf.y.firstNm; nm <= cmf.y.lastNm; nm += 1.0) {
+        const double m = nm * 1e-9;
+        const double radiance = 1.0 / (std::pow(m, 5) * (std::exp(1.4388e-2 / (m * T)) - 1.0));
+        X += radiance * cmf.x.at(nm);
+        Y += radiance * cmf.y.at(nm);
+        Z += radiance * cmf.z.at(nm);
+    }
+    const double d = X + 15 * Y + 3 * Z;
+    return {4 * X / d, 6 * Y / d};
+}
+
+// The x, y of the point at a signed distance along the locus's normal at T:
+// positive towards higher v (above the locus), negative below.
+std::pair<double, double> offLocus(double T, double distance) {
+    const Uv at = planckianLocus(T);
+    const Uv lo = planckianLocus(T - 0.5);
+    const Uv hi = planckianLocus(T + 0.5);
+    const double du = hi.u - lo.u, dv = hi.v - lo.v;
+    const double norm = std::hypot(du, dv);
+    // perpendicular to the locus, the side of rising v (u falls as T rises)
+    const double nu = dv / norm, nv = -du / norm;
+    const double u = at.u + distance * nu, v = at.v + distance * nv;
+    const double d = 2 * u - 8 * v + 4;
+    return {3 * u / d, 2 * v / d};
+}
+
+}  // namespace
+
+TEST(Chromaticity, DuvIsTheSignedDistanceAlongTheLocusNormal) {
+    // Between 1500 K and about 1710 K the locus's v still rises with the
+    // temperature: there a point below the locus has the smaller u, so the
+    // sign of Duv cannot come from u alone. Points at a known distance along
+    // the normal, above and below, at low and daylight temperatures. Little
+    // lies above the locus at low temperatures: 0.005 above 1600 K is past
+    // the spectrum's red end already (x + y > 1).
+    const struct {
+        double T, distance;
+    } cases[] = {{1600, 0.003}, {1600, -0.02}, {1600, -0.04}, {1650, 0.003}, {1650, -0.03},
+                 {2000, 0.005}, {2000, -0.03}, {6500, 0.02},  {6500, -0.02}, {6500, 0.04},
+                 {6500, -0.04}, {10000, 0.03}, {10000, -0.03}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.T << " K, " << c.distance);
+        const auto [x, y] = offLocus(c.T, c.distance);
+        const auto r = chroma::cctDuvInRange(x, y);
+        ASSERT_TRUE(r) << x << " " << y;
+        // Krystek's locus lies within about 1e-4 of Planck's in u, v; its
+        // direction differs a little, which moves the nearest point of a
+        // point 0.04 away by up to 1 % in temperature.
+        EXPECT_NEAR(r->duv, c.distance, 2e-4);
+        EXPECT_NEAR(r->cct, c.T, c.T * 0.012);
+    }
+}
+
+TEST(Chromaticity, ColouredLightHasNoColourTemperature) {
+    // CIE 015: a CCT means nothing farther than 0.05 from the locus. The
+    // search still runs, and its Duv gives the distance and side.
+    const struct {
+        double T, distance;
+    } cases[] = {{1600, -0.06}, {3000, -0.06}, {6500, 0.06}, {6500, -0.06}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.T << " K, " << c.distance);
+        const auto [x, y] = offLocus(c.T, c.distance);
+        ASSERT_TRUE(chroma::inChromaticityDomain(x, y));
+        EXPECT_FALSE(chroma::cctDuvInRange(x, y));
+        const double duv = *cctDuv(x, y, 1);
+        EXPECT_GT(std::fabs(duv), 0.05);
+        EXPECT_EQ(duv > 0, c.distance > 0);
+    }
+    // the sRGB green primary (IEC 61966-2-1) and the spectral locus at
+    // 530 nm, from the colour matching functions
+    const auto& cmf = chroma::cie::cie1931TwoDegree();
+    const double X = cmf.x.at(530), Y = cmf.y.at(530), Z = cmf.z.at(530);
+    const struct {
+        const char* name;
+        double x, y;
+    } coloured[] = {{"sRGB green", 0.30, 0.60}, {"530 nm", X / (X + Y + Z), Y / (X + Y + Z)}};
+    for (const auto& c : coloured) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(chroma::cctDuvInRange(c.x, c.y));
+        EXPECT_GT(*cctDuv(c.x, c.y, 1), 0.05);  // far above the locus
+    }
+    EXPECT_TRUE(chroma::duvWithinLimit(0.05));
+    EXPECT_TRUE(chroma::duvWithinLimit(-0.05));
+    EXPECT_FALSE(chroma::duvWithinLimit(0.0501));
+    EXPECT_FALSE(chroma::duvWithinLimit(std::nan("")));
 }
 
 TEST(Chromaticity, ChromaticityDomainInXyAndUv) {
