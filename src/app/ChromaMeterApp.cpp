@@ -1,6 +1,8 @@
 #include "ChromaMeterApp.h"
 
+#include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -11,8 +13,11 @@
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -21,6 +26,7 @@
 #include "CardClaim.h"
 #include "CardSettings.h"
 #include "CommandLine.h"
+#include "CycleLog.h"
 #include "HeadlessMeter.h"
 #include "HidapiLink.h"
 #include "LibusbLink.h"
@@ -39,9 +45,24 @@ namespace chroma {
 
 namespace {
 
-// The window ends as if closed when the session ends or the user interrupts
-// it (SIGTERM, SIGHUP, SIGINT), so that what it remembers is written: the
-// handler only writes a byte to a socket, which the event loop reads.
+// Set by the handler of the signals that end a window run.
+volatile std::sig_atomic_t& endSignalled() {
+    static volatile std::sig_atomic_t signalled = 0;
+    return signalled;
+}
+
+// Whether the program was started with its standard output closed (not
+// redirected): its number then holds /dev/null, so that no file the program
+// opens takes it, and nothing written there reaches anybody.
+bool& standardOutputWasClosed() {
+    static bool closed = false;
+    return closed;
+}
+
+// The window run ends when the session ends or the user interrupts it
+// (SIGTERM, SIGHUP, SIGINT), also while a message box waits for an answer,
+// and what it remembers is written as the window goes: the handler only
+// notes the signal and writes a byte to a socket, which the event loop reads.
 class QuitOnSignals {
   public:
     QuitOnSignals() {
@@ -52,10 +73,13 @@ class QuitOnSignals {
         QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] {
             char byte = 0;
             [[maybe_unused]] const auto n = ::read(fds_[0], &byte, 1);
-            QCoreApplication::quit();
+            // Every event loop ends, a message box's too, and none runs
+            // again before the start routine returns.
+            QCoreApplication::exit(0);
         });
         struct sigaction action {};
         action.sa_handler = [](int) {
+            endSignalled() = 1;
             const char byte = 1;
             [[maybe_unused]] const auto n = ::write(writeEnd(), &byte, 1);
         };
@@ -79,6 +103,9 @@ class QuitOnSignals {
     QuitOnSignals(const QuitOnSignals&) = delete;
     QuitOnSignals& operator=(const QuitOnSignals&) = delete;
 
+    // A signal asked the run to end.
+    static bool asked() { return endSignalled() != 0; }
+
   private:
     static int& writeEnd() {
         static int fd = -1;
@@ -86,6 +113,23 @@ class QuitOnSignals {
     }
     int fds_[2] = {-1, -1};
     std::unique_ptr<QSocketNotifier> notifier_;
+};
+
+// The window's message boxes: each one's text traced in chroma.cycle at the
+// debug level, and none shown once a signal asked the run to end (each
+// answered as nobody answers it).
+class WindowMessageBoxes final : public MessageBoxes {
+  public:
+    explicit WindowMessageBoxes(MessageBoxes& boxes) : boxes_(boxes) {}
+    MessageAnswer show(const std::string& text, MessageButtons buttons) override {
+        if (QuitOnSignals::asked())
+            return unansweredAnswer(buttons);
+        qCDebug(lcCycle, "message box: %s", text.c_str());
+        return boxes_.show(text, buttons);
+    }
+
+  private:
+    MessageBoxes& boxes_;
 };
 
 constexpr const char* kLogStops = ". The log stops here; the lines before it are kept.";
@@ -199,25 +243,76 @@ int runAccuracy(const AccuracyPlan& plan, MessageBoxes& messages, HeadlessMeter&
 // ---------------------------------------------------------------------------
 // Measurement lines
 
-bool LineOutput::openAppend(const std::string& path) {
-    file_.setFileName(QString::fromLocal8Bit(path.c_str()));
-    // A device or a pipe has no end to append at (nor anything to cut).
-    const QFileInfo info(file_.fileName());
-    QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::Unbuffered;
-    if (!info.exists() || info.isFile())
-        mode |= QIODevice::Append;
-    if (!file_.open(mode)) {
-        error_ = file_.errorString().toStdString();
+bool LineOutput::openAppend(const std::string& path, int pipeWaitMs) {
+    // An ordinary open of a named pipe waits until a program opens it for
+    // reading, for ever if none does. Opened without waiting it is refused
+    // (ENXIO) while nobody reads, so it is tried again for a while.
+    QElapsedTimer waited;
+    waited.start();
+    int fd = -1;
+    int failure = 0;
+    for (;;) {
+        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_CLOEXEC, 0666);
+        failure = errno;
+        if (fd >= 0 || failure != ENXIO || waited.elapsed() >= pipeWaitMs)
+            break;
+        QThread::msleep(20);
+    }
+    if (fd < 0) {
+        error_ = failure == ENXIO ? "no program reads from this pipe (waited " +
+                                        std::to_string((pipeWaitMs + 999) / 1000) + " s for one)"
+                                  : std::strerror(failure);
         return false;
     }
-    // A device such as /dev/full cannot be cut back.
-    cutBack_ = !file_.isSequential();
-    wholeSize_ = file_.size();
+    // Once open, a write waits for a slow reader as on any pipe.
+    if (const int flags = ::fcntl(fd, F_GETFL); flags != -1)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    struct stat st {};
+    const bool ordinary = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    // The descriptor appends every write itself (Qt's Append would seek,
+    // which a pipe refuses).
+    if (!file_.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered,
+                    QFileDevice::AutoCloseHandle)) {
+        error_ = file_.errorString().toStdString();
+        ::close(fd);
+        return false;
+    }
+    // A device such as /dev/full or a pipe cannot be cut back, and has no
+    // earlier lines.
+    cutBack_ = ordinary;
+    wholeSize_ = ordinary ? static_cast<std::int64_t>(st.st_size) : 0;
     wasEmpty_ = wholeSize_ == 0;
+    if (ordinary && !wasEmpty_)
+        readWhatIsThere(path);
     return true;
 }
 
+void LineOutput::readWhatIsThere(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return;
+    // The header follows the comments that begin a log; a log of many
+    // sessions has it near the top all the same.
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.rfind('#', 0) == 0)
+            continue;
+        header_ = line;
+        break;
+    }
+    in.clear();
+    in.seekg(-1, std::ios::end);
+    char last = '\n';
+    if (in.get(last))
+        partLine_ = last != '\n';
+}
+
 bool LineOutput::openStandardOutput() {
+    if (standardOutputWasClosed()) {
+        error_ = "it is closed";
+        return false;
+    }
     if (!file_.open(fileno(stdout), QIODevice::WriteOnly | QIODevice::Unbuffered,
                     QFileDevice::DontCloseHandle)) {
         error_ = file_.errorString().toStdString();
@@ -253,17 +348,30 @@ bool LineOutput::write(const std::string& text) {
 bool RunLog::open(const std::optional<std::string>& csvFile, const std::string& firstLine) {
     if (csvFile) {
         logPath_ = *csvFile;
+        const std::string header = measurementCsvHeader();
         if (!log_.openAppend(logPath_)) {
             messages_.show("Cannot open the log file " + logPath_ + ": " + log_.error(),
                            MessageButtons::Ok);
             if (headless_)
                 return false;
+        } else if (log_.header() && *log_.header() != header) {
+            // Lines under another header would be read under the wrong names.
+            log_.close();
+            messages_.show("Cannot append to the log file " + logPath_ +
+                               ": its header names other columns than this program writes ("
+                               "a file of another program or of an earlier version). Choose "
+                               "a new file for the log.",
+                           MessageButtons::Ok);
+            if (headless_)
+                return false;
         } else {
             logging_ = true;
-            if (!firstLine.empty() && !log_.write(firstLine + "\n") && !logFailed())
+            // After part of a line the next line starts a line of its own.
+            if (log_.endsInPartOfALine() && !log_.write("\n") && !logFailed())
                 return false;
-            if (logging_ && log_.wasEmpty() && !log_.write(measurementCsvHeader() + "\n") &&
-                !logFailed())
+            if (logging_ && !firstLine.empty() && !log_.write(firstLine + "\n") && !logFailed())
+                return false;
+            if (logging_ && !log_.header() && !log_.write(header + "\n") && !logFailed())
                 return false;
         }
     }
@@ -302,6 +410,18 @@ bool RunLog::logFailed() {
 // The start routine
 
 int runChromaMeter(int argc, char** argv) {
+    // A write to a pipe whose reader has gone fails (EPIPE) and is told as
+    // any failed write, rather than ending the program.
+    std::signal(SIGPIPE, SIG_IGN);
+    // A standard stream the program was started without takes /dev/null.
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        if (fd == 1)
+            standardOutputWasClosed() = true;
+        // the lowest free number: this one
+        [[maybe_unused]] const int opened = ::open("/dev/null", O_RDWR);
+    }
     // The command line is read before anything needs a screen: --help and
     // --version print and end, and a headless run takes no screen at all.
     // Its messages wait until the run knows where messages go.
@@ -357,12 +477,18 @@ int runChromaMeter(int argc, char** argv) {
     QApplication::setWindowIcon(programIcon());
     QGuiApplication::setDesktopFileName(QStringLiteral("org.chromameter.ChromaMeter"));
 
+    // A window run ends on a signal as when its window is closed; a
+    // headless run ends at once, its lines whole.
+    std::optional<QuitOnSignals> quitOnSignals;
+    if (!headless)
+        quitOnSignals.emplace();
     QtMessageBoxes dialogMessages;
-    MessageBoxes& messages = headless ? static_cast<MessageBoxes&>(streamMessages) : dialogMessages;
+    WindowMessageBoxes windowMessages(dialogMessages);
+    MessageBoxes& messages = headless ? static_cast<MessageBoxes&>(streamMessages) : windowMessages;
     if (!headless) {
         // The window tells each problem and starts all the same.
         for (const auto& shown : parseMessages.shown())
-            dialogMessages.show(shown.text, shown.buttons);
+            windowMessages.show(shown.text, shown.buttons);
     }
 
     // The links under the driver control: the simulated card in place of the
@@ -494,7 +620,12 @@ int runChromaMeter(int argc, char** argv) {
     frmPrismo window(env);
     dialogMessages.setParent(&window);
     window.show();
-    if (!window.load())
+    // A signal during the start-up (a message box waiting) ends the run
+    // here; the window writes what it remembers as it goes.
+    const bool loaded = window.load();
+    if (QuitOnSignals::asked())
+        return 0;
+    if (!loaded)
         return 1;
     if (options.display)
         window.selectDisplay(*options.display);
@@ -506,8 +637,9 @@ int runChromaMeter(int argc, char** argv) {
         window.showAccuracy();
     if (!log.open(options.csvFile))
         return 1;
+    if (QuitOnSignals::asked())
+        return 0;
     window.onMeasurement = [&](const std::string& line) { log.write(line); };
-    const QuitOnSignals quitOnSignals;
     return QApplication::exec();
 }
 

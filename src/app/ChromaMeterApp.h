@@ -25,7 +25,10 @@ int runChromaMeter(int argc, char** argv);
 // buffered stream would only tell later or not at all.
 class LineOutput {
   public:
-    bool openAppend(const std::string& path);
+    // Opens the file for appending (made when it does not exist). A named
+    // pipe is waited for until a program reads it, at most pipeWaitMs, and
+    // refused after that; nothing else is waited for.
+    bool openAppend(const std::string& path, int pipeWaitMs = kPipeWaitMs);
     bool openStandardOutput();
     // Writes text whole, or returns false with error() saying why. A log
     // file is cut back to its last whole write, so it never ends in part of
@@ -33,22 +36,35 @@ class LineOutput {
     bool write(const std::string& text);
     // The file was empty when opened (a new log takes the header).
     bool wasEmpty() const { return wasEmpty_; }
+    // What an ordinary file held when opened: its first line that is not a
+    // comment (#), the header of a log; none when it has no such line.
+    const std::optional<std::string>& header() const { return header_; }
+    // It ended in part of a line (a write cut short before this program
+    // kept its files whole, or another program's).
+    bool endsInPartOfALine() const { return partLine_; }
     const std::string& error() const { return error_; }
     void close() { file_.close(); }
 
+    static constexpr int kPipeWaitMs = 3000;
+
   private:
+    void readWhatIsThere(const std::string& path);
     QFile file_;
     bool cutBack_ = false;
     bool wasEmpty_ = false;
+    std::optional<std::string> header_;
+    bool partLine_ = false;
     std::int64_t wholeSize_ = 0;
     std::string error_;
 };
 
 // The measurement lines of a run: standard output in a headless run, and the
 // log file of --csv, each beginning with the CSV header (a log file only when
-// it is new). A line that cannot be written is an error: a headless run ends
-// with a message; in the window the log file stops with one message and
-// measuring goes on.
+// it has none yet). A log file whose header names other columns is not
+// written to; one that ends in part of a line is appended to on a new line.
+// A line that cannot be written, or a log file that cannot be opened, is an
+// error: a headless run ends with a message; in the window the log file
+// stops (or does not start) with one message and measuring goes on.
 class RunLog {
   public:
     RunLog(bool headless, MessageBoxes& messages) : headless_(headless), messages_(messages) {}

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -55,9 +56,14 @@ struct RunSetup {
     // Environment changes: a value replaces, nullopt removes.
     std::map<std::string, std::optional<std::string>> env;
     // When given, the run is told to end (SIGTERM, as at a session's end)
-    // once this file holds endAfterLines lines.
+    // once this file holds endAfterLines lines, or once its standard error
+    // holds this text.
     std::string endWhenLinesIn;
     int endAfterLines = 0;
+    std::string endWhenErrorSays;
+    // Standard output a pipe nobody reads any more, or closed.
+    bool stdoutReaderGone = false;
+    bool stdoutClosed = false;
 };
 
 int lineCount(const fs::path& path) {
@@ -98,14 +104,25 @@ RunResult runProgram(const std::vector<std::string>& args, const RunSetup& setup
         envp.push_back(e.data());
     envp.push_back(nullptr);
 
+    int pipeEnds[2] = {-1, -1};
+    if (setup.stdoutReaderGone && pipe(pipeEnds) != 0)
+        return {126, "", "no pipe"};
     const pid_t pid = fork();
     if (pid == 0) {
-        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int out = setup.stdoutReaderGone
+                            ? pipeEnds[1]
+                            : open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (out < 0 || err < 0)
             _exit(126);
         dup2(out, 1);
         dup2(err, 2);
+        if (setup.stdoutReaderGone) {
+            close(pipeEnds[0]);
+            close(pipeEnds[1]);
+        }
+        if (setup.stdoutClosed)
+            close(1);
         if (setup.fileSizeLimit != RLIM_INFINITY) {
             // An ignored SIGXFSZ stays ignored across exec: the write that
             // crosses the limit is cut short and the next fails with EFBIG.
@@ -118,13 +135,23 @@ RunResult runProgram(const std::vector<std::string>& args, const RunSetup& setup
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
+    if (setup.stdoutReaderGone) {
+        close(pipeEnds[0]);
+        close(pipeEnds[1]);
+    }
     int status = 0;
-    if (!setup.endWhenLinesIn.empty()) {
-        // Looked at every 20 ms; a run that never gets there is ended after
-        // a minute, which fails the test's checks.
+    {
+        // Looked at every 20 ms; a run that never gets there, or never ends,
+        // is ended after a minute, which fails the test's checks.
+        const bool tellsToEnd = !setup.endWhenLinesIn.empty() || !setup.endWhenErrorSays.empty();
+        const auto timeToEnd = [&] {
+            if (!setup.endWhenLinesIn.empty())
+                return lineCount(setup.endWhenLinesIn) >= setup.endAfterLines;
+            return readFile(errPath).find(setup.endWhenErrorSays) != std::string::npos;
+        };
         bool told = false;
         for (int i = 0; i < 3000 && waitpid(pid, &status, WNOHANG) == 0; ++i) {
-            if (!told && lineCount(setup.endWhenLinesIn) >= setup.endAfterLines) {
+            if (tellsToEnd && !told && timeToEnd()) {
                 kill(pid, SIGTERM);
                 told = true;
             }
@@ -134,12 +161,10 @@ RunResult runProgram(const std::vector<std::string>& args, const RunSetup& setup
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
         }
-    } else {
-        waitpid(pid, &status, 0);
     }
     RunResult r;
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    r.out = setup.stdoutPath.empty() ? readFile(outPath) : "";
+    r.out = setup.stdoutPath.empty() && !setup.stdoutReaderGone ? readFile(outPath) : "";
     r.err = readFile(errPath);
     return r;
 }
@@ -335,6 +360,88 @@ TEST(ProgramRun, HeadlessWithoutACardSaysSoAndFails) {
     EXPECT_EQ(r.out, "");
 }
 
+// Standard output a pipe whose reader has gone, or closed altogether: the
+// first line cannot be written, which is told, and the run fails.
+TEST(ProgramRun, HeadlessWithItsOutputGoneSaysSoAndFails) {
+    for (const bool closed : {false, true}) {
+        SCOPED_TRACE(closed ? "closed" : "reader gone");
+        RunSetup setup;
+        setup.stdoutReaderGone = !closed;
+        setup.stdoutClosed = closed;
+        const RunResult r = runProgram({"--simulate", "--headless", "--count", "3"}, setup);
+        EXPECT_EQ(r.code, 1) << r.err;
+        EXPECT_NE(r.err.find("Cannot write to standard output: "), std::string::npos) << r.err;
+    }
+}
+
+// --csv to a named pipe: with nobody reading it the run does not wait for
+// ever but ends after a few seconds with a message naming the pipe; with a
+// reader the reader gets the header and the lines.
+TEST(ProgramRun, HeadlessLogsToANamedPipeOnlyWithAReader) {
+    TempDir dir;
+    const fs::path pipe = dir.path / "pipe";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    RunSetup setup;
+    setup.stdoutPath = "/dev/null";
+    const RunResult unread =
+        runProgram({"--simulate", "--headless", "--count", "3", "--csv", pipe.string()}, setup);
+    EXPECT_EQ(unread.code, 1) << unread.err;
+    EXPECT_NE(unread.err.find("Cannot open the log file " + pipe.string() +
+                              ": no program reads from this pipe"),
+              std::string::npos)
+        << unread.err;
+
+    const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const RunResult read =
+        runProgram({"--simulate", "--headless", "--count", "3", "--csv", pipe.string()}, setup);
+    EXPECT_EQ(read.code, 0) << read.err;
+    std::string text(65536, '\0');
+    const ssize_t n = ::read(reader, text.data(), text.size());
+    close(reader);
+    ASSERT_GT(n, 0);
+    text.resize(static_cast<std::size_t>(n));
+    const auto lines = splitLines(text);
+    ASSERT_EQ(lines.size(), 4u) << text;
+    EXPECT_EQ(lines[0], frmPrismo::csvHeader());
+}
+
+// A log already there: after a line cut short the run's lines start on lines
+// of their own; a file under another header is left as it was and the run
+// fails, naming it.
+TEST(ProgramRun, HeadlessAppendsToALogOnlyUnderItsHeader) {
+    TempDir dir;
+    const std::string header = frmPrismo::csvHeader();
+    const std::size_t columns = fields(header).size();
+    RunSetup setup;
+    setup.stdoutPath = "/dev/null";
+
+    const fs::path cut = dir.path / "cut.csv";
+    const std::string before = header + "\n0.1,1,2";
+    { std::ofstream(cut, std::ios::binary) << before; }
+    const RunResult appended =
+        runProgram({"--simulate", "--headless", "--count", "2", "--csv", cut.string()}, setup);
+    EXPECT_EQ(appended.code, 0) << appended.err;
+    const auto lines = splitLines(readFile(cut));
+    ASSERT_EQ(lines.size(), 4u) << readFile(cut);
+    EXPECT_EQ(lines[0], header);
+    EXPECT_EQ(lines[1], "0.1,1,2");
+    EXPECT_EQ(fields(lines[2]).size(), columns) << lines[2];
+    EXPECT_EQ(fields(lines[3]).size(), columns) << lines[3];
+
+    const fs::path foreign = dir.path / "foreign.csv";
+    const std::string theirs = "when,lux\n1,500\n";
+    { std::ofstream(foreign, std::ios::binary) << theirs; }
+    const RunResult refused =
+        runProgram({"--simulate", "--headless", "--count", "2", "--csv", foreign.string()}, setup);
+    EXPECT_EQ(refused.code, 1) << refused.err;
+    EXPECT_NE(refused.err.find("Cannot append to the log file " + foreign.string() +
+                               ": its header names other columns"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_EQ(readFile(foreign), theirs);
+}
+
 // ---------------------------------------------------------------------------
 // The log of a window run
 
@@ -363,7 +470,8 @@ TEST(RunLog, InTheWindowALogAtTheSizeLimitKeepsWholeLines) {
     TempDir dir;
     const fs::path path = dir.path / "log.csv";
     // an earlier session's log: appended to, no second header
-    { std::ofstream(path) << "earlier\n"; }
+    const std::string earlier = "# earlier\n" + frmPrismo::csvHeader() + "\n";
+    { std::ofstream(path) << earlier; }
     const std::string line(99, 'x');  // 100 bytes with its line end
 
     ScriptedMessageBoxes boxes;
@@ -392,12 +500,105 @@ TEST(RunLog, InTheWindowALogAtTheSizeLimitKeepsWholeLines) {
     ASSERT_EQ(boxes.texts().size(), 1u);
     EXPECT_EQ(boxes.texts()[0].rfind("Cannot write the log file " + path.string() + ": ", 0), 0u)
         << boxes.texts()[0];
-    // 8 bytes of the earlier log and 9 lines fit below 1000 bytes; the tenth
-    // line was cut short and is taken back
-    std::string expected = "earlier\n";
-    for (int i = 0; i < 9; ++i)
+    // the earlier log and as many whole lines as fit below 1000 bytes; the
+    // next line was cut short and is taken back
+    std::string expected = earlier;
+    for (std::size_t i = 0; i < (1000 - earlier.size()) / 100; ++i)
         expected += line + "\n";
     EXPECT_EQ(readFile(path), expected);
+}
+
+// A log file already there is appended to under its header (a window log's
+// sessions each begin with a comment line), after a line cut short on a line
+// of its own, and takes the header when it has only comments. A file whose
+// header names other columns (another program's, an earlier version's with
+// a column fewer, rows with no header) is left as it was and told once; the
+// window goes on without a log.
+TEST(RunLog, AppendsOnlyUnderItsOwnHeader) {
+    const std::string header = measurementCsvHeader();
+    const std::string fewer = header.substr(0, header.rfind(','));
+    const std::string session = "# now";
+    const struct {
+        const char* what;
+        std::string before;
+        std::string after;  // empty: refused
+    } cases[] = {
+        {"its own", "# then\n" + header + "\n1,2\n", "# then\n" + header + "\n1,2\n# now\n3,4\n"},
+        {"its own from another system", header + "\r\n1,2\r\n", header + "\r\n1,2\r\n# now\n3,4\n"},
+        {"a cut line", header + "\n1,2\n3,", header + "\n1,2\n3,\n# now\n3,4\n"},
+        {"a cut header", header, header + "\n# now\n3,4\n"},
+        {"comments only", "# then\n", "# then\n# now\n" + header + "\n3,4\n"},
+        {"another program's", "a,b\n1,2\n", ""},
+        {"an earlier version's", fewer + "\n1,2\n", ""},
+        {"rows only", "1,2\n", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const fs::path path = dir.path / "log.csv";
+        { std::ofstream(path, std::ios::binary) << c.before; }
+        ScriptedMessageBoxes boxes;
+        RunLog log(false, boxes);
+        EXPECT_TRUE(log.open(path.string(), session));
+        EXPECT_TRUE(log.write("3,4"));
+        EXPECT_EQ(log.logging(), !c.after.empty());
+        if (!c.after.empty()) {
+            EXPECT_EQ(readFile(path), c.after);
+            EXPECT_TRUE(boxes.texts().empty());
+        } else {
+            EXPECT_EQ(readFile(path), c.before);
+            ASSERT_EQ(boxes.texts().size(), 1u);
+            EXPECT_EQ(boxes.texts()[0].rfind("Cannot append to the log file " + path.string() +
+                                                 ": its header names other columns",
+                                             0),
+                      0u)
+                << boxes.texts()[0];
+            EXPECT_NE(boxes.texts()[0].find("Choose a new file"), std::string::npos);
+        }
+    }
+}
+
+// A named pipe is opened only once a program reads it; without one the open
+// gives up after the wait it is given.
+TEST(RunLog, ANamedPipeWithNoReaderIsRefusedAfterAWait) {
+    TempDir dir;
+    const fs::path pipe = dir.path / "pipe";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    LineOutput unread;
+    EXPECT_FALSE(unread.openAppend(pipe.string(), 100));
+    EXPECT_EQ(unread.error(), "no program reads from this pipe (waited 1 s for one)");
+
+    const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    LineOutput read;
+    ASSERT_TRUE(read.openAppend(pipe.string(), 100)) << read.error();
+    EXPECT_TRUE(read.wasEmpty());
+    EXPECT_TRUE(read.write("a,b\n"));
+    char text[16] = {};
+    EXPECT_EQ(::read(reader, text, sizeof text), 4);
+    EXPECT_STREQ(text, "a,b\n");
+    close(reader);
+}
+
+// A signal that ends the session while a start-up message waits for an
+// answer (here: a log under another header) ends the window run at once, and
+// the window writes what it remembers (the view asked for) as it goes.
+TEST(ProgramRun, ASignalWhileAStartUpMessageWaitsKeepsTheWindowsSettings) {
+    TempDir home;
+    const fs::path settingsFile = home.path / "config" / "Chroma Meter" / "chroma-meter.conf";
+    const fs::path foreign = home.path / "foreign.csv";
+    { std::ofstream(foreign) << "a,b\n"; }
+    RunSetup setup;
+    setup.env = {{"XDG_CONFIG_HOME", (home.path / "config").string()},
+                 {"QT_QPA_PLATFORM", "offscreen"},
+                 {"QT_LOGGING_RULES", "chroma.cycle.debug=true"}};
+    setup.endWhenErrorSays = "message box: Cannot append to the log file";
+    const RunResult r =
+        runProgram({"--simulate", "--display=uv", "--csv", foreign.string()}, setup);
+    EXPECT_EQ(r.code, 0) << r.err;
+    const std::string settings = readFile(settingsFile);
+    EXPECT_NE(settings.find("\nview=0\n"), std::string::npos) << settings;  // uv
+    EXPECT_EQ(readFile(foreign), "a,b\n");
 }
 
 // The window remembers between runs: a view chosen in one run is in force in
