@@ -44,8 +44,8 @@ qint64 writeKept(const QString& path, int n) {
     chroma::SnapshotList list;
     list.snapshots.reserve(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i)
-        list.snapshots.push_back({reading(i), "Snapshot " + std::to_string(i + 1),
-                                  kWhen.addMSecs(i * 1000), kSettings});
+        list.snapshots.push_back(
+            {reading(i), "Snapshot " + std::to_string(i + 1), kWhen.addMSecs(i * 1000), kSettings});
     std::ofstream(path.toStdString(), std::ios::binary) << chroma::snapshotsCsv(list);
     return QFileInfo(path).size();
 }

@@ -229,8 +229,12 @@ int runAccuracy(const AccuracyPlan& plan, MessageBoxes& messages, HeadlessMeter&
             std::string out = std::string(kAccuracyCsvHeader) + "\n";
             for (const std::string& line : accuracyLines(shown, matrix ? &*matrix : nullptr))
                 out += line + "\n";
-            std::fputs(out.c_str(), stdout);
-            std::fflush(stdout);
+            LineOutput lines;
+            if (!lines.openStandardOutput() || !lines.write(out)) {
+                messages.show("Cannot write to standard output: " + lines.error(),
+                              MessageButtons::Ok);
+                code = 1;
+            }
         }
         QTimer::singleShot(0, &app, [code] { QCoreApplication::exit(code); });
     };

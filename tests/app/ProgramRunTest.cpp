@@ -361,16 +361,22 @@ TEST(ProgramRun, HeadlessWithoutACardSaysSoAndFails) {
 }
 
 // Standard output a pipe whose reader has gone, or closed altogether: the
-// first line cannot be written, which is told, and the run fails.
+// first line cannot be written, which is told, and the run fails; so does
+// the accuracy run's.
 TEST(ProgramRun, HeadlessWithItsOutputGoneSaysSoAndFails) {
-    for (const bool closed : {false, true}) {
-        SCOPED_TRACE(closed ? "closed" : "reader gone");
-        RunSetup setup;
-        setup.stdoutReaderGone = !closed;
-        setup.stdoutClosed = closed;
-        const RunResult r = runProgram({"--simulate", "--headless", "--count", "3"}, setup);
-        EXPECT_EQ(r.code, 1) << r.err;
-        EXPECT_NE(r.err.find("Cannot write to standard output: "), std::string::npos) << r.err;
+    const std::vector<std::string> runs[] = {
+        {"--simulate", "--headless", "--count", "3"},
+        {"--simulate", "--accuracy", "A", "--ticks", "2", "--speed", "2", "--interval", "10"}};
+    for (const auto& args : runs) {
+        for (const bool closed : {false, true}) {
+            SCOPED_TRACE(args[1] + (closed ? " closed" : " reader gone"));
+            RunSetup setup;
+            setup.stdoutReaderGone = !closed;
+            setup.stdoutClosed = closed;
+            const RunResult r = runProgram(args, setup);
+            EXPECT_EQ(r.code, 1) << r.err;
+            EXPECT_NE(r.err.find("Cannot write to standard output: "), std::string::npos) << r.err;
+        }
     }
 }
 
