@@ -587,23 +587,38 @@ TEST(RunLog, ANamedPipeWithNoReaderIsRefusedAfterAWait) {
 }
 
 // A signal that ends the session while a start-up message waits for an
-// answer (here: a log under another header) ends the window run at once, and
-// the window writes what it remembers (the view asked for) as it goes.
+// answer ends the window run at once, and the window writes what it
+// remembers (the view asked for) as it goes. The messages here: a log under
+// another header, and a named pipe nobody reads, which the window waits for
+// only a few seconds.
 TEST(ProgramRun, ASignalWhileAStartUpMessageWaitsKeepsTheWindowsSettings) {
     TempDir home;
     const fs::path settingsFile = home.path / "config" / "Chroma Meter" / "chroma-meter.conf";
     const fs::path foreign = home.path / "foreign.csv";
     { std::ofstream(foreign) << "a,b\n"; }
-    RunSetup setup;
-    setup.env = {{"XDG_CONFIG_HOME", (home.path / "config").string()},
-                 {"QT_QPA_PLATFORM", "offscreen"},
-                 {"QT_LOGGING_RULES", "chroma.cycle.debug=true"}};
-    setup.endWhenErrorSays = "message box: Cannot append to the log file";
-    const RunResult r =
-        runProgram({"--simulate", "--display=uv", "--csv", foreign.string()}, setup);
-    EXPECT_EQ(r.code, 0) << r.err;
-    const std::string settings = readFile(settingsFile);
-    EXPECT_NE(settings.find("\nview=0\n"), std::string::npos) << settings;  // uv
+    const fs::path pipe = home.path / "pipe";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const struct {
+        fs::path log;
+        const char* message;
+    } cases[] = {
+        {foreign, "Cannot append to the log file "},
+        {pipe, "Cannot open the log file "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.log.string());
+        fs::remove(settingsFile);
+        RunSetup setup;
+        setup.env = {{"XDG_CONFIG_HOME", (home.path / "config").string()},
+                     {"QT_QPA_PLATFORM", "offscreen"},
+                     {"QT_LOGGING_RULES", "chroma.cycle.debug=true"}};
+        setup.endWhenErrorSays = std::string("message box: ") + c.message + c.log.string();
+        const RunResult r =
+            runProgram({"--simulate", "--display=uv", "--csv", c.log.string()}, setup);
+        EXPECT_EQ(r.code, 0) << r.err;
+        const std::string settings = readFile(settingsFile);
+        EXPECT_NE(settings.find("\nview=0\n"), std::string::npos) << settings;  // uv
+    }
     EXPECT_EQ(readFile(foreign), "a,b\n");
 }
 
