@@ -87,7 +87,8 @@ RememberedValues readRememberedValues(const QSettings& settings, const Remembere
             r.mainWindowPosition = p;
     }
     r.view = rememberedNumber(settings, "mainWindow/view", 0, limits.views - 1);
-    r.speed = rememberedNumber(settings, "measuring/speed", limits.slowestSpeed, limits.fastestSpeed);
+    r.speed =
+        rememberedNumber(settings, "measuring/speed", limits.slowestSpeed, limits.fastestSpeed);
     r.averaging = rememberedFlag(settings, "measuring/averaging");
     r.fixedRange = rememberedFlag(settings, "measuring/fixedRange");
     r.lowRange = rememberedFlag(settings, "measuring/lowRange");
