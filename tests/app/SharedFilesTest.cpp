@@ -3,6 +3,9 @@
 // Settings go to a temporary folder, never to the user's own.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -14,9 +17,6 @@
 #include <QWidget>
 #include <memory>
 #include <string>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "../eeprom/Unprivileged.h"
 #include "CardClaim.h"
@@ -149,6 +149,7 @@ TEST_F(SharedSettings, UnwritableSettingsAreToldOnce) {
 // A remembered place that no screen shows any more (its screen unplugged) is
 // moved onto a screen: the main window's and another window's.
 TEST_F(SharedSettings, APlaceNoScreenShowsIsMovedOntoOne) {
+    test::application();
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     QByteArray farPlace;
     {
@@ -164,11 +165,11 @@ TEST_F(SharedSettings, APlaceNoScreenShowsIsMovedOntoOne) {
     Bench b(64, {}, "D65@500lx", remembering());
     const auto shown = [&](const QWidget* w) {
         const QRect frame = w->frameGeometry();
-        return screen.contains(frame.topLeft()) &&
-               frame.top() + 24 <= screen.bottom() + 1 && frame.left() + 64 <= screen.right() + 1;
+        return screen.contains(frame.topLeft()) && frame.top() + 24 <= screen.bottom() + 1 &&
+               frame.left() + 64 <= screen.right() + 1;
     };
-    EXPECT_TRUE(shown(b.window.get())) << b.window->frameGeometry().x() << ","
-                                       << b.window->frameGeometry().y();
+    EXPECT_TRUE(shown(b.window.get()))
+        << b.window->frameGeometry().x() << "," << b.window->frameGeometry().y();
     b.window->mnu_WP_Click();
     EXPECT_TRUE(shown(b.window->whitePoint()));
     // A place a screen shows stays where it is.
@@ -190,13 +191,13 @@ TEST(WindowPlace, OntoTheNearestScreen) {
         QRect frame;
         QPoint place;
     } cases[] = {
-        {{100, 100, 400, 300}, {100, 100}},      // on the first
-        {{1800, 50, 400, 300}, {1800, 50}},      // across both
-        {{-300, 500, 400, 300}, {-300, 500}},    // its right part and title bar on the first
-        {{3300, 200, 400, 300}, {2800, 200}},    // right of the second: into it
-        {{500, -900, 400, 300}, {500, 0}},       // above the first
-        {{5000, 5000, 400, 300}, {2800, 724}},   // far away: the nearest corner
-        {{3500, 1200, 2000, 1500}, {1920, 0}},   // off, larger than the screen: its top left
+        {{100, 100, 400, 300}, {100, 100}},     // on the first
+        {{1800, 50, 400, 300}, {1800, 50}},     // across both
+        {{-300, 500, 400, 300}, {-300, 500}},   // its right part and title bar on the first
+        {{3300, 200, 400, 300}, {2800, 200}},   // right of the second: into it
+        {{500, -900, 400, 300}, {500, 0}},      // above the first
+        {{5000, 5000, 400, 300}, {2800, 724}},  // far away: the nearest corner
+        {{3500, 1200, 2000, 1500}, {1920, 0}},  // off, larger than the screen: its top left
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.frame.x() << "," << c.frame.y());
@@ -273,7 +274,8 @@ TEST(CardClaim, TwoSimulatedCopiesEachHaveTheirCard) {
     const std::string run = std::string("XDG_CONFIG_HOME='") + base + "' XDG_RUNTIME_DIR='" + base +
                             "' " + CHROMA_METER_EXE + " --simulate --headless --count 20 >'" +
                             base + "/";
-    const std::string both = "(" + run + "a.csv' 2>&1 & " + run + "b.csv' 2>&1; s=$?; wait $! && exit $s)";
+    const std::string both =
+        "(" + run + "a.csv' 2>&1 & " + run + "b.csv' 2>&1; s=$?; wait $! && exit $s)";
     ASSERT_EQ(std::system(("bash -c \"" + both + "\"").c_str()), 0);
     for (const char* name : {"a.csv", "b.csv"}) {
         QFile out(dir.filePath(QString::fromLatin1(name)));
