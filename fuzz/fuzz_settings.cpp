@@ -70,16 +70,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             // edge is on one already.
             bool shown = false;
             for (const QRect& s : screens)
-                shown = shown || s.contains(at) ||
-                        s.intersects(QRect(at, QSize(frame.width(), 24)));
+                shown =
+                    shown || s.contains(at) || s.intersects(QRect(at, QSize(frame.width(), 24)));
             if (!shown)
                 std::fprintf(stderr, "frame %d %d %d %d at %d %d\n", frame.x(), frame.y(),
                              frame.width(), frame.height(), at.x(), at.y());
             check(screens.isEmpty() || shown);
         }
         if (r.mainWindowPosition) {
-            const QPoint at = chroma::placeOnScreens(
-                QRect(*r.mainWindowPosition, QSize(640, 480)), screens);
+            const QPoint at =
+                chroma::placeOnScreens(QRect(*r.mainWindowPosition, QSize(640, 480)), screens);
             bool shown = false;
             for (const QRect& s : screens)
                 shown = shown || s.contains(at) || s.intersects(QRect(at, QSize(640, 24)));
