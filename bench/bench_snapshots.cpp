@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -60,6 +61,8 @@ double residentMB() {
     return static_cast<double>(resident) * 4096.0 / 1e6;
 }
 
+double gResidentAtStart = 0.0;
+
 // The window made on the kept file: read and shown.
 void BM_SnapshotsStart(benchmark::State& state) {
     QTemporaryDir dir;
@@ -68,10 +71,12 @@ void BM_SnapshotsStart(benchmark::State& state) {
     chroma::ScriptedMessageBoxes messages;
     double grown = 0.0;
     for (auto _ : state) {
-        const double before = residentMB();
         auto window = std::make_unique<chroma::frmSnapshots>(messages, file);
         benchmark::DoNotOptimize(window->snapshots().size());
-        grown = residentMB() - before;
+        // The process's memory while the window lives, over what it held
+        // before the first benchmark (memory freed by an earlier start is
+        // taken again by the next).
+        grown = std::max(grown, residentMB() - gResidentAtStart);
         state.PauseTiming();
         window.reset();
         writeKept(file, static_cast<int>(state.range(0)));
@@ -102,6 +107,7 @@ BENCHMARK(BM_SnapshotTake)->Arg(10000)->Arg(125000)->Unit(benchmark::kMillisecon
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    gResidentAtStart = residentMB();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -34,6 +34,7 @@ runs_of() {
     fuzz_image) echo 150000 ;;
     fuzz_record_box) echo 100000 ;;
     fuzz_snapshots) echo 200000 ;;
+    fuzz_settings) echo 50000 ;;
     fuzz_references) echo 800000 ;;
     *) echo 750000 ;;
   esac

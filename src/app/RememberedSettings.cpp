@@ -132,10 +132,11 @@ QPoint placeOnScreens(const QRect& frame, const QList<QRect>& available) {
     const QRect screen = *std::min_element(
         available.begin(), available.end(),
         [&](const QRect& a, const QRect& b) { return distance(a) < distance(b); });
-    const int x =
-        std::max(screen.left(), std::min(frame.left(), screen.right() + 1 - frame.width()));
-    const int y =
-        std::max(screen.top(), std::min(frame.top(), screen.bottom() + 1 - frame.height()));
+    // A window of no width or height still has a corner to put on a screen.
+    const int width = std::max(frame.width(), 1);
+    const int height = std::max(frame.height(), 1);
+    const int x = std::max(screen.left(), std::min(frame.left(), screen.right() + 1 - width));
+    const int y = std::max(screen.top(), std::min(frame.top(), screen.bottom() + 1 - height));
     return {x, y};
 }
 

@@ -1,8 +1,11 @@
 #include "Snapshots.h"
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QSaveFile>
 #include <algorithm>
 #include <array>
@@ -498,12 +501,89 @@ int snapshotNumber(const std::string& label) {
 
 }  // namespace
 
+// ------------------------------------------------------------- the kept file
+
+namespace {
+
+// The file as last seen: a change by anyone else shows in one of these (an
+// append grows it, a rewrite through a new file gives it another inode).
+FileMark markOf(const QString& path) {
+    FileMark mark;
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return mark;
+    mark.exists = true;
+    mark.size = static_cast<std::int64_t>(st.st_size);
+    mark.inode = static_cast<std::uint64_t>(st.st_ino);
+    mark.modifiedNs =
+        static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return mark;
+}
+
+// What a snapshot is, whatever its label and reference mark: two copies
+// find the same snapshot in each other's lists by it.
+std::string identityKey(const Snapshot& s) {
+    return measurementCsvLine(s.measurement, numberText) + "," + isoText(s.taken) + "," +
+           quoted(s.settings);
+}
+
+// The older snapshots beside the kept file: snapshots.csv -> snapshots-archive.csv.
+QString archiveOf(const QString& file) {
+    const QFileInfo info(file);
+    const QString base = info.suffix().compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0
+                             ? info.completeBaseName()
+                             : info.fileName();
+    return info.dir().filePath(base + QStringLiteral("-archive.csv"));
+}
+
+// Appends text to a file, all of it or nothing (a part written is cut off
+// again); the error text or empty.
+std::string appendFileText(const QString& path, const std::string& text) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return str(file.errorString());
+    const qint64 before = file.size();
+    if (file.write(text.data(), static_cast<qint64>(text.size())) !=
+            static_cast<qint64>(text.size()) ||
+        !file.flush()) {
+        const std::string error = str(file.errorString());
+        file.resize(before);
+        return error;
+    }
+    return {};
+}
+
+}  // namespace
+
+SnapshotStore::Identity SnapshotStore::identityOf(std::size_t index) const {
+    const std::string key = identityKey(list_.snapshots[index]);
+    int occurrence = 0;
+    for (std::size_t i = 0; i < index; ++i)
+        if (identityKey(list_.snapshots[i]) == key)
+            ++occurrence;
+    return {key, occurrence};
+}
+
+std::optional<std::size_t> SnapshotStore::find(const Identity& id) const {
+    int occurrence = 0;
+    for (std::size_t i = 0; i < list_.snapshots.size(); ++i)
+        if (identityKey(list_.snapshots[i]) == id.key && occurrence++ == id.occurrence)
+            return i;
+    return std::nullopt;
+}
+
 SnapshotStore::SnapshotStore(MessageBoxes& messages, QString file)
     : messages_(messages), file_(std::move(file)) {
     // No file: the snapshots live as long as the program.
     keep_ = !file_.isEmpty();
-    if (keep_)
-        load();
+    if (!keep_)
+        return;
+    QDir().mkpath(QFileInfo(file_).absolutePath());
+    QLockFile lock(file_ + QStringLiteral(".lock"));
+    const bool locked = lock.tryLock(kLockWaitMs);
+    load();
+    if (locked)
+        bound();
 }
 
 const Snapshot* SnapshotStore::reference() const {
@@ -511,11 +591,39 @@ const Snapshot* SnapshotStore::reference() const {
 }
 
 void SnapshotStore::load() {
-    if (!QFile::exists(file_))
+    ++rereads_;
+    mark_ = markOf(file_);
+    if (!mark_.exists)
         return;
-    std::string why;
-    if (auto list = readSnapshotsFile(file_, why)) {
+    std::string text, why;
+    std::optional<SnapshotList> list;
+    if (readFileText(file_, text, why)) {
+        auto read = readSnapshotsCsv(text);
+        if (auto* l = std::get_if<SnapshotList>(&read))
+            list = std::move(*l);
+        else
+            why = std::get<SnapshotCsvError>(read).text;
+    }
+    if (list) {
+        // A file this program wrote takes a new snapshot as one more line.
+        appendable_ =
+            text.compare(0, snapshotCsvHeader().size() + 1, snapshotCsvHeader() + "\n") == 0 &&
+            text.back() == '\n';
+        if (unsaved_) {
+            // Changes this copy could not write are kept: its snapshots the
+            // file lacks go after the file's.
+            std::map<std::string, int> inFile;
+            for (const Snapshot& s : list->snapshots)
+                ++inFile[identityKey(s)];
+            for (Snapshot& s : list_.snapshots)
+                if (--inFile[identityKey(s)] < 0)
+                    list->snapshots.push_back(std::move(s));
+            if (!list->reference && list_.reference)
+                list->reference = list->snapshots.size() - 1;
+        }
         list_ = std::move(*list);
+        if (list_.reference && *list_.reference >= list_.snapshots.size())
+            list_.reference.reset();
         countLabels();
         return;
     }
@@ -524,6 +632,8 @@ void SnapshotStore::load() {
     for (int n = 2; QFile::exists(bad); ++n)
         bad = file_ + ".bad" + QString::number(n);
     if (QFile::rename(file_, bad)) {
+        mark_ = markOf(file_);
+        appendable_ = false;
         messages_.show("Snapshots file " + str(file_) + " cannot be read (" + why +
                            "); it is kept as " + str(bad),
                        MessageButtons::Ok);
@@ -536,19 +646,97 @@ void SnapshotStore::load() {
     }
 }
 
-void SnapshotStore::save() {
-    if (!keep_)
-        return;
+bool SnapshotStore::bound() {
+    if (list_.snapshots.size() <= kKeptAtMost)
+        return false;
+    // The oldest go, down to kKeptAfterBound, the reference never.
+    std::size_t move = list_.snapshots.size() - kKeptAfterBound;
+    SnapshotList older;
+    SnapshotList kept;
+    for (std::size_t i = 0; i < list_.snapshots.size(); ++i) {
+        if (move > 0 && list_.reference != i) {
+            older.snapshots.push_back(list_.snapshots[i]);
+            --move;
+            continue;
+        }
+        if (list_.reference == i)
+            kept.reference = kept.snapshots.size();
+        kept.snapshots.push_back(list_.snapshots[i]);
+    }
+    const QString archive = archiveOf(file_);
+    std::string text = snapshotsCsv(older);
+    if (QFileInfo(archive).size() > 0)
+        text.erase(0, snapshotCsvHeader().size() + 1);
+    const std::string error = appendFileText(archive, text);
+    if (!error.empty()) {
+        // Kept as they are: nothing is dropped that is not in the archive.
+        if (!archiveFailTold_)
+            messages_.show("Older snapshots cannot be moved to " + str(archive) + " (" + error +
+                               "); all " + std::to_string(list_.snapshots.size()) +
+                               " stay in the window",
+                           MessageButtons::Ok);
+        archiveFailTold_ = true;
+        return false;
+    }
+    list_ = std::move(kept);
+    ++rereads_;
+    write();
+    messages_.show("The snapshots window keeps the newest " + std::to_string(kKeptAtMost) +
+                       " snapshots: the " + std::to_string(older.snapshots.size()) +
+                       " oldest were moved to " + str(archive) + ", which Import CSV reads",
+                   MessageButtons::Ok);
+    return true;
+}
+
+void SnapshotStore::write() {
     const std::string error = writeFileText(file_, snapshotsCsv(list_));
+    wrote(error);
+    if (error.empty())
+        appendable_ = true;
+}
+
+void SnapshotStore::wrote(const std::string& error) {
+    mark_ = markOf(file_);
     if (error.empty()) {
+        unsaved_ = false;
         writeFailTold_ = false;
         return;
     }
+    unsaved_ = true;
     if (!writeFailTold_)
         messages_.show("Snapshots cannot be written to " + str(file_) + " (" + error +
                            "); they stay in the window until the program ends",
                        MessageButtons::Ok);
     writeFailTold_ = true;
+}
+
+template <typename Change>
+void SnapshotStore::change(Change&& apply) {
+    if (!keep_) {
+        apply(false);
+        return;
+    }
+    // One copy at a time reads, changes and writes the file.
+    QLockFile lock(file_ + QStringLiteral(".lock"));
+    if (!lock.tryLock(kLockWaitMs)) {
+        apply(false);
+        unsaved_ = true;
+        wrote(lock.error() == QLockFile::LockFailedError
+                  ? "another copy of the program holds it"
+                  : "its lock file " + str(file_) + ".lock cannot be made");
+        return;
+    }
+    // Another copy (or anyone) changed it: its snapshots come in first.
+    if (!(markOf(file_) == mark_))
+        load();
+    if (!keep_) {
+        apply(false);
+        return;
+    }
+    if (apply(true))
+        return;
+    if (!bound())
+        write();
 }
 
 void SnapshotStore::countLabels() {
@@ -557,17 +745,33 @@ void SnapshotStore::countLabels() {
 }
 
 void SnapshotStore::take(const Measurement& m, const std::string& settings, const QDateTime& when) {
-    list_.snapshots.push_back({m, "Snapshot " + std::to_string(nextNumber_), when, settings});
-    ++nextNumber_;
-    save();
+    change([&](bool keeping) {
+        list_.snapshots.push_back({m, "Snapshot " + std::to_string(nextNumber_), when, settings});
+        ++nextNumber_;
+        // One line more at the end of the file; the whole file only when
+        // it needs the header or a line end, or the window is full.
+        if (!keeping || !appendable_ || !mark_.exists || unsaved_ ||
+            list_.snapshots.size() > kKeptAtMost)
+            return false;
+        wrote(appendFileText(file_, snapshotLine(list_.snapshots.back(), false) + "\n"));
+        return true;
+    });
 }
 
 void SnapshotStore::setLabel(std::size_t index, const std::string& label) {
     if (index >= list_.snapshots.size() || list_.snapshots[index].label == label)
         return;
-    list_.snapshots[index].label = label;
-    countLabels();
-    save();
+    const Identity id = identityOf(index);
+    change([&](bool) {
+        // Gone from the file meanwhile (deleted in another copy): nothing
+        // to label.
+        const auto at = find(id);
+        if (!at)
+            return true;
+        list_.snapshots[*at].label = label;
+        countLabels();
+        return false;
+    });
 }
 
 void SnapshotStore::remove(std::vector<std::size_t> indices) {
@@ -578,18 +782,30 @@ void SnapshotStore::remove(std::vector<std::size_t> indices) {
                   indices.end());
     if (indices.empty())
         return;
-    if (list_.reference) {
-        const std::size_t ref = *list_.reference;
-        if (std::binary_search(indices.begin(), indices.end(), ref))
-            list_.reference.reset();
-        else
-            list_.reference =
-                ref - static_cast<std::size_t>(
-                          std::lower_bound(indices.begin(), indices.end(), ref) - indices.begin());
-    }
-    for (auto it = indices.rbegin(); it != indices.rend(); ++it)
-        list_.snapshots.erase(list_.snapshots.begin() + static_cast<std::ptrdiff_t>(*it));
-    save();
+    std::vector<Identity> ids;
+    for (std::size_t i : indices)
+        ids.push_back(identityOf(i));
+    change([&](bool) {
+        std::vector<std::size_t> at;
+        for (const Identity& id : ids)
+            if (const auto i = find(id))
+                at.push_back(*i);
+        if (at.empty())
+            return true;
+        std::sort(at.begin(), at.end());
+        if (list_.reference) {
+            const std::size_t ref = *list_.reference;
+            if (std::binary_search(at.begin(), at.end(), ref))
+                list_.reference.reset();
+            else
+                list_.reference =
+                    ref - static_cast<std::size_t>(std::lower_bound(at.begin(), at.end(), ref) -
+                                                   at.begin());
+        }
+        for (auto it = at.rbegin(); it != at.rend(); ++it)
+            list_.snapshots.erase(list_.snapshots.begin() + static_cast<std::ptrdiff_t>(*it));
+        return false;
+    });
 }
 
 void SnapshotStore::setReference(std::optional<std::size_t> index) {
@@ -597,19 +813,39 @@ void SnapshotStore::setReference(std::optional<std::size_t> index) {
         return;
     if (index == list_.reference)
         return;
-    list_.reference = index;
-    save();
+    const std::optional<Identity> id = index ? std::optional(identityOf(*index)) : std::nullopt;
+    change([&](bool) {
+        const auto at = id ? find(*id) : std::nullopt;
+        if (id && !at)
+            return true;
+        list_.reference = at;
+        return false;
+    });
+}
+
+bool SnapshotStore::reload() {
+    if (!keep_ || markOf(file_) == mark_)
+        return false;
+    QLockFile lock(file_ + QStringLiteral(".lock"));
+    if (!lock.tryLock(kLockWaitMs))
+        return false;
+    load();
+    if (keep_)
+        bound();
+    return true;
 }
 
 bool SnapshotStore::importFile(const QString& path) {
     std::string why;
     if (auto list = readSnapshotsFile(path, why)) {
-        if (!list_.reference && list->reference)
-            list_.reference = list_.snapshots.size() + *list->reference;
-        for (Snapshot& s : list->snapshots)
-            list_.snapshots.push_back(std::move(s));
-        countLabels();
-        save();
+        change([&](bool) {
+            if (!list_.reference && list->reference)
+                list_.reference = list_.snapshots.size() + *list->reference;
+            for (Snapshot& s : list->snapshots)
+                list_.snapshots.push_back(std::move(s));
+            countLabels();
+            return false;
+        });
         return true;
     }
     messages_.show("Cannot import " + str(path) + ": " + why, MessageButtons::Ok);

@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QString>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -76,13 +77,38 @@ struct SnapshotCsvError {
 // column) is refused. Empty lines are passed over.
 std::variant<SnapshotList, SnapshotCsvError> readSnapshotsCsv(std::string_view text);
 
-// The snapshots of a run, kept in one CSV file: read when made, written (all
-// of it, replacing the file at once) after every change. A kept file that
-// cannot be read is renamed to <file>.bad and never overwritten; the user is
-// told through messages, and the list starts empty. A failed write is told
-// once until a write succeeds again; the list in memory stays as it is.
+// How a kept file looked when last read or written.
+struct FileMark {
+    bool exists = false;
+    std::int64_t size = 0;
+    std::uint64_t inode = 0;
+    std::int64_t modifiedNs = 0;
+    bool operator==(const FileMark&) const = default;
+};
+
+// The snapshots of a run, kept in one CSV file that other copies of the
+// program may share. Every change is written at once, under a lock file
+// (<file>.lock): the file is read again first when anyone else changed it,
+// the change is made to what it holds (a snapshot is found by what it is, its
+// reading, time and settings, not by its place in the list), and the file is
+// written whole (replaced at once), or, for a new snapshot, one line is
+// appended. So two copies lose none of each other's snapshots.
+//
+// At most kKeptAtMost snapshots are kept in the file and the window: past
+// that the oldest (the reference never) are moved to <name>-archive.csv
+// beside the file, a snapshots file that import reads, until
+// kKeptAfterBound are left; the user is told. A kept file that cannot be
+// read is renamed to <file>.bad and never overwritten; the user is told
+// through messages, and the list starts empty. A failed write is told once
+// until a write succeeds again; the list in memory stays as it is and is
+// written with the next change.
 class SnapshotStore {
   public:
+    static constexpr std::size_t kKeptAtMost = 10000;
+    static constexpr std::size_t kKeptAfterBound = 9000;
+    // How long a change waits for another copy's.
+    static constexpr int kLockWaitMs = 5000;
+
     // The snapshots kept in a file (none: only while the program runs).
     SnapshotStore(MessageBoxes& messages, QString file);
 
@@ -92,7 +118,7 @@ class SnapshotStore {
     const QString& file() const { return file_; }
 
     // Adds a snapshot labelled "Snapshot N", N one more than the highest such
-    // label kept (or taken this run).
+    // label kept (or taken this run, or kept by another copy).
     void take(const Measurement& m, const std::string& settings, const QDateTime& when);
     void setLabel(std::size_t index, const std::string& label);
     // Removes the snapshots at these indices (any order, repeats allowed); the
@@ -100,6 +126,11 @@ class SnapshotStore {
     void remove(std::vector<std::size_t> indices);
     // Marks one snapshot as the reference, or none.
     void setReference(std::optional<std::size_t> index);
+    // Reads the file again when another copy changed it; true when it did.
+    bool reload();
+    // How many times the list was read again or cut for the archive: while
+    // it stays, the list changed only as this store's calls changed it.
+    std::uint64_t rereads() const { return rereads_; }
 
     // Adds the snapshots of a CSV file after the present ones. Its reference
     // mark is taken only when no snapshot is the reference yet. False, with a
@@ -109,8 +140,26 @@ class SnapshotStore {
     bool exportFile(const QString& path);
 
   private:
+    // A snapshot as another copy's list has it: what it is, and which of
+    // the snapshots that are the same it is (0 the first).
+    struct Identity {
+        std::string key;
+        int occurrence = 0;
+    };
+    Identity identityOf(std::size_t index) const;
+    std::optional<std::size_t> find(const Identity& id) const;
+
     void load();
-    void save();
+    // Moves the oldest to the archive when there are too many; true when it
+    // did (and wrote the file).
+    bool bound();
+    void write();
+    void wrote(const std::string& error);
+    // Runs a change under the lock on the file as it is now. apply(keeping)
+    // changes the list; it returns true when nothing is left to write (it
+    // wrote the change itself, or found nothing to change).
+    template <typename Change>
+    void change(Change&& apply);
     void countLabels();
 
     MessageBoxes& messages_;
@@ -120,7 +169,14 @@ class SnapshotStore {
     // False without a file, or when a damaged kept file could not be moved
     // aside.
     bool keep_ = true;
+    FileMark mark_;
+    // The file has this program's header and ends with a line end.
+    bool appendable_ = false;
+    // A change is in memory only (its write failed).
+    bool unsaved_ = false;
     bool writeFailTold_ = false;
+    bool archiveFailTold_ = false;
+    std::uint64_t rereads_ = 0;
 };
 
 }  // namespace chroma

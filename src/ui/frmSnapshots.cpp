@@ -129,12 +129,31 @@ frmSnapshots::frmSnapshots(MessageBoxes& messages, const QString& storeFile, QWi
 frmSnapshots::~frmSnapshots() = default;
 
 void frmSnapshots::take(const Measurement& m, const std::string& settings, const QDateTime& when) {
+    const std::string former = referenceKey();
+    const std::size_t rows = store_.snapshots().size();
+    const std::uint64_t rereads = store_.rereads();
     store_.take(m, settings, when);
-    refresh();
+    if (store_.rereads() == rereads && store_.snapshots().size() == rows + 1 &&
+        tblSnapshots_->rowCount() == static_cast<int>(rows)) {
+        // Only the new row: the others are as they were.
+        const QSignalBlocker block(tblSnapshots_);
+        tblSnapshots_->setRowCount(static_cast<int>(rows + 1));
+        fillRow(static_cast<int>(rows));
+    } else {
+        // Another copy's changes came in with it, or the oldest went to the
+        // archive.
+        afterChange(former);
+    }
     tblSnapshots_->scrollToBottom();
 }
 
 bool frmSnapshots::eventFilter(QObject* watched, QEvent* event) {
+    // Coming back to the window shows what another copy changed meanwhile.
+    if (watched == this && event->type() == QEvent::WindowActivate) {
+        const std::string former = referenceKey();
+        if (store_.reload())
+            afterChange(former);
+    }
     // Space anywhere in the window (but in the label being edited) takes a
     // snapshot; Delete in the table deletes the selected ones.
     if (event->type() == QEvent::KeyPress) {

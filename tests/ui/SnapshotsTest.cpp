@@ -439,5 +439,105 @@ TEST_F(SnapshotStoreTest, WriteFailureIsToldOnceAndNothingIsLost) {
     EXPECT_EQ(fileText(path("blocked")), "a file");
 }
 
+// Two copies of the program on one kept file: each change is made to the
+// file as the other left it, so neither loses the other's snapshots, labels,
+// deletions or reference.
+TEST_F(SnapshotStoreTest, TwoCopiesOnOneFileLoseNothingOfEachOther) {
+    const QString file = path("snapshots.csv");
+    SnapshotStore first(messages, file);
+    SnapshotStore second(messages, file);
+    first.take(illuminantA(), "first", at(8, 0, 0, 0, 0));
+    second.take(illuminantD65(), "second", at(8, 0, 1, 0, 0));
+    first.take(illuminantA(500.0), "first", at(8, 0, 2, 0, 0));
+    // Each numbers on from the highest label either kept.
+    ASSERT_EQ(first.snapshots().size(), 3U);
+    EXPECT_EQ(first.snapshots()[1].label, "Snapshot 2");
+    EXPECT_EQ(first.snapshots()[2].label, "Snapshot 3");
+
+    // The second still shows two; its edits find their snapshots by what
+    // they are, not by row.
+    ASSERT_EQ(second.snapshots().size(), 2U);
+    second.setLabel(1, "D65 booth");
+    second.setReference(1);
+    first.remove({0});
+    second.take(illuminantD65(400.0), "second", at(8, 0, 3, 0, 0));
+
+    SnapshotStore next(messages, file);
+    std::vector<std::string> labels;
+    for (const Snapshot& s : next.snapshots())
+        labels.push_back(s.label);
+    EXPECT_EQ(labels, (std::vector<std::string>{"D65 booth", "Snapshot 3", "Snapshot 4"}));
+    ASSERT_NE(next.reference(), nullptr);
+    EXPECT_EQ(next.reference()->label, "D65 booth");
+
+    // A snapshot deleted in one copy and labelled in the other stays deleted.
+    ASSERT_EQ(first.snapshots().size(), 2U);
+    ASSERT_EQ(first.snapshots()[1].label, "Snapshot 3");
+    second.remove({1});
+    first.setLabel(1, "relabelled");
+    labels.clear();
+    const SnapshotStore last(messages, file);
+    for (const Snapshot& s : last.snapshots())
+        labels.push_back(s.label);
+    EXPECT_EQ(labels, (std::vector<std::string>{"D65 booth", "Snapshot 4"}));
+    EXPECT_TRUE(messages.shown().empty());
+
+    // reload brings in what the other did, only when it did something.
+    EXPECT_FALSE(second.reload());
+    second.take(illuminantA(), "second", at(8, 0, 4, 0, 0));
+    EXPECT_TRUE(first.reload());
+    EXPECT_FALSE(first.reload());
+    EXPECT_EQ(first.snapshots().size(), 3U);
+    EXPECT_EQ(first.snapshots().back().label, "Snapshot 5");
+}
+
+// Past the bound the oldest go to the archive beside the file (a snapshots
+// file import reads), the reference stays, the user is told, and a new
+// snapshot is one line more at the end of the file.
+TEST_F(SnapshotStoreTest, TheOldestGoToTheArchiveAndNothingIsLost) {
+    const QString file = path("snapshots.csv");
+    const std::size_t many = SnapshotStore::kKeptAtMost + 5;
+    {
+        SnapshotList list;
+        for (std::size_t i = 0; i < many; ++i)
+            list.snapshots.push_back({illuminantA(100.0 + static_cast<double>(i)),
+                                      "Snapshot " + std::to_string(i + 1),
+                                      at(8, 0, 0, 0, 0).addSecs(static_cast<qint64>(i)), ""});
+        list.reference = 3;
+        writeText(file, snapshotsCsv(list));
+    }
+    SnapshotStore store(messages, file);
+    ASSERT_EQ(store.snapshots().size(), SnapshotStore::kKeptAfterBound);
+    ASSERT_EQ(messages.texts().size(), 1U);
+    const QString archive = path("snapshots-archive.csv");
+    const std::size_t moved = many - SnapshotStore::kKeptAfterBound;
+    EXPECT_EQ(messages.texts()[0], "The snapshots window keeps the newest 10000 snapshots: the " +
+                                       std::to_string(moved) + " oldest were moved to " +
+                                       archive.toStdString() + ", which Import CSV reads");
+    // The reference (the fourth) stays; the oldest but it are archived.
+    EXPECT_EQ(store.reference()->label, "Snapshot 4");
+    EXPECT_EQ(store.snapshots()[1].label, "Snapshot " + std::to_string(moved + 2));
+    EXPECT_EQ(store.snapshots().back().label, "Snapshot " + std::to_string(many));
+    const auto archived = readSnapshotsCsv(fileText(archive));
+    ASSERT_TRUE(std::holds_alternative<SnapshotList>(archived));
+    const auto& old = std::get<SnapshotList>(archived).snapshots;
+    ASSERT_EQ(old.size(), moved);
+    EXPECT_EQ(old[2].label, "Snapshot 3");
+    EXPECT_EQ(old[3].label, "Snapshot 5");
+    EXPECT_EQ(old.size() + store.snapshots().size(), many);
+
+    // A new snapshot: the file is what it was and one line more.
+    const std::string before = fileText(file);
+    store.take(illuminantD65(), "", at(9, 0, 0, 0, 0));
+    const std::string after = fileText(file);
+    ASSERT_EQ(after.compare(0, before.size(), before), 0);
+    EXPECT_EQ(
+        std::count(after.begin() + static_cast<std::ptrdiff_t>(before.size()), after.end(), '\n'),
+        1);
+    SnapshotStore again(messages, file);
+    EXPECT_EQ(again.snapshots().size(), SnapshotStore::kKeptAfterBound + 1);
+    EXPECT_EQ(again.snapshots().back().label, "Snapshot " + std::to_string(many + 1));
+}
+
 }  // namespace
 }  // namespace chroma

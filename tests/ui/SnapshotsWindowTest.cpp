@@ -222,5 +222,26 @@ TEST_F(SnapshotsWindowTest, ExportAndImportThroughTheChoosers) {
     EXPECT_NE(messages.texts()[0].find("the file is empty"), std::string::npos);
 }
 
+// A second copy's window on the same kept file: what one takes, the other
+// shows when it is activated, and a snapshot taken in the other after it
+// comes in below it, numbered on.
+TEST_F(SnapshotsWindowTest, TwoCopiesShowEachOthersSnapshots) {
+    std::unique_ptr<frmSnapshots> other = make();
+    button("btnTake")->click();
+    button("btnTake")->click();
+    ASSERT_EQ(table(other.get())->rowCount(), 0);
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(other.get(), &activate);
+    ASSERT_EQ(table(other.get())->rowCount(), 2);
+    EXPECT_EQ(table(other.get())->item(1, frmSnapshots::ColLabel)->text(), "Snapshot 2");
+
+    button("btnTake")->click();
+    other->take(illuminantD65(400.0), "fixed range", at(11, 0, 0, 0, 0));
+    ASSERT_EQ(table(other.get())->rowCount(), 4);
+    EXPECT_EQ(table(other.get())->item(2, frmSnapshots::ColLabel)->text(), "Snapshot 3");
+    EXPECT_EQ(table(other.get())->item(3, frmSnapshots::ColLabel)->text(), "Snapshot 4");
+    EXPECT_TRUE(messages.shown().empty());
+}
+
 }  // namespace
 }  // namespace chroma
