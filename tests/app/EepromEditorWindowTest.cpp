@@ -13,7 +13,9 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QListView>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -129,6 +131,47 @@ TEST(EditorInProgram, CcmMenuShowsTheEditor) {
 // The editor's folder lists read and watch their folder only while the editor
 // is shown: hidden (at start-up, after it is closed) a folder of many files
 // costs the program nothing.
+// The editor's first opening ("CCM") reads the card memory the start-up
+// found. The card unplugged at any report of that read: told once, and the
+// card's calibration stays in force and in the editor's boxes, where before
+// the shipped default file took its place without a word.
+TEST(EditorInProgram, AnUnplugWhileTheEditorFirstReadsTheCardIsToldAndChangesNothing) {
+    const auto openEditor = [](test::ProgramBench& b) {
+        b.window->findChild<QAction*>("mnu_EEprom")->trigger();
+    };
+    test::ProgramBench::ReportSpan read;
+    {
+        test::ProgramBench b;
+        b.tick(3);
+        read = b.cardMemoryReads([&] { openEditor(b); });
+    }
+    ASSERT_GE(read.last, read.first + 11);  // at least the version and 11 pages
+    const sim::CardCalibration factory = sim::plausibleCalibration();
+    for (std::size_t at = read.first; at <= read.last; ++at) {
+        SCOPED_TRACE("unplugged at report " + std::to_string(at - read.first) + " of the read");
+        test::ProgramBench b;
+        b.tick(3);
+        const CalibrationTable inForce = b.window->calibrationTable();
+        b.unplugAtReport(at, [&] { openEditor(b); });
+        const auto& texts = b.messages.texts();
+        EXPECT_EQ(std::count_if(texts.begin(), texts.end(),
+                                [](const std::string& t) {
+                                    return t.rfind("Card not read: the card memory at 0xA4 ", 0) ==
+                                           0;
+                                }),
+                  1);
+        EXPECT_EQ(b.window->calibrationTable(), inForce);
+        EXPECT_EQ(b.window->eepromVersionText(), "5");
+        frmEEprom* editor = b.window->eepromEditor();
+        EXPECT_TRUE(editor->isVisible());
+        EXPECT_TRUE(editor->cardReadFailed());
+        EXPECT_EQ(editor->findChild<QComboBox*>("cmbAddr")->currentText(), "0xA4");
+        EXPECT_EQ(b.window->eeprom()->getCardGain(2), factory.cardGain[2]);
+        const QString record = editor->findChild<QPlainTextEdit*>("txtEEprom_1")->toPlainText();
+        EXPECT_TRUE(record.startsWith("\"Compensation\",")) << record.toStdString();
+    }
+}
+
 TEST(EditorInProgram, TheFolderListsAreReadOnlyWhileTheEditorIsShown) {
     Bench b;
     auto* files = b.control<QListView>("File1");
