@@ -43,6 +43,8 @@ class clsEEprom {
     clsEEprom(MessageBoxes& messages, ProgramFiles files);
 
     void setAlsDrv(PageBus* driver);
+    // The message service the object tells its failures through.
+    MessageBoxes& messages() const { return messages_; }
     // Accepts 0, 0xA0, 0xA2 or 0xA4; anything else is refused with a message.
     void setI2c(std::int32_t address);
     std::int16_t getI2c() const;
