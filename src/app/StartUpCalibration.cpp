@@ -6,6 +6,7 @@
 #include "CalibrationProbe.h"
 #include "CycleLog.h"
 #include "LoadCalibration.h"
+#include "MessageBoxes.h"
 #include "RgbSensorProgram.h"
 #include "Steps.h"
 #include "als.h"
@@ -63,13 +64,21 @@ void StartUpCalibration::run() {
         readCard();
         return true;
     };
-    if (probeCardCalibration(eeprom_, hooks) == ProbeOutcome::CardMemory) {
+    const ProbeOutcome outcome = probeCardCalibration(eeprom_, hooks);
+    if (outcome == ProbeOutcome::CardMemory) {
         setEEpromObjs();
         return;
     }
-    // no card memory: the shipped default calibration
+    // no card memory: the shipped default calibration. A card memory that
+    // was there but broke off (the card unplugged part way) is told: the
+    // readings are then not the card's own, which nothing else would show.
     step([&] { eeprom_.getFile({}, this); });
     reloadCalibration();
+    if (outcome == ProbeOutcome::ReadFailed)
+        eeprom_.messages().show("Card not read: " + eeprom_.cardReadFailure() +
+                                    ".\r\nThe shipped default calibration is in force instead "
+                                    "of the card's until the card is read again.",
+                                MessageButtons::Ok);
 }
 
 void StartUpCalibration::readCard() {

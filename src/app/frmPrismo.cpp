@@ -1542,10 +1542,21 @@ bool frmPrismo::applyAccuracyMatrix(int range, const Matrix3x3& m) {
     // The editor first: shown afresh, it reads the card (or file) it works
     // on, and the matrix goes into that working copy. An editor already shown
     // keeps its working copy (a matrix applied before, the user's edits).
-    if (eepromEditor()->isVisible())
+    if (eepromEditor()->isVisible()) {
         eepromEditor()->raise();
-    else
+    } else {
         mnu_EEprom_Click();
+        // A card that could not be read (unplugged part way) has been told by
+        // the editor, which kept the calibration in force: no matrix goes
+        // into a copy that is not the card's.
+        if (eepromEditor()->cardReadFailed()) {
+            statusBar()->showMessage(
+                QStringLiteral("The fitted matrix was not put in: the card's calibration could "
+                               "not be read."),
+                8000);
+            return false;
+        }
+    }
     const auto refuse = [this](const std::string& text) {
         env_.messages->show(text, MessageButtons::Ok);
         return false;

@@ -256,7 +256,8 @@ class frmPrismo final : public QMainWindow,
     // Puts a matrix fitted by the workbench (X, Y, Z from the channel values
     // of the range) into the calibration editor's working copy, shows the
     // editor and puts the calibration in force; false when it could not
-    // (told).
+    // (told), among others when the editor, shown afresh, could not read the
+    // card: the calibration in force then stays as it was.
     bool applyAccuracyMatrix(int range, const Matrix3x3& m);
     // Holds a range for the workbench (0 low, 1 high, 2 low with high
     // sensitivity) with the averaging off (the workbench averages its own

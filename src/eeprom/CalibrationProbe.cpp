@@ -7,12 +7,19 @@ namespace chroma {
 ProbeOutcome probeCardCalibration(clsEEprom& eeprom, const ProbeHooks& hooks) {
     // A read that failed keeps the blank copy the caller started from, which
     // must not pass for a card memory.
-    const auto found = [&] { return eeprom.cardRead() && eeprom.getEEpromVersion() >= 1; };
+    const auto read = [&] { return eeprom.cardRead() && eeprom.getEEpromVersion() >= 1; };
+    using End = clsEEprom::CardReadEnd;
     if (eeprom.getI2c() >= 1) {
-        // a card memory was chosen before: read it again
+        // a card memory was chosen before: read it again. One found there
+        // before that does not answer now is a card gone, not a card without
+        // calibration (an address the last probe merely left is no such).
+        const bool found = eeprom.memoryFound();
         if (!hooks.readCard())
             return ProbeOutcome::Abandoned;
-        return found() ? ProbeOutcome::CardMemory : ProbeOutcome::NoCardMemory;
+        if (eeprom.cardReadEnd() == End::BrokenOff ||
+            (found && eeprom.cardReadEnd() == End::NoAnswer))
+            return ProbeOutcome::ReadFailed;
+        return read() ? ProbeOutcome::CardMemory : ProbeOutcome::NoCardMemory;
     }
     for (std::size_t i = 0; i <= kCardMemoryAddresses.size(); ++i) {
         const bool oneByte = i == 0;
@@ -23,7 +30,11 @@ ProbeOutcome probeCardCalibration(clsEEprom& eeprom, const ProbeHooks& hooks) {
             hooks.trying(address, oneByte);
         if (!hooks.readCard())
             return ProbeOutcome::Abandoned;
-        if (found() && eeprom.getCardGain(0) > 0)
+        // silence at an address is a memory not there; a memory that gave its
+        // version and then stopped is there, and was not read
+        if (eeprom.cardReadEnd() == End::BrokenOff)
+            return ProbeOutcome::ReadFailed;
+        if (read() && eeprom.getCardGain(0) > 0)
             return ProbeOutcome::CardMemory;
     }
     return ProbeOutcome::NoCardMemory;

@@ -5,7 +5,10 @@
 // first address is tried with one address byte, then every address with two.
 // A memory counts when its image was read and gives a version (and, when
 // probed, a gain above 0). Without one the caller reads the shipped default
-// file.
+// file. A memory that is there but whose read fails (the memory chosen before
+// not answering, or any memory breaking off part way through its image: the
+// card unplugged) ends the search: the caller keeps the calibration in force
+// and tells why, as the card's calibration was not read.
 
 #include <array>
 #include <cstdint>
@@ -22,6 +25,7 @@ enum class ProbeOutcome {
     CardMemory,    // a card memory's calibration is in force
     NoCardMemory,  // none answered: the default file is the caller's to read
     Abandoned,     // the caller gave up part way (its memory object went)
+    ReadFailed,    // a card memory's read failed (clsEEprom::cardReadFailure says why)
 };
 
 struct ProbeHooks {

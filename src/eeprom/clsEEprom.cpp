@@ -76,6 +76,8 @@ void clsEEprom::setAlsDrv(PageBus* driver) {
 
 void clsEEprom::setI2c(std::int32_t address) {
     if (address == 0 || address == 0xA0 || address == 0xA2 || address == 0xA4) {
+        if (address != address_)
+            memoryFound_ = false;
         address_ = address;
         return;
     }
@@ -108,6 +110,8 @@ std::int16_t clsEEprom::newEEprom(std::int16_t version) {
 }
 
 void clsEEprom::setI2c2ByteAddr(bool oneByte) {
+    if (oneByte != byteAddressing_)
+        memoryFound_ = false;
     byteAddressing_ = oneByte;
 }
 
@@ -129,11 +133,13 @@ void clsEEprom::readPage() {
 }
 
 void clsEEprom::getEEprom(EepromCallbackForm* callbackForm) {
-    cardRead_ = false;
+    readEnd_ = CardReadEnd::NoMemory;
     try {
         if (address_ > 0) {
+            readEnd_ = CardReadEnd::NoAnswer;
             image_.assign(2, 0);
             readPage();
+            readEnd_ = CardReadEnd::NoImage;
             if (image_[0] >= 0x80)
                 throw EepromError(EepromError::Kind::Overflow, "Overflow");
             version_ = static_cast<std::int16_t>(image_[0] * 256 + image_[1]);
@@ -146,13 +152,17 @@ void clsEEprom::getEEprom(EepromCallbackForm* callbackForm) {
             size_ = fresh ? fresh->getSize() : need(layout_).getSize();
             image_.assign(static_cast<std::size_t>(size_ > 0 ? size_ : 0), 0);
             driver_->setLegacyPageStep(version_ <= 4);
+            readEnd_ = CardReadEnd::BrokenOff;
             readPage();
+            readEnd_ = CardReadEnd::NoImage;
             if (fresh) {
                 fresh->setEEpromVersion(version_);
                 layout_ = std::move(fresh);
             }
             need(layout_).getEEprom(image_, 0);
-            cardRead_ = true;
+            readEnd_ = CardReadEnd::Whole;
+            if (version_ >= 1)
+                memoryFound_ = true;
         }
         if (callbackForm)
             callbackForm->setEEpromObjs();
@@ -163,6 +173,23 @@ void clsEEprom::getEEprom(EepromCallbackForm* callbackForm) {
         qCDebug(lcEeprom, "reading the card's calibration at %s ended: %s", addressText().c_str(),
                 e.what());
     }
+}
+
+std::string clsEEprom::cardReadFailure() const {
+    switch (readEnd_) {
+        case CardReadEnd::Whole:
+            return {};
+        case CardReadEnd::NoMemory:
+            return "no card memory is selected";
+        case CardReadEnd::NoAnswer:
+            return "the card memory at " + addressText() + " does not answer";
+        case CardReadEnd::BrokenOff:
+            return "the card memory at " + addressText() +
+                   " stopped answering part way through its image";
+        case CardReadEnd::NoImage:
+            break;
+    }
+    return "the card memory at " + addressText() + " holds no calibration this program reads";
 }
 
 int clsEEprom::PagePlacement::memoryAddress(int imageOffset) const {
@@ -426,6 +453,7 @@ bool clsEEprom::setEEprom() {
     }
     // the card's own placement, for the reads that follow
     driver_->setLegacyPageStep(placement.legacy);
+    memoryFound_ = true;
     version_ = version;
     size_ = static_cast<std::int16_t>(image.size());
     image_ = image;

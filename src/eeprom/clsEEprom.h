@@ -43,6 +43,8 @@ class clsEEprom {
     clsEEprom(MessageBoxes& messages, ProgramFiles files);
 
     void setAlsDrv(PageBus* driver);
+    // The message service the object tells its failures through.
+    MessageBoxes& messages() const { return messages_; }
     // Accepts 0, 0xA0, 0xA2 or 0xA4; anything else is refused with a message.
     void setI2c(std::int32_t address);
     std::int16_t getI2c() const;
@@ -53,7 +55,8 @@ class clsEEprom {
     void setI2c2ByteAddr(bool oneByte);
     bool getI2c2ByteAddr() const { return byteAddressing_; }
     // Reads the image from the card into the layout. Any error ends it
-    // silently; otherwise the form re-binds its boxes and the layout shows.
+    // silently (cardReadEnd says how), the working copy kept; otherwise the
+    // form re-binds its boxes and the layout shows.
     void getEEprom(EepromCallbackForm* callbackForm);
     // Stamps the dates and writes the layout's image to the card, with the
     // page placement of the image's own version, and reads it back to check
@@ -124,7 +127,25 @@ class clsEEprom {
     std::int16_t version() const { return version_; }
     // Whether the last getEEprom read the card's whole image (false after a
     // failed transfer: the working copy was kept, the card counts as absent).
-    bool cardRead() const { return cardRead_; }
+    bool cardRead() const { return readEnd_ == CardReadEnd::Whole; }
+    // How the last getEEprom's card read ended.
+    enum class CardReadEnd {
+        Whole,      // the card's whole image was read
+        NoMemory,   // no card memory selected: nothing was read
+        NoAnswer,   // the memory did not answer its first transfer (absent, or the card gone)
+        BrokenOff,  // the memory gave its version, then a transfer of its image failed
+        NoImage,    // it answered with content no layout decodes (a version byte of 0x80 or more)
+    };
+    CardReadEnd cardReadEnd() const { return readEnd_; }
+    // Whether the card memory now selected (address and addressing) gave its
+    // whole image, with a version, since it was selected: a card known to be
+    // there, whose later silence means the card went, not that it has no
+    // memory. A failed read does not change it; selecting another memory
+    // clears it.
+    bool memoryFound() const { return memoryFound_; }
+    // Why the last card read did not read the whole image, for a message
+    // ("the card memory at 0xA4 does not answer"); empty when it did.
+    std::string cardReadFailure() const;
     std::int16_t size() const { return size_; }
     EepromLayout* layout() const { return layout_.get(); }
 
@@ -166,7 +187,8 @@ class clsEEprom {
     std::unique_ptr<EepromLayout> layout_;
     Image image_;
     std::int16_t version_ = 0;
-    bool cardRead_ = false;
+    CardReadEnd readEnd_ = CardReadEnd::NoMemory;
+    bool memoryFound_ = false;
     std::int16_t size_ = 0;
     bool byteAddressing_ = false;
     std::vector<std::filesystem::path> backupFolders_;

@@ -424,11 +424,16 @@ void frmEEprom::resizeLayout() {
 // Public operations
 
 void frmEEprom::init(clsEEprom* eeprom) {
-    // 1. a version-2 layout to start from, bound to the first two boxes
+    // 1. a version-2 layout to start from, bound to the first two boxes. A
+    // calibration the object holds already is the one in force: it stays
+    // the working copy until a read replaces it, so a card that cannot be
+    // read now leaves it as it was.
     eeprom_ = eeprom;
+    cardReadFailed_ = false;
     if (!eeprom_)
         return;
-    step([&] { eeprom_->newEEprom(2); });
+    if (eeprom_->getEEpromVersion() <= 0)
+        step([&] { eeprom_->newEEprom(2); });
     step([&] { eeprom_->setTBobj(boxHolders_[0].get(), 0); });
     step([&] { eeprom_->setTBobj(boxHolders_[1].get(), 1); });
 
@@ -450,7 +455,10 @@ void frmEEprom::init(clsEEprom* eeprom) {
         setByteAddrChecked(oneByte);
     };
     hooks.readCard = [&] {
+        // a probe's silence is no card memory there: nothing to tell yet
+        probing_ = true;
         cmdEEpromIO_Click(3);
+        probing_ = false;
         return eeprom_ != nullptr;
     };
     switch (probeCardCalibration(*eeprom_, hooks)) {
@@ -458,6 +466,19 @@ void frmEEprom::init(clsEEprom* eeprom) {
             cmbAddr_Click();
             return;
         case ProbeOutcome::Abandoned:
+            return;
+        case ProbeOutcome::ReadFailed:
+            // The card is there (or was) but its calibration was not read:
+            // told, and what is in force stays, shown as the working copy;
+            // the memory stays selected, so "Read" tries it again.
+            tellCardNotRead();
+            setEEpromObjs();
+            step([&] { eeprom_->setTB(); });
+            {
+                const QSignalBlocker block(cmbAddr_);
+                cmbAddr_->setEditText(hexAddress(eeprom_->getI2c()));
+            }
+            cmbAddr_Click();
             return;
         case ProbeOutcome::NoCardMemory:
             break;
@@ -611,9 +632,30 @@ void frmEEprom::cmdEEpromIO_Click(int index) {
         });
     }
     // A card read that failed counts as a card with no version: the working
-    // copy it kept enables nothing more.
+    // copy it kept enables nothing more. It is told (a probe's tries are
+    // told by init, when they end in a failure), and the calibration in
+    // force is not reloaded: it stays as it was.
+    using End = clsEEprom::CardReadEnd;
+    const bool readFailed = index == 3 && eeprom_ && eeprom_->cardReadEnd() != End::Whole &&
+                            eeprom_->cardReadEnd() != End::NoMemory;
+    if (index == 3 && eeprom_ && !probing_) {
+        cardReadFailed_ = readFailed;
+        if (readFailed)
+            tellCardNotRead();
+    }
     updateButtons(index == 3 && eeprom_ && !eeprom_->cardRead());
-    reloadMainCalibration();
+    if (!readFailed)
+        reloadMainCalibration();
+}
+
+void frmEEprom::tellCardNotRead() {
+    cardReadFailed_ = true;
+    if (!env_.messages || !eeprom_)
+        return;
+    env_.messages->show("Card not read: " + eeprom_->cardReadFailure() +
+                            ".\r\nThe calibration in force and the editor's working copy "
+                            "stay as they were. Press \"Read\" to read the card again.",
+                        MessageButtons::Ok);
 }
 
 void frmEEprom::deleteNamedFile() {

@@ -85,6 +85,9 @@ class frmEEprom final : public QWidget, public EepromCallbackForm {
     void setEEpromObjs() override;
     // With no card memory ("0x00"), loads the file the file section names.
     void ReadFile();
+    // Whether the last card read of init or of the card "Read" failed: told,
+    // with the calibration in force and the working copy left as they were.
+    bool cardReadFailed() const { return cardReadFailed_; }
     // Copies the fused trims into the trim register (enable not 0) or clears
     // the trim register (enable 0).
     void cmdFuse2Reg_Enable(std::int16_t enable);
@@ -144,6 +147,8 @@ class frmEEprom final : public QWidget, public EepromCallbackForm {
     void attachFolderLists();
     void detachFolderLists();
     void updateButtons(bool noVersion = false);
+    // Tells why the card's calibration was not read, and that nothing changed.
+    void tellCardNotRead();
     void reloadMainCalibration();
     void enterTestMode();
     void exitTestMode();
@@ -179,6 +184,8 @@ class frmEEprom final : public QWidget, public EepromCallbackForm {
     bool activatedOnce_ = false;
     bool everLoaded_ = false;
     bool inLayout_ = false;
+    bool probing_ = false;
+    bool cardReadFailed_ = false;
 
     std::string currentDrive_;
     std::filesystem::path currentFolder_;

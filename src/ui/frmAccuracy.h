@@ -20,7 +20,8 @@
 // summary of both over the lights not ticked (the checking set) and of the
 // fitting set. "Apply" hands the matrix to the main window, which puts it
 // into the calibration editor's working copy for the range measured in, from
-// where the card and file paths write it. "Export" writes the table and the
+// where the card and file paths write it (nothing is put in when the editor,
+// opened for it, could not read the card). "Export" writes the table and the
 // matrix as CSV.
 
 #include <QWidget>

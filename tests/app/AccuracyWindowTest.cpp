@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QTableWidget>
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -204,6 +205,51 @@ TEST(AccuracyWindow, AFitAppliedReachesTheCardThroughTheEditor) {
     const auto& s = b.window->slotValues();
     const Xyz fitted = applyMatrix(m, {s[0], s[1], s[2]});
     EXPECT_NEAR(s[12], fitted.Y, 1e-3 * fitted.Y);
+}
+
+// "Apply" opens the editor, which reads the card memory again. The card
+// unplugged at any report of that read (the version, the driver's own
+// transfers when the memory is selected, the 168-byte image in 16-byte
+// pages): told, the calibration in force as it was (not the default
+// file's), and the matrix not put in.
+TEST(AccuracyWindow, AnUnplugWhileApplyReadsTheCardIsToldAndPutsNothingIn) {
+    Matrix3x3 m{};
+    for (int i = 0; i < 3; ++i)
+        m[i][i] = 1.5;
+    const sim::CardCalibration& card = sim::plausibleCalibration();
+    ProgramBench::ReportSpan read;
+    {
+        ProgramBench b;
+        b.tick(3);
+        read = b.cardMemoryReads([&] { EXPECT_TRUE(b.window->applyAccuracyMatrix(1, m)); });
+    }
+    ASSERT_GE(read.last, read.first + 11);  // at least the version and 11 pages
+    for (std::size_t at = read.first; at <= read.last; ++at) {
+        SCOPED_TRACE("unplugged at report " + std::to_string(at - read.first) + " of the read");
+        ProgramBench b;
+        b.tick(3);
+        const CalibrationTable inForce = b.window->calibrationTable();
+        bool applied = true;
+        b.unplugAtReport(at, [&] { applied = b.window->applyAccuracyMatrix(1, m); });
+        EXPECT_FALSE(applied);
+        // told once (the driver layers may tell of the card's going besides)
+        const auto& texts = b.messages.texts();
+        EXPECT_EQ(std::count_if(texts.begin(), texts.end(),
+                                [](const std::string& t) {
+                                    return t.rfind("Card not read: the card memory at 0xA4 ", 0) ==
+                                           0;
+                                }),
+                  1)
+            << (texts.empty() ? std::string() : texts.back());
+        EXPECT_EQ(b.window->calibrationTable(), inForce);
+        // the card's calibration stays the working copy, no matrix in it
+        clsEEprom* e = b.window->eeprom();
+        EXPECT_EQ(e->getEEpromVersion(), 5);
+        for (std::int16_t page = 0; page < 3; ++page) {
+            EXPECT_EQ(e->getCardGain(page), card.cardGain[page]);
+            EXPECT_EQ(e->getTransform(page, 1, 1), card.transform[page][1][1]);
+        }
+    }
 }
 
 TEST(AccuracyWindow, AReferenceFileGivesLightsTheUserSetsWhenAsked) {

@@ -13,13 +13,16 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QListView>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <span>
 #include <sstream>
 #include <utility>
 
@@ -129,6 +132,98 @@ TEST(EditorInProgram, CcmMenuShowsTheEditor) {
 // The editor's folder lists read and watch their folder only while the editor
 // is shown: hidden (at start-up, after it is closed) a folder of many files
 // costs the program nothing.
+// The editor's first opening ("CCM") reads the card memory the start-up
+// found. The card unplugged at any report of that read: told once, and the
+// card's calibration stays in force and in the editor's boxes, where before
+// the shipped default file took its place without a word.
+TEST(EditorInProgram, AnUnplugWhileTheEditorFirstReadsTheCardIsToldAndChangesNothing) {
+    const auto openEditor = [](test::ProgramBench& b) {
+        b.window->findChild<QAction*>("mnu_EEprom")->trigger();
+    };
+    test::ProgramBench::ReportSpan read;
+    {
+        test::ProgramBench b;
+        b.tick(3);
+        read = b.cardMemoryReads([&] { openEditor(b); });
+    }
+    ASSERT_GE(read.last, read.first + 11);  // at least the version and 11 pages
+    const sim::CardCalibration factory = sim::plausibleCalibration();
+    for (std::size_t at = read.first; at <= read.last; ++at) {
+        SCOPED_TRACE("unplugged at report " + std::to_string(at - read.first) + " of the read");
+        test::ProgramBench b;
+        b.tick(3);
+        const CalibrationTable inForce = b.window->calibrationTable();
+        b.unplugAtReport(at, [&] { openEditor(b); });
+        const auto& texts = b.messages.texts();
+        EXPECT_EQ(std::count_if(texts.begin(), texts.end(),
+                                [](const std::string& t) {
+                                    return t.rfind("Card not read: the card memory at 0xA4 ", 0) ==
+                                           0;
+                                }),
+                  1);
+        EXPECT_EQ(b.window->calibrationTable(), inForce);
+        EXPECT_EQ(b.window->eepromVersionText(), "5");
+        frmEEprom* editor = b.window->eepromEditor();
+        EXPECT_TRUE(editor->isVisible());
+        EXPECT_TRUE(editor->cardReadFailed());
+        EXPECT_EQ(editor->findChild<QComboBox*>("cmbAddr")->currentText(), "0xA4");
+        EXPECT_EQ(b.window->eeprom()->getCardGain(2), factory.cardGain[2]);
+        const QString record = editor->findChild<QPlainTextEdit*>("txtEEprom_1")->toPlainText();
+        EXPECT_TRUE(record.startsWith("\"Compensation\",")) << record.toStdString();
+    }
+}
+
+// At start-up the card memory is probed. A memory that gave its version and
+// then broke off (the card unplugged at any later report of its read) is
+// told: the shipped default calibration is in force instead of the card's.
+// Opening the editor once the card is back reads the card's own.
+TEST(EditorInProgram, AnUnplugWhileTheStartUpReadsTheCardIsTold) {
+    // The start-up's reports: its version read of the memory at 0xA4 with
+    // two address bytes (an I2C read, [1] 6, [2] 0xA5, [3] 2 bytes, [4] 2),
+    // and the last read of that memory after it.
+    std::size_t version = 0, last = 0;
+    {
+        test::ProgramBench b(64, {}, "D65@500lx", {}, [&](test::ProgramBench& bench) {
+            bench.hidReports->beforeReport = [&](std::size_t n, std::span<const std::uint8_t> r) {
+                if (r[1] == 6 && r[2] == 0xA5 && r[4] == 2) {
+                    if (version == 0 && r[3] == 2)
+                        version = n;
+                    last = n;
+                }
+            };
+        });
+        b.hidReports->beforeReport = nullptr;
+        EXPECT_TRUE(b.window->eeprom()->cardRead());
+    }
+    ASSERT_GE(last, version + 11);  // the 168-byte image in 16-byte pages
+    const sim::CardCalibration factory = sim::plausibleCalibration();
+    for (std::size_t at = version + 1; at <= last; ++at) {
+        SCOPED_TRACE("unplugged at report " + std::to_string(at - version) +
+                     " after the version read");
+        test::ProgramBench b(64, {}, "D65@500lx", {}, [&](test::ProgramBench& bench) {
+            bench.hidReports->beforeReport = [&bench, at](std::size_t n,
+                                                          std::span<const std::uint8_t>) {
+                if (n == at)
+                    bench.card->unplug();
+            };
+        });
+        b.hidReports->beforeReport = nullptr;
+        const auto& texts = b.messages.texts();
+        EXPECT_EQ(std::count_if(texts.begin(), texts.end(),
+                                [](const std::string& t) {
+                                    return t.rfind("Card not read: the card memory at 0xA4 ", 0) ==
+                                           0;
+                                }),
+                  1);
+        EXPECT_FALSE(b.window->eeprom()->cardRead());
+
+        b.card->replug();
+        b.window->findChild<QAction*>("mnu_EEprom")->trigger();
+        EXPECT_TRUE(b.window->eeprom()->cardRead());
+        EXPECT_EQ(b.window->calibrationTable().cardGain[2], factory.cardGain[2]);
+    }
+}
+
 TEST(EditorInProgram, TheFolderListsAreReadOnlyWhileTheEditorIsShown) {
     Bench b;
     auto* files = b.control<QListView>("File1");

@@ -24,10 +24,13 @@
 namespace chroma::test {
 
 struct ProgramBench : CardSurroundings {
-    // adjust: changes to the window's surroundings before it is made.
+    // adjust: changes to the window's surroundings before it is made;
+    // beforeLoad: runs on the bench just before the window is made and loads
+    // (to hook the card's reports of the start-up).
     explicit ProgramBench(std::int16_t osClass = 64, sim::SimCardConfig config = {},
                           const std::string& lightText = "D65@500lx",
-                          const std::function<void(PrismoEnvironment&)>& adjust = {})
+                          const std::function<void(PrismoEnvironment&)>& adjust = {},
+                          const std::function<void(ProgramBench&)>& beforeLoad = {})
         : CardSurroundings(lightText, std::move(config)) {
         host = std::make_unique<frmAlsDrv>(*platform);
         PrismoEnvironment env;
@@ -56,6 +59,8 @@ struct ProgramBench : CardSurroundings {
         env.osVersionClass = osClass;
         if (adjust)
             adjust(env);
+        if (beforeLoad)
+            beforeLoad(*this);
         window = std::make_unique<frmPrismo>(env);
         EXPECT_TRUE(window->load());
     }

@@ -472,17 +472,32 @@ std::vector<std::uint8_t> newCalibrationImage(int version, const std::array<doub
 // A memory with one address byte takes the low byte of each page's address
 // 8k(k+1): the 9 pages of a version-3 image and the 11 of a version-4 one
 // fall on places of their own in its 256 bytes, and the program writes and
-// reads them there.
+// reads them there (a blank memory, and one holding a version-3 image that
+// is read, backed up and overwritten).
 TEST(CardWrite, Version3And4ImagesOnAMemoryWithOneAddressByte) {
-    for (const int version : {3, 4}) {
-        SCOPED_TRACE(version);
+    struct Case {
+        int cardVersion;  // 0: blank, 0xFF in every byte
+        int version;      // written
+    };
+    for (const Case c : {Case{0, 3}, Case{0, 4}, Case{3, 4}}) {
+        SCOPED_TRACE(std::to_string(c.cardVersion) + " -> " + std::to_string(c.version));
+        const int version = c.version;
         const fs::path backups = scratchFolder("backups");
         sim::SimCardConfig config;
-        config.imageVersion = 0;  // blank: 0xFF in every byte
+        config.imageVersion = c.cardVersion;
+        config.calibration = sim::plausibleCalibration();
         config.eepromOneByteAddress = true;
         auto card = sim::SimCard::create(config);
+        const std::vector<std::uint8_t> before(card->eeprom().memory().begin(),
+                                               card->eeprom().memory().end());
         Program p(card, backups);
         p.eeprom.setI2c2ByteAddr(true);
+        if (c.cardVersion != 0) {
+            p.readCard();
+            ASSERT_TRUE(p.eeprom.cardRead());
+            EXPECT_EQ(p.eeprom.version(), c.cardVersion);
+            EXPECT_EQ(p.eeprom.getCardGain(2), sim::plausibleCalibration().cardGain[2]);
+        }
         p.loadText(newCalibrationFile(version));
         ASSERT_TRUE(p.eeprom.setEEprom());
         EXPECT_TRUE(p.messages.shown.empty());
@@ -500,10 +515,20 @@ TEST(CardWrite, Version3And4ImagesOnAMemoryWithOneAddressByte) {
             taken[address] = true;
             EXPECT_EQ(memory[address], image[o]) << "image byte " << o << " at " << address;
         }
+        // the rest of the memory as it was
         for (std::size_t a = 0; a < 256; ++a) {
             if (!taken[a]) {
-                EXPECT_EQ(memory[a], 0xFF) << "memory address " << a;
+                EXPECT_EQ(memory[a], before[a]) << "memory address " << a;
             }
+        }
+        // the card's version-3 calibration kept in the backup, whole
+        if (c.cardVersion != 0) {
+            Program restore(card, backups);
+            ASSERT_TRUE(restore.eeprom.getFile(p.eeprom.lastBackup(), nullptr));
+            EXPECT_EQ(restore.eeprom.version(), c.cardVersion);
+            EXPECT_EQ(restore.eeprom.getCardGain(1), sim::plausibleCalibration().cardGain[1]);
+            EXPECT_EQ(restore.eeprom.getTransform(2, 1, 0),
+                      sim::plausibleCalibration().transform[2][1][0]);
         }
 
         // a fresh program reads the same calibration back

@@ -398,8 +398,8 @@ TEST(EepromEditor, CardReadAndWriteRoundTripWithAnEditedRecordBox) {
     }
 }
 
-TEST(EepromEditor, ACardThatStopsAnsweringIsNotTakenForItsBlankCopy) {
-    // a version-4 card, so that the shipped default file (version 5) shows
+TEST(EepromEditor, ACardThatStopsAnsweringIsToldAndLeavesTheCalibrationInForce) {
+    // a version-4 card, so that the shipped default file (version 5) would show
     sim::SimCardConfig config;
     config.imageVersion = 4;
     for (const bool unplugged : {true, false}) {
@@ -407,21 +407,55 @@ TEST(EepromEditor, ACardThatStopsAnsweringIsNotTakenForItsBlankCopy) {
         Bench b(config);
         b.editor->init(&b.eeprom);
         ASSERT_EQ(b.eeprom.getEEpromVersion(), 4);
+        const QString kept0 = b.box(0)->toPlainText();
+        const QString kept1 = b.box(1)->toPlainText();
         // opened again ("CCM"): the memory chosen before is read again
         if (unplugged)
             b.card->unplug();
         else
             b.bus.failWholeReads = 1;
         b.reload.pages.clear();
+        const std::size_t told = b.messages.shown().size();
         b.editor->init(&b.eeprom);
         EXPECT_FALSE(b.eeprom.cardRead());
-        EXPECT_EQ(b.text("frmHdw"), "Hardware:None");
-        EXPECT_EQ(b.text("cmbAddr"), "0x00");
-        // the shipped calibration is in force, not the blank copy
-        EXPECT_EQ(b.eeprom.getEEpromVersion(), 5);
+        EXPECT_TRUE(b.editor->cardReadFailed());
+        ASSERT_EQ(b.messages.shown().size(), told + 1) << b.messages.texts().back();
+        EXPECT_EQ(b.messages.texts().back().rfind(
+                      unplugged ? "Card not read: the card memory at 0xA4 does not answer.\r\n"
+                                : "Card not read: the card memory at 0xA4 stopped answering part "
+                                  "way through its image.\r\n",
+                      0),
+                  0u)
+            << b.messages.texts().back();
+        // nothing reloaded: the card's calibration stays in force, and in the boxes
+        EXPECT_TRUE(b.reload.pages.empty());
+        EXPECT_EQ(b.eeprom.getEEpromVersion(), 4);
         EXPECT_EQ(b.eeprom.getCardGain(0), sim::plausibleCalibration().cardGain[0]);
-        ASSERT_GE(b.reload.pages.size(), 5u);
+        EXPECT_EQ(b.box(0)->toPlainText(), kept0);
+        EXPECT_EQ(b.box(1)->toPlainText(), kept1);
+        EXPECT_EQ(b.text("cmbAddr"), "0xA4");
+        EXPECT_EQ(b.text("frmHdw"), "Hardware:Evaluation Card");
+
+        // the card back, "Read" reads it
+        if (unplugged)
+            b.card->replug();
+        b.button(3)->click();
+        EXPECT_TRUE(b.eeprom.cardRead());
+        EXPECT_FALSE(b.editor->cardReadFailed());
+        EXPECT_EQ(b.messages.shown().size(), told + 1);
+        EXPECT_EQ(b.reload.pages, (std::vector<int>{0, 1, 2, 3, 4}));
     }
+
+    // No card at all: the address the last probe left is not a card gone,
+    // and opening the editor again takes the default file without a word.
+    Bench none(config, false);
+    none.editor->init(&none.eeprom);
+    none.editor->init(&none.eeprom);
+    EXPECT_FALSE(none.editor->cardReadFailed());
+    EXPECT_EQ(none.eeprom.getEEpromVersion(), 5);
+    EXPECT_EQ(none.text("cmbAddr"), "0x00");
+    for (const std::string& text : none.messages.texts())
+        EXPECT_EQ(text.find("Card not read"), std::string::npos) << text;
 }
 
 TEST(EepromEditor, AFailedWholeImageReadKeepsTheWorkingCopy) {
