@@ -12,6 +12,10 @@ namespace chroma {
 namespace {
 
 QString defaultFolder() {
+    // Without a runtime folder Qt warns on every call and falls back on a
+    // folder of its own: take the temporary folder without a word instead.
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        return QDir::tempPath();
     const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     return runtime.isEmpty() ? QDir::tempPath() : runtime;
 }
