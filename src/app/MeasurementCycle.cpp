@@ -198,7 +198,8 @@ void MeasurementCycle::write(Reading& r, Slot slot, double value) {
 }
 
 Measurement MeasurementCycle::lastMeasurement(double seconds) const {
-    return measurementFromSlots(slots_, seconds, readingRange_, maxCode_);
+    return measurementFromSlots(slots_, seconds, readingRange_, maxCode_,
+                                xyzFloored_ ? std::uint8_t{kFlagFloored} : std::uint8_t{0});
 }
 
 bool MeasurementCycle::readChannels(const CycleSettings& s, Reading& r) {
@@ -267,13 +268,17 @@ bool MeasurementCycle::readChannels(const CycleSettings& s, Reading& r) {
 }
 
 std::array<double, 3> MeasurementCycle::toXyz(std::array<double, 3> channels, bool throughSrgb,
-                                              std::int32_t range) {
+                                              std::int32_t range, bool* floored) {
     std::array<double, 3> xyz{};
     if (!throughSrgb) {
-        for (std::int16_t k = 0; k < 3; ++k)
-            xyz[static_cast<std::size_t>(k)] =
-                colour_->rgbToXyz(channels[0], channels[1], channels[2], k,
-                                  static_cast<std::int16_t>(std::clamp(range, -32768, 32767)));
+        for (std::int16_t k = 0; k < 3; ++k) {
+            bool rowFloored = false;
+            xyz[static_cast<std::size_t>(k)] = colour_->rgbToXyz(
+                channels[0], channels[1], channels[2], k,
+                static_cast<std::int16_t>(std::clamp(range, -32768, 32767)), rowFloored);
+            if (floored && rowFloored)
+                *floored = true;
+        }
     } else {
         if (srgbFittedRange_ && *srgbFittedRange_ != range)
             channels = channelsInRange(colour_->table(), channels, range, *srgbFittedRange_);
@@ -295,8 +300,10 @@ std::optional<MeasurementCycle::Reading> MeasurementCycle::measure(const CycleSe
 
     std::array<double, 3> xyz{};
     readingThroughSrgb_ = s.srgbMatrix;
+    xyzFloored_ = false;
     step([&] {
-        xyz = toXyz({value(Slot::Red), value(Slot::Green), value(Slot::Blue)}, s.srgbMatrix, range);
+        xyz = toXyz({value(Slot::Red), value(Slot::Green), value(Slot::Blue)}, s.srgbMatrix, range,
+                    &xyzFloored_);
     });
     write(r, Slot::X, xyz[0]);
     write(r, Slot::Y, xyz[1]);

@@ -184,9 +184,10 @@ class MeasurementCycle {
   private:
     bool readChannels(const CycleSettings& s, Reading& r);
     // X, Y, Z of channel values read in a range, through the calibration
-    // table or the sRGB matrix.
+    // table or the sRGB matrix; *floored set when the table took a negative
+    // one as 0.
     std::array<double, 3> toXyz(std::array<double, 3> channels, bool throughSrgb,
-                                std::int32_t range);
+                                std::int32_t range, bool* floored = nullptr);
     // The noise of the CCT slot in kelvin, from the channels' noise in
     // percent.
     double cctNoise(const std::array<double, 3>& channelNoise);
@@ -198,6 +199,8 @@ class MeasurementCycle {
     SrgbConverter* srgb_;
 
     SlotValues slots_{};
+    // The calibration took a negative X, Y or Z of the last reading as 0.
+    bool xyzFloored_ = false;
     bool measuring_ = false;
     double cctReference_ = 0.0;
     std::int32_t maxCode_ = 0;

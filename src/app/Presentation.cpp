@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "Chromaticity.h"
+#include "NumberConversion.h"
 #include "NumberFormat.h"
 
 namespace chroma {
@@ -115,6 +116,36 @@ std::string readingWarning(const std::array<std::int32_t, 3>& codes, std::int32_
             return std::string(kNames[c]) + " reads 0: x, y, CCT and Duv are not reliable";
     }
     return {};
+}
+
+std::string readingStatusText(const Measurement& m) {
+    std::array<std::int32_t, 3> codes{};
+    for (std::size_t c = 0; c < 3; ++c)
+        codes[c] = toInt32(m.codes[c]).value_or(0);
+    const std::uint8_t flags = m.allFlags();
+    const std::string channels = readingWarning(codes, m.maxCode);
+    if ((flags & kFlagSaturated) && !channels.empty())
+        return channels;
+    if (flags & kFlagFloored)
+        return kFlooredText;
+    if (flags & kFlagNegative)
+        return kNegativeText;
+    if (!channels.empty())
+        return channels;
+    if (!m.chromaticity)
+        return kNoLightText;
+    return {};
+}
+
+bool slotInDoubt(int slot, std::uint8_t flags) {
+    const bool derived = (slot >= slotIndex(Slot::x) && slot <= slotIndex(Slot::Z)) ||
+                         slot == slotIndex(Slot::CardFsr) || slot == slotIndex(Slot::DutFsr);
+    const bool chromaticity = slot >= slotIndex(Slot::x) && slot <= slotIndex(Slot::Duv);
+    if (flags & (kFlagSaturated | kFlagFloored | kFlagNegative))
+        return derived;
+    if (flags & kFlagDarkChannel)
+        return chromaticity;
+    return false;
 }
 
 std::string gainAdjustCaption(int scrollValue) {

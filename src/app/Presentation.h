@@ -57,6 +57,26 @@ const char* slotTooltip(int slot);
 // neither. The first channel found in red, green, blue order is named.
 std::string readingWarning(const std::array<std::int32_t, 3>& codes, std::int32_t maxCode);
 
+// What the status line says of a reading: a channel at full scale or at 0
+// (readingWarning), X, Y or Z below 0 (kFlooredText, kNegativeText), no light
+// at all (kNoLightText); empty for a sound reading of a light. The first of
+// them in that order.
+std::string readingStatusText(const Measurement& m);
+inline constexpr const char* kFlooredText =
+    "X, Y or Z below 0, taken as 0: the channels do not fit the calibration, the values are "
+    "not right";
+inline constexpr const char* kNegativeText =
+    "X, Y or Z below 0: the channels do not fit the sRGB matrix, the values are not right";
+inline constexpr const char* kNoLightText =
+    "No light: the sensor reads 0, so there is no x, y, u, v, CCT or Duv";
+
+// Whether the value of a slot cannot be right in a reading with these flags
+// (ReadingFlag): a saturated channel or an X, Y or Z below 0 makes every value
+// derived from the channels wrong (x to Z, lux, the full scales); a channel
+// at 0 makes the chromaticity, CCT and Duv unreliable. The channels, codes
+// and noise are what the sensor gave and are never in doubt.
+bool slotInDoubt(int slot, std::uint8_t flags);
+
 // The status line of a tick that could read nothing.
 inline constexpr const char* kNoReadingText =
     "No reading: the card does not answer. The values shown are the last ones read.";

@@ -711,19 +711,17 @@ void frmPrismo::tmrRead_Timer() {
 
 void frmPrismo::showReadingStatus(bool read) {
     // Values the card could not refresh are greyed: they are the last ones
-    // read, not the light the sensor sees now.
-    for (QLabel* label : lblValue_)
-        label->setEnabled(read);
-    lblLux_->setEnabled(read);
-    lblCCT_->setEnabled(read);
-    lblReference_->setEnabled(read);
-    std::string text = kNoReadingText;
-    if (read) {
-        std::array<std::int32_t, 3> codes{};
-        for (std::size_t c = 0; c < 3; ++c)
-            codes[c] = toInt32(cycle_.slotValues()[at(Slot::RawRed) + c]).value_or(0);
-        text = readingWarning(codes, cycle_.maxCode());
-    }
+    // read, not the light the sensor sees now. So are the values of a reading
+    // that cannot be right (a channel cut off, X, Y or Z below 0), as the
+    // status line says.
+    const Measurement m = lastMeasurement();
+    const std::uint8_t flags = read ? m.allFlags() : 0;
+    for (int slot = 0; slot < kSlots; ++slot)
+        lblValue_[static_cast<std::size_t>(slot)]->setEnabled(read && !slotInDoubt(slot, flags));
+    lblLux_->setEnabled(read && !slotInDoubt(slotIndex(Slot::Lux), flags));
+    lblCCT_->setEnabled(read && !slotInDoubt(slotIndex(Slot::Cct), flags));
+    lblReference_->setEnabled(read && flags == 0);
+    const std::string text = read ? readingStatusText(m) : kNoReadingText;
     lblReadingStatus_->setText(QString::fromStdString(text));
 }
 
@@ -749,6 +747,16 @@ void frmPrismo::showReading(const MeasurementCycle::Reading& reading) {
         if (slot == Slot::Z && rescaleCountdown_ > 0)
             --rescaleCountdown_;
     }
+    // Without light the chromaticity slots keep the last light's x, y, u, v;
+    // their labels show none (showSlotText).
+    if (!reading.measurement.chromaticity)
+        for (const Slot slot : {Slot::x, Slot::y, Slot::u, Slot::v}) {
+            const int i = slotIndex(slot);
+            if (displayLive())
+                showSlotText(i, value(slot));
+            else
+                slotsBehind_.set(static_cast<std::size_t>(i));
+        }
     if (displayLive()) {
         drawReading(reading, autoRangeOn);
         return;
@@ -784,16 +792,21 @@ void frmPrismo::drawReading(const MeasurementCycle::Reading& reading, bool autoR
             });
         }
     }
+    const bool hasChromaticity = reading.measurement.chromaticity.has_value();
     step([&] {
-        if (!srgbMode) {
+        if (!srgbMode || !hasChromaticity) {
+            // no colour name without a chromaticity
             graphs_->setSrgbCaption(QStringLiteral("sRGB"));
         } else if (reading.x && reading.y) {
             if (auto name = chroma::guessColor(*reading.x, *reading.y))
                 graphs_->setSrgbCaption(QString::fromStdString("sRGB: " + *name));
         }
     });
-    // The crosshair, once x, y, u and v of this reading are all stored.
-    if (reading.x)
+    // The crosshair, once x, y, u and v of this reading are all stored; none
+    // for a reading without a chromaticity.
+    if (!hasChromaticity)
+        step([&] { graphs_->clearPlot(srgbMode, cbHold_->isChecked()); });
+    else if (reading.x)
         step([&] {
             const Chromaticity c{value(Slot::x), value(Slot::y), value(Slot::u), value(Slot::v)};
             graphs_->plot(c, srgbMode, cbHold_->isChecked());
@@ -906,6 +919,13 @@ void frmPrismo::showSlotText(int slot, double value) {
     auto text = slotText(slot, value, gainAdjust_, displayScale_);
     if (!text)
         return;
+    // A reading without a chromaticity (no light: X + Y + Z is not above 0)
+    // has no x, y, u or v; the slots still hold the last light's.
+    const SlotValues& s = cycle_.slotValues();
+    if ((slot == slotIndex(Slot::x) || slot == slotIndex(Slot::y) || slot == slotIndex(Slot::u) ||
+         slot == slotIndex(Slot::v)) &&
+        !(s[at(Slot::X)] + s[at(Slot::Y)] + s[at(Slot::Z)] > 0.0))
+        text = slotFormat(slot).prefix;
     // A CCT at or beyond an end of the search, or of a reading without
     // light, is no temperature, and its Duv no distance: the labels say so
     // in place of a number. A CCT of 0 is none at all, and its pattern

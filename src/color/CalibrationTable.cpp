@@ -41,6 +41,13 @@ void ColourCorrection::calibrationStore(CalibrationTable& table, bool set) {
 
 double ColourCorrection::rgbToXyz(double red, double green, double blue, std::int16_t row,
                                   std::int16_t rangeIndex) {
+    bool floored = false;
+    return rgbToXyz(red, green, blue, row, rangeIndex, floored);
+}
+
+double ColourCorrection::rgbToXyz(double red, double green, double blue, std::int16_t row,
+                                  std::int16_t rangeIndex, bool& floored) {
+    floored = false;
     if (stale_)
         calibrationStore(cached_, false);
     if (row < 0 || row > 2)
@@ -51,8 +58,10 @@ double ColourCorrection::rgbToXyz(double red, double green, double blue, std::in
                           static_cast<double>(t[2]) * blue) *
                          static_cast<double>(cached_.range[e]) *
                          static_cast<double>(cached_.cardGain[e]);
-    if (std::isnan(value) || value < 0.0)
+    if (std::isnan(value) || value < 0.0) {
+        floored = true;
         return 0.0;
+    }
     return value;
 }
 

@@ -51,6 +51,10 @@ class ColourCorrection {
     // undefined result, and a row outside 0..2, give 0.
     double rgbToXyz(double red, double green, double blue, std::int16_t row,
                     std::int16_t rangeIndex);
+    // The same, and whether a negative or undefined result was taken as 0
+    // (the reading cannot be right: channels the calibration cannot explain).
+    double rgbToXyz(double red, double green, double blue, std::int16_t row,
+                    std::int16_t rangeIndex, bool& floored);
 
     // True when the next conversion will fetch the table from the store.
     bool cacheStale() const { return stale_; }

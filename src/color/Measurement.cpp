@@ -15,20 +15,83 @@ bool cctHasMeaning(const SlotValues& r) {
            cctInSearchRange(r[at(Slot::Cct)]) && duvWithinLimit(r[at(Slot::Duv)]);
 }
 
+namespace {
+struct FlagWord {
+    std::uint8_t flag;
+    const char* word;
+};
+constexpr FlagWord kFlagWords[] = {
+    {kFlagSaturated, "saturated"},
+    {kFlagFloored, "floored"},
+    {kFlagNegative, "negative"},
+    {kFlagDarkChannel, "dark-channel"},
+};
+constexpr char kFlagSeparator = '|';
+}  // namespace
+
+std::string readingFlagsText(std::uint8_t flags) {
+    std::string text;
+    for (const FlagWord& f : kFlagWords) {
+        if (!(flags & f.flag))
+            continue;
+        if (!text.empty())
+            text += kFlagSeparator;
+        text += f.word;
+    }
+    return text;
+}
+
+std::optional<std::uint8_t> readingFlagsFromText(const std::string& text,
+                                                 std::string* unknownWord) {
+    std::uint8_t flags = 0;
+    if (text.empty())
+        return flags;
+    std::size_t from = 0;
+    while (true) {
+        const std::size_t end = std::min(text.find(kFlagSeparator, from), text.size());
+        const std::string word = text.substr(from, end - from);
+        const auto known = std::find_if(std::begin(kFlagWords), std::end(kFlagWords),
+                                        [&](const FlagWord& f) { return word == f.word; });
+        if (known == std::end(kFlagWords)) {
+            if (unknownWord)
+                *unknownWord = word;
+            return std::nullopt;
+        }
+        flags |= known->flag;
+        if (end == text.size())
+            return flags;
+        from = end + 1;
+    }
+}
+
 bool Measurement::saturated() const {
-    return maxCode > 0 && std::any_of(codes.begin(), codes.end(), [this](double code) {
-               return code >= static_cast<double>(maxCode);
-           });
+    return (flags & kFlagSaturated) ||
+           (maxCode > 0 && std::any_of(codes.begin(), codes.end(), [this](double code) {
+                return code >= static_cast<double>(maxCode);
+            }));
 }
 
 bool Measurement::channelDark() const {
     const bool lit = std::any_of(codes.begin(), codes.end(), [](double c) { return c > 0.0; });
-    return lit && std::any_of(codes.begin(), codes.end(), [](double c) { return c <= 0.0; });
+    return (flags & kFlagDarkChannel) ||
+           (lit && std::any_of(codes.begin(), codes.end(), [](double c) { return c <= 0.0; }));
+}
+
+std::uint8_t Measurement::allFlags() const {
+    std::uint8_t all = flags;
+    if (saturated())
+        all |= kFlagSaturated;
+    if (xyz.X < 0.0 || xyz.Y < 0.0 || xyz.Z < 0.0)
+        all |= kFlagNegative;
+    if (channelDark())
+        all |= kFlagDarkChannel;
+    return all;
 }
 
 Measurement measurementFromSlots(const SlotValues& s, double seconds, std::int32_t range,
-                                 std::int32_t maxCode) {
+                                 std::int32_t maxCode, std::uint8_t flags) {
     Measurement m;
+    m.flags = flags;
     m.seconds = seconds;
     m.range = range;
     m.channels = {s[at(Slot::Red)], s[at(Slot::Green)], s[at(Slot::Blue)]};
@@ -57,7 +120,7 @@ std::string csvNumber(double v) {
 
 std::string measurementCsvHeader() {
     return "time_s,range,red,green,blue,raw_red,raw_green,raw_blue,noise_red,noise_green,"
-           "noise_blue,X,Y,Z,x,y,u,v,cct,duv,lux";
+           "noise_blue,X,Y,Z,x,y,u,v,cct,duv,lux,flags";
 }
 
 std::string measurementCsvLine(const Measurement& m) {
@@ -86,6 +149,8 @@ std::string measurementCsvLine(const Measurement& m,
     field(m.cct);
     field(m.duv);
     field(m.lux);
+    // the words need no quoting: letters, '-' and '|'
+    line += "," + readingFlagsText(m.allFlags());
     return line;
 }
 

@@ -61,6 +61,31 @@ struct Chromaticity {
     double v = 0.0;
 };
 
+// What makes a reading one that cannot stand for the light, as the log's
+// flags column names them (in this order, separated by '|').
+enum ReadingFlag : std::uint8_t {
+    // "saturated": a channel's code reached the resolution's largest: the
+    // light was cut off and every value made from it reads too low.
+    kFlagSaturated = 1,
+    // "floored": the calibration gave X, Y or Z below 0 (the channels do not
+    // fit it: a channel saturated, noise in the dark) and took it as 0.
+    kFlagFloored = 2,
+    // "negative": X, Y or Z is below 0 (the sRGB matrix keeps the sign).
+    kFlagNegative = 4,
+    // "dark-channel": a channel reads 0 while another saw light: x, y, CCT
+    // and Duv are not reliable.
+    kFlagDarkChannel = 8,
+};
+inline constexpr std::uint8_t kAllReadingFlags =
+    kFlagSaturated | kFlagFloored | kFlagNegative | kFlagDarkChannel;
+
+// The flags as the log writes them: "saturated|floored"; empty for none.
+std::string readingFlagsText(std::uint8_t flags);
+// The flags of such a text (an empty text: none); none for a word that is
+// not a flag (the word in unknownWord when given).
+std::optional<std::uint8_t> readingFlagsFromText(const std::string& text,
+                                                 std::string* unknownWord = nullptr);
+
 struct Measurement {
     double seconds = 0.0;              // since the program started
     std::int32_t range = 0;            // the range the channels were read in
@@ -75,6 +100,10 @@ struct Measurement {
     double cardFullScale = 0.0;  // the lux at which the largest code would reach the top
     double dutFullScale = 0.0;   // the card full scale over the range's card gain
     std::int32_t maxCode = 0;    // the largest code of the resolution read in (0: not known)
+    // Flags found when the reading was made that its numbers cannot show
+    // (floored), or read back from a file whose lines lack the maximum code;
+    // allFlags() adds those the numbers show.
+    std::uint8_t flags = 0;
 
     // A channel's code reached the resolution's largest: the light was cut
     // off and the reading is too low.
@@ -82,8 +111,11 @@ struct Measurement {
     // One channel reads 0 while another saw light: x, y, CCT and Duv are not
     // reliable.
     bool channelDark() const;
-    // Neither: the reading stands for the light.
-    bool valid() const { return !saturated() && !channelDark(); }
+    // Every ReadingFlag of the reading: the stored ones and those its codes
+    // and X, Y, Z show.
+    std::uint8_t allFlags() const;
+    // None of them: the reading stands for the light (a sound reading).
+    bool valid() const { return allFlags() == 0; }
 };
 
 // Whether the CCT and Duv of a reading (slots Cct and Duv) mean anything,
@@ -97,14 +129,15 @@ bool cctHasMeaning(const SlotValues& reading);
 
 // The reading the slots hold, with what has no meaning left out (see
 // cctHasMeaning; x, y, u, v when X + Y + Z is not above 0), read with the
-// largest code maxCode.
+// largest code maxCode; flags those the slots cannot show (kFlagFloored).
 Measurement measurementFromSlots(const SlotValues& slots, double seconds, std::int32_t range,
-                                 std::int32_t maxCode = 0);
+                                 std::int32_t maxCode = 0, std::uint8_t flags = 0);
 
 // The measurement log: its header, and the line of a reading in the header's
 // order, each number with the digits to read it back exactly; a value the
 // reading does not have (cct and duv without meaning, x, y, u, v without
-// light) is an empty field.
+// light) is an empty field. The last column, flags, holds the reading's
+// flags (readingFlagsText of allFlags()), empty for a sound reading.
 std::string measurementCsvHeader();
 std::string measurementCsvLine(const Measurement& m);
 // The same line with each number written by `number`.

@@ -83,6 +83,18 @@ void ChromaDiagram::plot(double a, double b, bool showGamut) {
     }
 }
 
+void ChromaDiagram::clearPoint(bool showGamut) {
+    if (held_)
+        return;
+    const bool gamut = showGamut && kind_ == DiagramKind::xy;
+    if (!crosshair_ && gamut == gamutShown_)
+        return;
+    point_.reset();
+    crosshair_.reset();
+    gamutShown_ = gamut;
+    update();
+}
+
 QRegion ChromaDiagram::crosshairChange(const std::array<std::int16_t, 2>& from,
                                        const std::array<std::int16_t, 2>& to) const {
     // A line that stays keeps its pixels; where the other line crossed it
@@ -132,19 +144,19 @@ void ChromaDiagram::paintEvent(QPaintEvent* event) {
     for (const QRect& r : event->region()) {
         p.setClipRect(r);
         drawPart(p, picture, r);
-        if (!crosshair_)
-            continue;
         // One pixel wide, on whole pixels: the lines sit exactly on the
         // plotted row and column. What lies beyond the rectangle by more
         // than a pixel is not drawn at all.
         const QRect near = r.adjusted(-2, -2, 2, 2);
-        p.setPen(QPen(Qt::black, 0));
-        const int px = (*crosshair_)[0];
-        const int py = (*crosshair_)[1];
-        if (py >= near.top() && py <= near.bottom())
-            p.drawLine(0, py, width(), py);
-        if (px >= near.left() && px <= near.right())
-            p.drawLine(px, 0, px, height());
+        if (crosshair_) {
+            p.setPen(QPen(Qt::black, 0));
+            const int px = (*crosshair_)[0];
+            const int py = (*crosshair_)[1];
+            if (py >= near.top() && py <= near.bottom())
+                p.drawLine(0, py, width(), py);
+            if (px >= near.left() && px <= near.right())
+                p.drawLine(px, 0, px, height());
+        }
         // The triangle over them.
         if (!triangle.isEmpty() && near.intersects(triangle.boundingRect()))
             drawTriangle(p, triangle);

@@ -46,6 +46,10 @@ class ChromaDiagram : public QWidget {
     // lines when the mark moves, the whole picture when the triangle comes
     // or goes.
     void plot(double a, double b, bool showGamut);
+    // Redraws the picture with no point marked (a reading without a
+    // chromaticity: no light), the triangle as plot() draws it. While held
+    // nothing is drawn.
+    void clearPoint(bool showGamut);
 
     void setHeld(bool held) { held_ = held; }
     bool held() const { return held_; }

@@ -151,4 +151,11 @@ void MeterGraphs::plot(const Chromaticity& c, bool showGamut, bool held) {
         picChroma_->plot(c.x, c.y, showGamut);
 }
 
+void MeterGraphs::clearPlot(bool showGamut, bool held) {
+    picChroma_->setHeld(held);
+    picUVspace_->setHeld(held);
+    picChroma_->clearPoint(showGamut);
+    picUVspace_->clearPoint(false);
+}
+
 }  // namespace chroma

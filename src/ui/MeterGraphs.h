@@ -54,6 +54,8 @@ class MeterGraphs {
     // selects (x, y or u, v). showGamut: the sRGB colour correction is in
     // force. Nothing is drawn while held.
     void plot(const Chromaticity& c, bool showGamut, bool held);
+    // A reading without a chromaticity: neither diagram marks a point.
+    void clearPlot(bool showGamut, bool held);
 
     // Grows the graphs into the display area's room, now and whenever it is
     // resized, or (false) puts every size back to the design one at once.

@@ -113,6 +113,9 @@ enum LogColumn {
     kDuv,
     kLux,
 };
+// After the log's first columns: the reading's flags (a file written before
+// the log had them has none, and its readings are taken as sound).
+constexpr const char* kFlags = "flags";
 constexpr const char* kLabel = "label";
 constexpr const char* kTaken = "taken";
 constexpr const char* kSettings = "settings";
@@ -350,6 +353,13 @@ Snapshot readSnapshot(const LineReader& r, int line) {
     m.cct = r.optionalNumber(kLogColumns[kCct]);
     m.duv = r.optionalNumber(kLogColumns[kDuv]);
     m.lux = r.number(kLogColumns[kLux]);
+    const std::string flags = r.optionalText(kFlags).value_or("");
+    std::string unknown;
+    const auto read = readingFlagsFromText(flags, &unknown);
+    if (!read)
+        refuse(line, shown(unknown) + " in column flags is none of " +
+                         readingFlagsText(kAllReadingFlags));
+    m.flags = *read;
 
     s.label = r.text(kLabel);
     s.settings = r.optionalText(kSettings).value_or("");
@@ -418,10 +428,8 @@ SnapshotList readList(std::string_view text) {
 }  // namespace
 
 std::string snapshotCsvHeader() {
-    std::string header;
-    for (const char* name : kLogColumns)
-        header += std::string(name) + ",";
-    return header + kLabel + "," + kTaken + "," + kSettings + "," + kReference;
+    return measurementCsvHeader() + "," + kLabel + "," + kTaken + "," + kSettings + "," +
+           kReference;
 }
 
 std::string snapshotsCsv(const SnapshotList& list) {

@@ -5,7 +5,8 @@
 //
 // The CSV has the measurement log's columns, then label, taken (ISO 8601 with
 // the offset from UTC), settings and reference ("1" on the reference, else
-// empty). A file is read whole or not at all: one line that does not parse
+// empty). A file written before the log had its flags column has none: its
+// readings are read as sound. A file is read whole or not at all: one line that does not parse
 // refuses the file, and the message names the line and the column.
 
 #include <QDateTime>

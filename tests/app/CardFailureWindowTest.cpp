@@ -203,7 +203,7 @@ TEST_P(CardFailureWindow, AnUnpluggedCardGivesNoReadingToShowLogOrChart) {
     EXPECT_TRUE(readsRight(b));
     ASSERT_FALSE(lines.empty());
     for (const std::string& line : lines)  // lux is the last column
-        EXPECT_NEAR(std::stod(test::csvFields(line).back()), 500.0, 25.0) << line;
+        EXPECT_NEAR(std::stod(test::csvFields(line).at(20)), 500.0, 25.0) << line;  // lux
     EXPECT_GT(b.window->history().statistics(ChartQuantity::Lux, replugged, (*clock)()).n, 0u);
 }
 

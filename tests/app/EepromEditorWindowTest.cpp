@@ -346,13 +346,13 @@ TEST(EditorInProgram, HeadlessRunsEndOnTheLight) {
             }
             EXPECT_EQ(pclose(pipe), 0);
             EXPECT_EQ(lines, 21);
-            // time_s,range,red,green,blue,raw x3,noise x3,X,Y,Z,x,y,u,v,cct,duv,lux
+            // time_s,range,red,green,blue,raw x3,noise x3,X,Y,Z,x,y,u,v,cct,duv,lux,flags
             std::vector<double> v;
             std::stringstream fields(last);
             std::string field;
             while (std::getline(fields, field, ','))
                 v.push_back(std::strtod(field.c_str(), nullptr));
-            ASSERT_EQ(v.size(), 21u) << last;
+            ASSERT_EQ(v.size(), 22u) << last;
             expectFigures(light, v[14], v[15], v[18], v[20]);
             std::printf("%s release %s: x %.4f y %.4f CCT %.0f lux %.1f\n", light.text, release,
                         v[14], v[15], v[18], v[20]);

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "CsvFields.h"
 #include "ProgramBench.h"
 
 using namespace chroma;
@@ -191,7 +192,7 @@ TEST(MainWindow, CsvLineFollowsTheSlots) {
     int commas = 0;
     for (char c : lines[0])
         commas += c == ',';
-    EXPECT_EQ(commas, 20);
+    EXPECT_EQ(commas, 21);
 }
 
 TEST(MainWindow, HeadlessRunPrintsTheCsv) {
@@ -229,8 +230,10 @@ TEST(MainWindow, HeadlessRunPrintsTheCsv) {
     while (std::fgets(buf, sizeof buf, screen))
         lines += buf;
     EXPECT_EQ(pclose(screen), 0);
-    const std::string last = lines.substr(lines.rfind('\n', lines.size() - 2) + 1);
-    EXPECT_LT(std::stod(last.substr(last.rfind(',') + 1)), 1.0) << lines;
+    std::string last = lines.substr(lines.rfind('\n', lines.size() - 2) + 1);
+    last.pop_back();
+    // lux: the column before flags
+    EXPECT_LT(std::stod(test::csvFields(last).at(20)), 1.0) << lines;
 }
 
 TEST(MainWindow, AnUnpluggedCardIsFoundAgainWhenPluggedBack) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "CardSurroundings.h"
+#include "CsvFields.h"
 #include "DriverControl.h"
 #include "HeadlessMeter.h"
 #include "MeasurementCycle.h"
@@ -137,6 +138,32 @@ TEST(MeasurementCycle, SaturatedChannelMarksTheReadingInvalid) {
     EXPECT_FALSE(dark.valid());
     dark.codes = {0, 0, 0};  // no light at all: nothing to doubt
     EXPECT_TRUE(dark.valid());
+}
+
+// A calibration under which the channels of a light give a Y below 0 (they
+// do not fit it, as those of a saturated channel would not): Y is taken as
+// 0 and the reading flagged floored, in the measurement and its log line.
+TEST(MeasurementCycle, ATristimulusValueTakenAsZeroFlagsTheReading) {
+    CycleBench b("D65@300lx");
+    b.reading();
+    const auto sound = b.reading();
+    ASSERT_TRUE(sound);
+    EXPECT_EQ(sound->measurement.allFlags(), 0);
+
+    CalibrationTable& table = b.session.colour.table();
+    for (auto& page : table.transform)
+        page[1] = {0.05f, 0.1f, -1.0f, 0.0f};  // blue weighs against Y
+    b.session.colour.calibrationStore(table, true);
+    const auto r = b.reading();
+    ASSERT_TRUE(r);
+    const Measurement& m = r->measurement;
+    EXPECT_EQ(m.xyz.Y, 0.0);
+    EXPECT_EQ(m.lux, 0.0);
+    EXPECT_GT(m.xyz.X, 0.0);
+    EXPECT_EQ(m.allFlags(), kFlagFloored);
+    EXPECT_FALSE(m.valid());
+    const std::string line = measurementCsvLine(m);
+    EXPECT_EQ(line.substr(line.rfind(',') + 1), "floored");
 }
 
 // The automatic range control: below the down-level the low range, above the
@@ -263,11 +290,7 @@ struct HeadlessBench : test::CardSurroundings {
 };
 
 std::vector<std::string> fields(const std::string& line) {
-    std::vector<std::string> out;
-    std::stringstream in(line);
-    for (std::string f; std::getline(in, f, ',');)
-        out.push_back(f);
-    return out;
+    return test::csvFields(line);
 }
 
 }  // namespace

@@ -256,7 +256,7 @@ TEST(ProgramRun, TheLightAfterABlankIsMeasured) {
     const auto lines = splitLines(r.out);
     ASSERT_EQ(lines.size(), 4u) << r.out;
     const auto last = fields(lines.back());
-    ASSERT_EQ(last.size(), 21u);
+    ASSERT_EQ(last.size(), 22u);
     EXPECT_NEAR(std::stod(last[14]), 0.4476, 0.01);
     EXPECT_NEAR(std::stod(last[15]), 0.4074, 0.01);
     EXPECT_NEAR(std::stod(last[20]), 200.0, 20.0);
@@ -289,7 +289,7 @@ TEST(ProgramRun, HeadlessReadsAtTheSpeedAndIntervalAskedFor) {
         double last = -1.0;
         for (std::size_t i = 1; i < lines.size(); ++i) {
             const auto f = fields(lines[i]);
-            ASSERT_EQ(f.size(), 21u);
+            ASSERT_EQ(f.size(), 22u);
             for (std::size_t column : {5u, 6u, 7u})
                 top = std::max(top, std::stod(f[column]));
             const double time = std::stod(f[0]);
@@ -345,7 +345,7 @@ TEST(ProgramRun, ALogThatRunsOutOfSpaceEndsTheHeadlessRunWithWholeLines) {
     EXPECT_LT(lines.size(), 62u);
     EXPECT_EQ(lines[0], frmPrismo::csvHeader());
     for (const auto& line : lines)
-        EXPECT_EQ(count(line, ','), 20) << line;
+        EXPECT_EQ(count(line, ','), 21) << line;
 }
 
 TEST(ProgramRun, HeadlessWithoutACardSaysSoAndFails) {

@@ -36,8 +36,8 @@ struct TimedBench {
         *clock = [card = bench.card] { return static_cast<double>(card->clock().nowUs()) / 1e6; };
         bench.window->onMeasurement = [this](const std::string& line) {
             const auto f = test::csvFields(line);
-            // time_s first, lux last, the range second
-            logged.push_back({std::stod(f.front()), std::stod(f.back()), std::stoi(f[1])});
+            // time_s first, the range second, lux before the flags at the end
+            logged.push_back({std::stod(f.front()), std::stod(f.at(20)), std::stoi(f[1])});
         };
     }
     struct Row {

@@ -2,13 +2,16 @@
 // and in the measurement log, and readings that have one are not.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QLabel>
 #include <QRegularExpression>
 #include <array>
 #include <string>
 #include <vector>
 
+#include "ChromaDiagram.h"
 #include "CsvFields.h"
+#include "MeterGraphs.h"
 #include "Presentation.h"
 #include "ProgramBench.h"
 
@@ -21,7 +24,8 @@ std::vector<std::string> fields(const std::string& line) {
 }
 
 // CSV columns, from the header
-constexpr std::size_t kX = 14, kY = 15, kU = 16, kV = 17, kCct = 18, kDuv = 19, kLux = 20;
+constexpr std::size_t kX = 14, kY = 15, kU = 16, kV = 17, kCct = 18, kDuv = 19, kLux = 20,
+                      kFlags = 21;
 
 // A card whose sensor reads every light exactly (a linear sensor), its
 // channels the sRGB primaries' linear light, so that a test's light decides
@@ -66,7 +70,7 @@ TEST(ResultMarking, ColourTemperatureWithoutMeaningIsMarked) {
         EXPECT_EQ(r.bench.label(6), "CCT=    out of range");
         EXPECT_EQ(r.bench.control<QLabel>("lblCCT")->text(), "CCT=    out of range");
         EXPECT_EQ(r.bench.label(9), "Duv=    out of range");
-        ASSERT_EQ(r.columns.size(), 21u) << r.line;
+        ASSERT_EQ(r.columns.size(), 22u) << r.line;
         EXPECT_EQ(r.columns[kCct], "");
         EXPECT_EQ(r.columns[kDuv], "");
         // the chromaticity itself is a result
@@ -79,7 +83,7 @@ TEST(ResultMarking, NoLightHasNoChromaticityAndNoColourTemperature) {
     Reading r("D65@0lx");
     EXPECT_EQ(r.bench.label(6), "CCT=    out of range");
     EXPECT_EQ(r.bench.label(9), "Duv=    out of range");
-    ASSERT_EQ(r.columns.size(), 21u) << r.line;
+    ASSERT_EQ(r.columns.size(), 22u) << r.line;
     for (std::size_t c : {kX, kY, kU, kV, kCct, kDuv})
         EXPECT_EQ(r.columns[c], "") << c << ": " << r.line;
     EXPECT_EQ(r.columns[kLux], "0");
@@ -102,7 +106,7 @@ TEST(ResultMarking, ColourTemperatureWithMeaningKeepsItsPattern) {
                         .match(r.bench.label(9))
                         .hasMatch())
             << r.bench.label(9).toStdString();
-        ASSERT_EQ(r.columns.size(), 21u) << r.line;
+        ASSERT_EQ(r.columns.size(), 22u) << r.line;
         EXPECT_NEAR(std::stod(r.columns[kCct]), c.cct, 60);
         EXPECT_NE(r.columns[kDuv], "");
     }
@@ -161,4 +165,122 @@ TEST(ResultMarking, TheStatusLineNamesAChannelAtZero) {
               "Green reads 0: x, y, CCT and Duv are not reliable");
     Reading daylight("D65@300lx");
     EXPECT_EQ(daylight.bench.window->lblReadingStatus()->text().toStdString(), "");
+}
+
+TEST(ResultMarking, ADarkReadingAfterALightKeepsNothingOfIt) {
+    // The light goes out: the log's x, y, u, v are empty, and so are the
+    // labels, the crosshair of either diagram and the colour name; the
+    // status line says why. The light back, all of it comes back.
+    for (int view : {1, 0}) {  // xy, uv
+        SCOPED_TRACE(view);
+        Reading r("D65@500lx");
+        r.bench.control<QComboBox>("cmbDisplay")->setCurrentIndex(view);
+        r.bench.tick(2);
+        ChromaDiagram* diagram = view == 1 ? r.bench.window->graphs().picChroma()
+                                           : r.bench.window->graphs().picUVspace();
+        ASSERT_TRUE(diagram->crosshair());
+        EXPECT_EQ(r.bench.label(4).left(8), "x=      ");
+        EXPECT_NE(r.bench.label(4).size(), 8);
+
+        // In the dark a channel reads a count of noise now and then: the
+        // first reading with all three at 0.
+        ASSERT_EQ(r.bench.card->setLight("D65@0lx"), "");
+        const auto codesZero = [](const std::vector<std::string>& f) {
+            return f.size() == 22u && f[5] == "0" && f[6] == "0" && f[7] == "0";
+        };
+        r.bench.tick(2);
+        for (int i = 0; i < 20 && !codesZero(fields(r.line)); ++i)
+            r.bench.tick();
+        const auto dark = fields(r.line);
+        ASSERT_TRUE(codesZero(dark)) << r.line;
+        for (std::size_t c : {kX, kY, kU, kV, kCct, kDuv})
+            EXPECT_EQ(dark[c], "") << c << ": " << r.line;
+        EXPECT_EQ(dark[kFlags], "");  // darkness is read right
+        EXPECT_EQ(r.bench.label(4), "x=      ");
+        EXPECT_EQ(r.bench.label(5), "y=      ");
+        EXPECT_EQ(r.bench.label(7), "u=      ");
+        EXPECT_EQ(r.bench.label(8), "v=      ");
+        EXPECT_EQ(r.bench.label(10), "Lux=    .0");
+        EXPECT_FALSE(diagram->crosshair());
+        EXPECT_EQ(r.bench.window->lblReadingStatus()->text().toStdString(), kNoLightText);
+        EXPECT_NE(r.bench.window->lblReadingStatus()->text().indexOf(QStringLiteral("No light")),
+                  -1);
+
+        ASSERT_EQ(r.bench.card->setLight("A@200lx"), "");
+        r.bench.tick(4);
+        EXPECT_NEAR(r.bench.label(4).mid(8).toDouble(), 0.4476, 0.01);
+        EXPECT_TRUE(diagram->crosshair());
+        EXPECT_EQ(r.bench.window->lblReadingStatus()->text(), "");
+    }
+}
+
+TEST(ResultMarking, ASaturatedReadingIsFlaggedAndItsValuesGreyed) {
+    // Far above the high range's full scale: every channel is cut off.
+    Reading r("D65@100000lx");
+    ASSERT_EQ(r.columns.size(), 22u) << r.line;
+    EXPECT_EQ(r.columns[kFlags], "saturated");
+    EXPECT_NE(r.bench.window->lblReadingStatus()->text().indexOf(QStringLiteral("at full scale")),
+              -1);
+    // what the sensor gave stands; what is made from it is greyed
+    for (int slot : {0, 1, 2, 14, 15, 16})
+        EXPECT_TRUE(r.bench.window->lblValue(slot)->isEnabled()) << slot;
+    for (int slot : {4, 5, 6, 9, 10, 11, 12, 13, 20})
+        EXPECT_FALSE(r.bench.window->lblValue(slot)->isEnabled()) << slot;
+    EXPECT_FALSE(r.bench.control<QLabel>("lblLux")->isEnabled());
+    // the light dimmed, the reading is sound again
+    ASSERT_EQ(r.bench.card->setLight("D65@500lx"), "");
+    r.bench.tick(6);
+    EXPECT_EQ(fields(r.line).at(kFlags), "");
+    EXPECT_TRUE(r.bench.window->lblValue(10)->isEnabled());
+    EXPECT_TRUE(r.bench.control<QLabel>("lblLux")->isEnabled());
+}
+
+TEST(ResultMarking, WhichValuesAReadingsFlagsPutInDoubt) {
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        const bool derived = (slot >= 4 && slot <= 13) || slot == 20 || slot == 21;
+        EXPECT_FALSE(slotInDoubt(slot, 0)) << slot;
+        EXPECT_EQ(slotInDoubt(slot, kFlagSaturated), derived) << slot;
+        EXPECT_EQ(slotInDoubt(slot, kFlagFloored), derived) << slot;
+        EXPECT_EQ(slotInDoubt(slot, kFlagNegative), derived) << slot;
+        EXPECT_EQ(slotInDoubt(slot, kFlagDarkChannel), slot >= 4 && slot <= 9) << slot;
+    }
+    // the status line: what is worst first
+    Measurement m;
+    m.maxCode = 4095;
+    m.codes = {4095, 0, 100};
+    m.xyz = {10, 20, 30};
+    m.chromaticity = Chromaticity{};
+    EXPECT_EQ(readingStatusText(m), "Red at full scale: the light is too bright for this range");
+    m.codes = {400, 0, 100};
+    m.flags = kFlagFloored;
+    EXPECT_EQ(readingStatusText(m), kFlooredText);
+    m.flags = 0;
+    EXPECT_EQ(readingStatusText(m), "Green reads 0: x, y, CCT and Duv are not reliable");
+    m.xyz.Y = -1;
+    EXPECT_EQ(readingStatusText(m), kNegativeText);
+    m.codes = {400, 300, 100};
+    m.xyz.Y = 20;
+    EXPECT_EQ(readingStatusText(m), "");
+    m.codes = {0, 0, 0};
+    m.xyz = {};
+    m.chromaticity.reset();
+    EXPECT_EQ(readingStatusText(m), kNoLightText);
+}
+
+TEST(ResultMarking, ADeepBlueThatTheCalibrationTakesBelowZeroIsFlagged) {
+    // The card's calibration, fitted on white lights, takes the channels of
+    // the sRGB blue primary to an X and a Y below 0: read as 0 lx, a reading
+    // that cannot be right, and said so.
+    test::ProgramBench bench(64, {}, "xy:0.15,0.06@300lx");
+    std::string line;
+    bench.window->onMeasurement = [&](const std::string& l) { line = l; };
+    bench.tick(6);
+    const auto f = fields(line);
+    ASSERT_EQ(f.size(), 22u) << line;
+    EXPECT_EQ(f[kLux], "0");
+    EXPECT_EQ(f[kFlags], "floored");
+    EXPECT_EQ(bench.window->lblReadingStatus()->text().toStdString(), kFlooredText);
+    EXPECT_FALSE(bench.window->lblValue(10)->isEnabled());
+    EXPECT_FALSE(bench.control<QLabel>("lblLux")->isEnabled());
+    EXPECT_TRUE(bench.window->lblValue(2)->isEnabled());  // the blue channel itself
 }

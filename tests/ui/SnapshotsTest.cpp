@@ -111,7 +111,7 @@ TEST(SnapshotDifference, MainWindowLine) {
 
 const char* const kLogHeader =
     "time_s,range,red,green,blue,raw_red,raw_green,raw_blue,noise_red,noise_green,noise_blue,"
-    "X,Y,Z,x,y,u,v,cct,duv,lux";
+    "X,Y,Z,x,y,u,v,cct,duv,lux,flags";
 
 SnapshotList threeSnapshots() {
     Measurement dark = illuminantA(0.0);
