@@ -149,7 +149,7 @@ void RunningStats::merge(const RunningStats& other) {
 }
 
 void ReadingHistory::addReading(const Measurement& m) {
-    Tick tick{m.seconds, {}};
+    Tick tick{m.seconds, {}, !m.valid()};
     for (int q = 0; q < kChartQuantityCount; ++q)
         tick.values[static_cast<std::size_t>(q)] =
             chartValue(m, static_cast<ChartQuantity>(q)).value_or(kNone);
@@ -157,7 +157,7 @@ void ReadingHistory::addReading(const Measurement& m) {
 }
 
 void ReadingHistory::addGap(double seconds) {
-    Tick tick{seconds, {}};
+    Tick tick{seconds, {}, false};
     tick.values.fill(kNone);
     addTick(tick);
 }
@@ -170,11 +170,14 @@ void ReadingHistory::addTick(const Tick& tick) {
     ticks_.push_back(tick);
     const double start = binStart(tick.seconds, kFineWidth);
     if (fine_.empty() || fine_.back().start != start)
-        fine_.push_back(Bucket{start, {}});
+        fine_.push_back(Bucket{start, {}, {}});
     Bucket& b = fine_.back();
     for (std::size_t q = 0; q < b.stats.size(); ++q)
-        if (std::isfinite(tick.values[q]))
+        if (std::isfinite(tick.values[q])) {
             b.stats[q].add(tick.values[q]);
+            if (!tick.unsound)
+                b.sound[q].add(tick.values[q]);
+        }
     fold();
 }
 
@@ -195,10 +198,12 @@ void ReadingHistory::fold() {
         const double start = binStart(fine_.front().start, kCoarseWidth);
         if (start + kCoarseWidth > last_ - kFineSeconds)
             break;
-        Bucket coarse{start, {}};
+        Bucket coarse{start, {}, {}};
         while (!fine_.empty() && fine_.front().start < start + kCoarseWidth) {
-            for (std::size_t q = 0; q < coarse.stats.size(); ++q)
+            for (std::size_t q = 0; q < coarse.stats.size(); ++q) {
                 coarse.stats[q].merge(fine_.front().stats[q]);
+                coarse.sound[q].merge(fine_.front().sound[q]);
+            }
             fine_.pop_front();
         }
         coarse_.push_back(coarse);
@@ -237,29 +242,42 @@ std::size_t ReadingHistory::firstTickFrom(double t) const {
     return static_cast<std::size_t>(it - ticks_.begin());
 }
 
-SpanStatistics ReadingHistory::statistics(ChartQuantity q, double t0, double t1) const {
+SpanStatistics ReadingHistory::statistics(ChartQuantity q, double t0, double t1,
+                                          bool includeUnsound) const {
     RunningStats acc;
+    std::size_t leftOut = 0;
     const std::size_t k = qi(q);
+    const auto addBucket = [&](const Bucket& b) {
+        const RunningStats& counted = includeUnsound ? b.stats[k] : b.sound[k];
+        acc.merge(counted);
+        leftOut += b.stats[k].n - counted.n;
+    };
     for (std::size_t i = firstBucketEndingAfter(t0); i < bucketCount(); ++i) {
         const Bucket& b = bucket(i);
         if (b.start > t1)
             break;
         const double end = b.start + bucketWidth(i);
         if (b.start >= t0 && end <= t1) {
-            acc.merge(b.stats[k]);
+            addBucket(b);
         } else if (b.start >= wholeFrom_) {
             // a piece of a bucket whose ticks are kept: from the ticks
             for (std::size_t j = firstTickFrom(std::max(t0, b.start));
-                 j < ticks_.size() && ticks_[j].seconds < end && ticks_[j].seconds <= t1; ++j)
-                if (std::isfinite(ticks_[j].values[k]))
+                 j < ticks_.size() && ticks_[j].seconds < end && ticks_[j].seconds <= t1; ++j) {
+                if (!std::isfinite(ticks_[j].values[k]))
+                    continue;
+                if (ticks_[j].unsound && !includeUnsound)
+                    ++leftOut;
+                else
                     acc.add(ticks_[j].values[k]);
+            }
         } else {
             const double middle = b.start + bucketWidth(i) / 2;
             if (middle >= t0 && middle <= t1)
-                acc.merge(b.stats[k]);
+                addBucket(b);
         }
     }
     SpanStatistics s;
+    s.unsoundLeftOut = leftOut;
     s.n = acc.n;
     if (acc.n == 0)
         return s;

@@ -6,17 +6,21 @@
 // Memory. The history keeps three tiers, each aligned to multiples of its
 // width in seconds since the program started:
 //   - whole ticks of the last hour (at most 36 000 of them, an hour at 10 Hz;
-//     112 bytes each: 4.0 MB for an hour at 10 Hz);
-//   - 10 s buckets (per quantity n, min, max, mean, M2; 528 bytes each,
-//     190 kB per hour) for the last 24 h, the last hour included, so that the
-//     statistics of a long span combine summaries and never pass over the
-//     ticks;
-//   - 5 min buckets (6.3 kB per hour) for older readings, up to 30 days of
+//     120 bytes each: 4.3 MB for an hour at 10 Hz);
+//   - 10 s buckets (per quantity n, min, max, mean, M2, once over all the
+//     readings and once over the sound ones; 1048 bytes each, 377 kB per
+//     hour) for the last 24 h, the last hour included, so that the statistics
+//     of a long span combine summaries and never pass over the ticks;
+//   - 5 min buckets (12.6 kB per hour) for older readings, up to 30 days of
 //     them; older ones are dropped, oldest first.
 // Ticks leave the first tier a whole 10 s bucket at a time and 10 s buckets
 // leave the second a whole 5 min bucket at a time, so the tiers meet on
 // bucket boundaries. The whole history stays below ReadingHistory::memoryCap()
-// bytes (13.2 MB) however long the program runs and however fast it reads.
+// bytes (22.5 MB) however long the program runs and however fast it reads.
+//
+// Unsound readings (Measurement::valid: a channel cut off, X, Y or Z below
+// 0, a channel at 0 in light) are drawn as any other, and left out of the
+// statistics unless asked for.
 
 #include <array>
 #include <cstddef>
@@ -68,6 +72,8 @@ struct SpanStatistics {
     std::optional<double> sd;
     // (max - min) in percent of the mean; none when the mean is 0.
     std::optional<double> peakToPeakPercent;
+    // Unsound readings with a value in the span that were not counted.
+    std::size_t unsoundLeftOut = 0;
 };
 
 // A point to draw: seconds since start and value. breakBefore: the line does
@@ -104,8 +110,10 @@ class ReadingHistory {
 
     // Statistics of q over [t0, t1]: whole ticks where they are kept, whole
     // buckets combined from their summaries; a decimated bucket at an end of
-    // the span counts when its middle lies in the span. Gaps are not counted.
-    SpanStatistics statistics(ChartQuantity q, double t0, double t1) const;
+    // the span counts when its middle lies in the span. Gaps are not counted,
+    // nor are unsound readings unless includeUnsound.
+    SpanStatistics statistics(ChartQuantity q, double t0, double t1,
+                              bool includeUnsound = false) const;
 
     // The points of q to draw over [t0, t1] in bins of binWidth seconds,
     // aligned to multiples of binWidth (use binWidthFor). A bin gives at most
@@ -147,10 +155,12 @@ class ReadingHistory {
     struct Tick {
         double seconds;
         std::array<double, kChartQuantityCount> values;  // NaN: none
+        bool unsound = false;
     };
     struct Bucket {
         double start;
-        std::array<RunningStats, kChartQuantityCount> stats;
+        std::array<RunningStats, kChartQuantityCount> stats;  // every reading
+        std::array<RunningStats, kChartQuantityCount> sound;  // the sound ones
     };
 
     void addTick(const Tick& tick);

@@ -2,6 +2,7 @@
 
 #include <QChart>
 #include <QChartView>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeAxis>
 #include <QFileDialog>
@@ -148,7 +149,13 @@ frmChart::frmChart(MessageBoxes& messages, std::shared_ptr<ReadingHistory> histo
     btnExportCsv_->setObjectName("btnExportCsv");
     btnSavePicture_ = new QPushButton(QString::fromUtf8("Save picture\u2026"), this);
     btnSavePicture_->setObjectName("btnSavePicture");
+    cbIncludeUnsound_ = new QCheckBox("Include unsound readings", this);
+    cbIncludeUnsound_->setObjectName("cbIncludeUnsound");
+    cbIncludeUnsound_->setToolTip(
+        "Count in the statistics also the readings that cannot be right: a channel at full "
+        "scale or at 0 in light, X, Y or Z below 0 (they are drawn either way)");
     bottom->addWidget(btnResetStats_);
+    bottom->addWidget(cbIncludeUnsound_);
     bottom->addStretch(1);
     bottom->addWidget(btnExportCsv_);
     bottom->addWidget(btnSavePicture_);
@@ -164,6 +171,7 @@ frmChart::frmChart(MessageBoxes& messages, std::shared_ptr<ReadingHistory> histo
     connect(hsbBack_, &QScrollBar::valueChanged, this, redraw);
     connect(btnPause_, &QPushButton::clicked, this, [this] { btnPause_Click(); });
     connect(btnResetStats_, &QPushButton::clicked, this, [this] { btnResetStats_Click(); });
+    connect(cbIncludeUnsound_, &QCheckBox::toggled, this, [this] { updateStatistics(); });
     connect(btnExportCsv_, &QPushButton::clicked, this, [this] { btnExportCsv_Click(); });
     connect(btnSavePicture_, &QPushButton::clicked, this, [this] { btnSavePicture_Click(); });
 
@@ -171,6 +179,10 @@ frmChart::frmChart(MessageBoxes& messages, std::shared_ptr<ReadingHistory> histo
 }
 
 frmChart::~frmChart() = default;
+
+bool frmChart::includeUnsound() const {
+    return cbIncludeUnsound_->isChecked();
+}
 
 void frmChart::setStartTime(const QDateTime& wallClockAtZero) {
     startTime_ = wallClockAtZero;
@@ -230,7 +242,7 @@ SpanStatistics frmChart::shownStatistics(int slot) const {
     if (!q)
         return {};
     const auto [t0, t1] = visibleSpan();
-    return history_->statistics(*q, std::max(t0, resetFrom_), t1);
+    return history_->statistics(*q, std::max(t0, resetFrom_), t1, includeUnsound());
 }
 
 std::vector<QLineSeries*> frmChart::lineSeries(int slot) const {
@@ -471,6 +483,8 @@ void frmChart::updateStatistics() {
         const SpanStatistics st = shownStatistics(s);
         std::array<QString, 6> texts;
         texts[0] = QString::number(st.n);
+        if (st.unsoundLeftOut > 0)
+            texts[0] += QStringLiteral(" (%1 unsound left out)").arg(st.unsoundLeftOut);
         if (st.n > 0) {
             texts[1] = numberText(st.min, 7);
             texts[2] = numberText(st.max, 7);

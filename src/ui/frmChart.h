@@ -6,8 +6,9 @@
 // break the line. Pause stops the chart where it is (the readings are still
 // recorded) and lets the scroll bar below it go back in time. Below the chart
 // are the statistics of the visible span, counted from the last "Reset
-// statistics"; the visible data can be exported as CSV and the chart saved as
-// a PNG or SVG picture.
+// statistics", of the sound readings only unless "Include unsound readings"
+// is checked (the n column says how many were left out); the visible data can be exported as CSV
+// and the chart saved as a PNG or SVG picture.
 //
 // The main window hands it every read tick (addReading or addGap). While the
 // window is hidden it only records; when shown it draws what was recorded.
@@ -34,6 +35,7 @@
 
 class QChart;
 class QChartView;
+class QCheckBox;
 class QComboBox;
 class QDateTimeAxis;
 class QFileDevice;
@@ -94,8 +96,10 @@ class frmChart : public QWidget {
     // The span shown, in seconds since start (while hidden: the span the
     // window would show).
     std::pair<double, double> visibleSpan() const;
-    // The statistics shown for a slot.
+    // The statistics shown for a slot: of the sound readings only, unless
+    // "Include unsound readings" (cbIncludeUnsound) is checked.
     SpanStatistics shownStatistics(int slot) const;
+    bool includeUnsound() const;
     // The chart and the line series drawing a slot, one per unbroken line.
     QChart* chart() const { return chart_; }
     std::vector<QLineSeries*> lineSeries(int slot) const;
@@ -151,6 +155,7 @@ class frmChart : public QWidget {
     QPushButton* btnPause_ = nullptr;
     QScrollBar* hsbBack_ = nullptr;
     QPushButton* btnResetStats_ = nullptr;
+    QCheckBox* cbIncludeUnsound_ = nullptr;
     QPushButton* btnExportCsv_ = nullptr;
     QPushButton* btnSavePicture_ = nullptr;
     QTableWidget* tblStats_ = nullptr;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QChart>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeAxis>
 #include <QDir>
@@ -316,6 +317,38 @@ TEST_F(ChartWindow, StatisticsOfTheVisibleSpanStartAgainAtAReset) {
         after.push_back(lux);
     }
     expectStats(after, "after the reset");
+}
+
+// A reading with a channel cut off reads low: it is drawn, but counted in
+// the statistics only when asked for, and the table says how many were left
+// out.
+TEST_F(ChartWindow, UnsoundReadingsStayOutOfTheStatisticsUnlessIncluded) {
+    for (int i = 0; i < 100; ++i) {
+        Measurement m = reading(i / 10.0, 500.0);
+        m.maxCode = 65535;
+        m.codes = {20000, 30000, 25000};
+        if (i % 10 == 0) {
+            m.codes[0] = 65535;
+            m.lux = 300.0;
+        }
+        window.addReading(m);
+    }
+    window.show();
+    auto* include = control<QCheckBox>("cbIncludeUnsound");
+    ASSERT_TRUE(include);
+    EXPECT_FALSE(include->isChecked());
+    auto* table = control<QTableWidget>("tblStats");
+    SpanStatistics s = window.shownStatistics(0);
+    EXPECT_EQ(s.n, 90u);
+    EXPECT_EQ(s.min, 500.0);
+    EXPECT_EQ(s.unsoundLeftOut, 10u);
+    EXPECT_EQ(table->item(0, 0)->text(), "90 (10 unsound left out)");
+    include->setChecked(true);
+    s = window.shownStatistics(0);
+    EXPECT_EQ(s.n, 100u);
+    EXPECT_EQ(s.min, 300.0);
+    EXPECT_EQ(table->item(0, 0)->text(), "100");
+    EXPECT_EQ(table->item(0, 1)->text(), "300");
 }
 
 TEST_F(ChartWindow, ExportsTheVisibleDataAsCsvLineByLine) {

@@ -260,6 +260,59 @@ TEST(ReadingHistoryDecimation, BucketAlignedSpansGiveTheStatisticsOfTheWholeTick
                      twoPass(valuesIn(lux, 9000.05, 9123.45)), 1e-12, "last hour, unaligned");
 }
 
+TEST(ReadingHistoryStatistics, UnsoundReadingsAreLeftOutUnlessAskedFor) {
+    // Two hours at 2 Hz: the first hour is in buckets only, the second is
+    // kept whole. Every seventh reading is cut off (a channel at the
+    // resolution's largest code) and reads low.
+    ReadingHistory h;
+    std::vector<double> sound, all;
+    std::size_t unsound = 0;
+    for (int i = 0; i < 2 * 7200; ++i) {
+        Measurement m = luxReading(i * 0.5, 400.0 + (i % 13));
+        m.maxCode = 4095;
+        m.codes = {1000, 2000, 1500};
+        if (i % 7 == 3) {
+            m.codes[1] = 4095;
+            m.lux = m.xyz.Y = 350.0;
+            ++unsound;
+        } else {
+            sound.push_back(m.lux);
+        }
+        all.push_back(m.lux);
+        h.addReading(m);
+    }
+    ASSERT_GT(h.fineBuckets(), 0u);
+    const double t1 = h.lastSeconds();
+    const SpanStatistics left = h.statistics(ChartQuantity::Lux, 0, t1);
+    expectStatistics(left, twoPass(sound), 1e-9, "sound only");
+    EXPECT_EQ(left.unsoundLeftOut, unsound);
+    const SpanStatistics withAll = h.statistics(ChartQuantity::Lux, 0, t1, true);
+    expectStatistics(withAll, twoPass(all), 1e-9, "all");
+    EXPECT_EQ(withAll.unsoundLeftOut, 0u);
+    // a span within the whole ticks, cut inside a bucket
+    const double t0 = 5000.25;
+    std::vector<double> tail;
+    std::size_t tailUnsound = 0;
+    for (int i = 0; i < 2 * 7200; ++i)
+        if (i * 0.5 >= t0) {
+            if (i % 7 == 3)
+                ++tailUnsound;
+            else
+                tail.push_back(400.0 + (i % 13));
+        }
+    const SpanStatistics part = h.statistics(ChartQuantity::Lux, t0, t1);
+    expectStatistics(part, twoPass(tail), 1e-9, "whole ticks");
+    EXPECT_EQ(part.unsoundLeftOut, tailUnsound);
+    // the line is drawn through them either way: the least value drawn is theirs
+    const auto points = h.plot(ChartQuantity::Lux, 0, t1, h.binWidthFor(0, t1));
+    ASSERT_FALSE(points.empty());
+    EXPECT_EQ(
+        std::min_element(points.begin(), points.end(),
+                         [](const PlotPoint& a, const PlotPoint& b) { return a.value < b.value; })
+            ->value,
+        350.0);
+}
+
 TEST(ReadingHistoryMemory, StaysWithinItsCapOverAWeekAndDropsTheOldestPastAMonth) {
     ReadingHistory h;
     const int perHour = 36000;
@@ -278,7 +331,8 @@ TEST(ReadingHistoryMemory, StaysWithinItsCapOverAWeekAndDropsTheOldestPastAMonth
         largest = std::max(largest, h.memoryBytes());
     }
     EXPECT_LE(largest, ReadingHistory::memoryCap());
-    EXPECT_LE(ReadingHistory::memoryCap(), 14u * 1000 * 1000);
+    // whole ticks 120 B, buckets 1048 B (all readings and the sound ones)
+    EXPECT_LE(ReadingHistory::memoryCap(), 23u * 1000 * 1000);
     // the last hour whole, the last day in 10 s buckets, the rest in 5 min ones
     EXPECT_LE(h.wholeTicks(), 36000u);
     EXPECT_GE(h.wholeTicks(), 35900u);
