@@ -1687,10 +1687,11 @@ void frmPrismo::showReference() {
         return;
     }
     referenceBehind_ = false;
-    const QString text =
-        lastReading_ ? QString::fromStdString(referenceDifferenceText(*reference, *lastReading_))
-                     : QStringLiteral("Reference \"%1\": no reading yet")
-                           .arg(QString::fromStdString(reference->label));
+    const QString text = lastReading_
+                             ? QString::fromStdString(referenceDifferenceText(
+                                   *reference, *lastReading_, snapshots_->includeUnsound()))
+                             : QStringLiteral("Reference \"%1\": no reading yet")
+                                   .arg(QString::fromStdString(reference->label));
     lblReference_->setText(text);
     if (!lblReference_->isVisibleTo(this))
         lblReference_->setVisible(true);

@@ -76,9 +76,27 @@ std::string differenceText(const ReadingDifference& d) {
            "  \u0394lux " + (d.dluxPercent ? lux + " %" : lux);
 }
 
-std::string referenceDifferenceText(const Snapshot& reference, const Measurement& live) {
-    return "\u0394 to \"" + reference.label +
-           "\": " + differenceText(difference(reference.measurement, live));
+std::optional<std::string> unsoundComparison(const Measurement& a, const std::string& aName,
+                                             const Measurement& b, const std::string& bName) {
+    const std::string aFlags = readingFlagsText(a.allFlags());
+    const std::string bFlags = readingFlagsText(b.allFlags());
+    if (aFlags.empty() && bFlags.empty())
+        return std::nullopt;
+    if (bFlags.empty())
+        return aName + " is unsound (" + aFlags + ")";
+    if (aFlags.empty())
+        return bName + " is unsound (" + bFlags + ")";
+    return aName + " and " + bName + " are unsound (" + aFlags + "; " + bFlags + ")";
+}
+
+std::string referenceDifferenceText(const Snapshot& reference, const Measurement& live,
+                                    bool includeUnsound) {
+    const std::string head = "\u0394 to \"" + reference.label + "\": ";
+    if (!includeUnsound)
+        if (const auto why =
+                unsoundComparison(reference.measurement, "the reference", live, "the reading"))
+            return head + "not compared, " + *why;
+    return head + differenceText(difference(reference.measurement, live));
 }
 
 // ------------------------------------------------------------------ CSV text

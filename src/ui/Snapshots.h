@@ -52,8 +52,17 @@ ReadingDifference difference(const Measurement& a, const Measurement& b);
 // that is not there.
 std::string differenceText(const ReadingDifference& d);
 // The main window's line: the live reading minus the reference,
-// `Δ to "A lamp": ` and then differenceText.
-std::string referenceDifferenceText(const Snapshot& reference, const Measurement& live);
+// `Δ to "A lamp": ` and then differenceText. Unless includeUnsound, an
+// unsound reading (Measurement::valid) is not compared: `Δ to "A lamp": not
+// compared, the reading is unsound (saturated)` (or the reference, or both).
+std::string referenceDifferenceText(const Snapshot& reference, const Measurement& live,
+                                    bool includeUnsound = false);
+
+// Why two readings are not compared while unsound readings are left out:
+// "A is unsound (floored)", "A and B are unsound (saturated; dark-channel)",
+// named as given; none when both are sound.
+std::optional<std::string> unsoundComparison(const Measurement& a, const std::string& aName,
+                                             const Measurement& b, const std::string& bName);
 
 // Snapshots as they are kept: the list and which of them is the reference.
 struct SnapshotList {

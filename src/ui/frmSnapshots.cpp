@@ -1,6 +1,7 @@
 #include "frmSnapshots.h"
 
 #include <QAbstractItemView>
+#include <QCheckBox>
 #include <QEvent>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -60,7 +61,8 @@ frmSnapshots::frmSnapshots(MessageBoxes& messages, const QString& storeFile, QWi
          QStringLiteral("CCT"), QStringLiteral("Duv"), QStringLiteral("x"), QStringLiteral("y"),
          QStringLiteral("u"), QStringLiteral("v"), QStringLiteral("X"), QStringLiteral("Y"),
          QStringLiteral("Z"), QStringLiteral("Red"), QStringLiteral("Green"),
-         QStringLiteral("Blue"), QStringLiteral("Range"), QStringLiteral("Settings")});
+         QStringLiteral("Blue"), QStringLiteral("Range"), QStringLiteral("Flags"),
+         QStringLiteral("Settings")});
     tblSnapshots_->setSelectionBehavior(QAbstractItemView::SelectRows);
     tblSnapshots_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     tblSnapshots_->setEditTriggers(QAbstractItemView::DoubleClicked |
@@ -88,6 +90,11 @@ frmSnapshots::frmSnapshots(MessageBoxes& messages, const QString& storeFile, QWi
     lblDifference_->setTextFormat(Qt::PlainText);
     lblDifference_->setWordWrap(true);
     lblDifference_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    cbIncludeUnsound_ = new QCheckBox(QStringLiteral("Include unsound readings"), this);
+    cbIncludeUnsound_->setObjectName(QStringLiteral("cbIncludeUnsound"));
+    cbIncludeUnsound_->setToolTip(
+        QStringLiteral("Compare also readings that cannot be right (see the Flags column), "
+                       "here and in the main window's line against the reference"));
 
     auto* buttons = new QHBoxLayout;
     for (QPushButton* b : {btnTake_, btnDelete_, btnReference_})
@@ -99,6 +106,7 @@ frmSnapshots::frmSnapshots(MessageBoxes& messages, const QString& storeFile, QWi
     layout->addLayout(buttons);
     layout->addWidget(tblSnapshots_, 1);
     layout->addWidget(lblDifference_);
+    layout->addWidget(cbIncludeUnsound_);
 
     chooseSaveFile = [this](const QString& title, const QString& filter) {
         return QFileDialog::getSaveFileName(this, title, QString(), filter);
@@ -117,6 +125,11 @@ frmSnapshots::frmSnapshots(MessageBoxes& messages, const QString& storeFile, QWi
     connect(btnImport_, &QPushButton::clicked, this, [this] { importCsv(); });
     connect(tblSnapshots_, &QTableWidget::itemSelectionChanged, this,
             [this] { selectionChanged(); });
+    connect(cbIncludeUnsound_, &QCheckBox::toggled, this, [this] {
+        selectionChanged();
+        if (onReferenceChanged)
+            onReferenceChanged();
+    });
     connect(tblSnapshots_, &QTableWidget::itemChanged, this,
             [this](QTableWidgetItem* item) { labelEdited(item); });
     tblSnapshots_->installEventFilter(this);
@@ -227,6 +240,7 @@ void frmSnapshots::fillRow(int row) {
     texts[ColGreen] = significant(m.channels[1]);
     texts[ColBlue] = significant(m.channels[2]);
     texts[ColRange] = QString::number(m.range);
+    texts[ColFlags] = qs(readingFlagsText(m.allFlags()));
     texts[ColSettings] = qs(s.settings);
     for (int col = 0; col < ColumnCount; ++col) {
         auto* item = new QTableWidgetItem(texts[static_cast<std::size_t>(col)]);
@@ -234,7 +248,7 @@ void frmSnapshots::fillRow(int row) {
         if (col == ColLabel)
             flags |= Qt::ItemIsEditable;
         item->setFlags(flags);
-        if (col != ColLabel && col != ColTime && col != ColSettings)
+        if (col != ColLabel && col != ColTime && col != ColFlags && col != ColSettings)
             item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         if (isReference) {
             QFont font = item->font();
@@ -275,9 +289,18 @@ void frmSnapshots::selectionChanged() {
     // B is the lower row, A the upper one.
     const Snapshot& a = list[rows[0]];
     const Snapshot& b = list[rows[1]];
-    lblDifference_->setText(qs("B \u2212 A, B = \"" + b.label + "\" (lower row), A = \"" + a.label +
-                               "\" (upper row):\n" +
-                               differenceText(difference(a.measurement, b.measurement))));
+    const std::string head =
+        "B \u2212 A, B = \"" + b.label + "\" (lower row), A = \"" + a.label + "\" (upper row):\n";
+    if (!includeUnsound())
+        if (const auto why = unsoundComparison(a.measurement, "A", b.measurement, "B")) {
+            lblDifference_->setText(qs(head + "not compared, " + *why));
+            return;
+        }
+    lblDifference_->setText(qs(head + differenceText(difference(a.measurement, b.measurement))));
+}
+
+bool frmSnapshots::includeUnsound() const {
+    return cbIncludeUnsound_->isChecked();
 }
 
 void frmSnapshots::labelEdited(QTableWidgetItem* item) {

@@ -7,7 +7,8 @@
 // "Take snapshot" and Space in this window ask the main window for its
 // reading (onTakeRequested); the main window answers with take(). With two
 // rows selected the difference panel shows the lower row minus the upper row
-// ("B − A").
+// ("B − A"), of sound readings only unless "Include unsound readings" is
+// checked; the Flags column names what makes a reading unsound.
 
 #include <QDateTime>
 #include <QString>
@@ -18,6 +19,7 @@
 
 #include "Snapshots.h"
 
+class QCheckBox;
 class QLabel;
 class QPushButton;
 class QTableWidget;
@@ -47,6 +49,7 @@ class frmSnapshots : public QWidget {
         ColGreen,
         ColBlue,
         ColRange,
+        ColFlags,
         ColSettings,
         ColumnCount
     };
@@ -61,8 +64,13 @@ class frmSnapshots : public QWidget {
     const Snapshot* reference() const { return store_.reference(); }
 
     // Told whenever what reference() shows changes: another snapshot, none
-    // (cleared, deleted), or the reference's label.
+    // (cleared, deleted), or the reference's label; and when "Include
+    // unsound readings" changes, which the reference line follows too.
     std::function<void()> onReferenceChanged;
+    // "Include unsound readings" (cbIncludeUnsound): the differences compare
+    // readings that cannot be right too; unchecked, such a pair is named and
+    // not compared.
+    bool includeUnsound() const;
     // "Take snapshot" or Space: the main window answers with take().
     std::function<void()> onTakeRequested;
     // File choosers for export and import (title, filter); an empty answer
@@ -99,6 +107,7 @@ class frmSnapshots : public QWidget {
     QPushButton* btnExport_ = nullptr;
     QPushButton* btnImport_ = nullptr;
     QLabel* lblDifference_ = nullptr;
+    QCheckBox* cbIncludeUnsound_ = nullptr;
 };
 
 }  // namespace chroma

@@ -81,6 +81,7 @@ inline void expectSameSnapshot(const Snapshot& a, const Snapshot& b) {
         EXPECT_TRUE(same(*m.duv, *n.duv)) << a.label;
     }
     EXPECT_TRUE(same(m.lux, n.lux)) << a.label;
+    EXPECT_EQ(m.allFlags(), n.allFlags()) << a.label;
     EXPECT_EQ(a.label, b.label);
     EXPECT_EQ(a.taken.isValid(), b.taken.isValid()) << a.label;
     EXPECT_EQ(a.taken, b.taken) << a.label;

@@ -121,6 +121,7 @@ SnapshotList threeSnapshots() {
     Measurement noCct = illuminantD65(0.1);
     noCct.cct.reset();
     noCct.duv.reset();
+    noCct.flags = kFlagSaturated | kFlagFloored;  // read back without a largest code
     SnapshotList list;
     list.snapshots = {
         {illuminantA(1000.0), "Lamp, \"warm\"", at(9, 26, 53, 589, 3600),
@@ -131,6 +132,23 @@ SnapshotList threeSnapshots() {
     };
     list.reference = 1;
     return list;
+}
+
+TEST(SnapshotDifference, UnsoundReadingsAreNotComparedUnlessIncluded) {
+    Snapshot ref{illuminantD65(), "D65", at(9, 0, 0, 0, 0), ""};
+    Measurement cut = illuminantD65(700.0);
+    cut.maxCode = 65535;
+    cut.codes = {30000, 65535, 20000};  // green cut off
+    EXPECT_EQ(referenceDifferenceText(ref, cut),
+              "\u0394 to \"D65\": not compared, the reading is unsound (saturated)");
+    EXPECT_EQ(referenceDifferenceText(ref, cut, true).rfind("\u0394 to \"D65\": \u0394x 0.0000", 0),
+              0u);
+    ref.measurement.flags = kFlagFloored;
+    EXPECT_EQ(referenceDifferenceText(ref, illuminantD65()),
+              "\u0394 to \"D65\": not compared, the reference is unsound (floored)");
+    EXPECT_EQ(unsoundComparison(ref.measurement, "A", cut, "B"),
+              "A and B are unsound (floored; saturated)");
+    EXPECT_FALSE(unsoundComparison(illuminantA(), "A", illuminantD65(), "B"));
 }
 
 TEST(SnapshotCsv, HeaderAndLinesFollowTheLog) {
@@ -218,6 +236,8 @@ TEST(SnapshotCsv, ColumnsByNameInAnyOrder) {
     EXPECT_EQ(m.xyz.Z, 3.0);
     EXPECT_FALSE(m.chromaticity || m.cct || m.duv);
     EXPECT_EQ(m.lux, 512.5);
+    // written before the log had its flags column: taken as sound
+    EXPECT_TRUE(m.valid());
 }
 
 // A snapshots file of one line whose field in column `column` is `field`.
@@ -272,6 +292,8 @@ std::vector<BadFile> badFiles() {
         {"x without u", withField("u", ""), "line 2: column u is empty"},
         {"a bad time", withField("taken", "yesterday"), "line 2: \"yesterday\" in column taken"},
         {"a bad reference mark", withField("reference", "yes"), "column reference"},
+        {"a word that is no flag", withField("flags", "saturated|cut"),
+         "line 2: \"cut\" in column flags is none of saturated|floored|negative|dark-channel"},
         {"two references",
          withField("reference", "1") + withField("reference", "1").substr(header.size()),
          "line 3: a second reference"},

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -80,9 +81,9 @@ TEST_F(SnapshotsWindowTest, TakeButtonAndSpaceAskTheMainWindow) {
     EXPECT_EQ(takeRequests, 3);
     ASSERT_EQ(window->snapshots().size(), 3U);
     EXPECT_EQ(table()->rowCount(), 3);
-    const std::vector<QString> headers{"Label", "Time",  "lux",  "CCT",   "Duv",     "x",
-                                       "y",     "u",     "v",    "X",     "Y",       "Z",
-                                       "Red",   "Green", "Blue", "Range", "Settings"};
+    const std::vector<QString> headers{"Label", "Time",  "lux",  "CCT",   "Duv",   "x",
+                                       "y",     "u",     "v",    "X",     "Y",     "Z",
+                                       "Red",   "Green", "Blue", "Range", "Flags", "Settings"};
     ASSERT_EQ(table()->columnCount(), static_cast<int>(headers.size()));
     for (int c = 0; c < table()->columnCount(); ++c)
         EXPECT_EQ(table()->horizontalHeaderItem(c)->text(), headers[static_cast<std::size_t>(c)]);
@@ -118,6 +119,27 @@ TEST_F(SnapshotsWindowTest, TwoSelectedShowLowerMinusUpper) {
     EXPECT_EQ(difference(), dToA);
     select({0, 1, 2});
     EXPECT_EQ(difference(), none);
+}
+
+TEST_F(SnapshotsWindowTest, UnsoundSnapshotsAreNamedAndNotComparedUnlessIncluded) {
+    button("btnTake")->click();  // A
+    Measurement cut = illuminantD65(700.0);
+    cut.maxCode = 4095;
+    cut.codes = {4095, 3000, 2000};
+    window->take(cut, "auto range", at(10, 5, 0, 0, 0));
+    EXPECT_EQ(table()->item(1, frmSnapshots::ColFlags)->text(), "saturated");
+    EXPECT_EQ(table()->item(0, frmSnapshots::ColFlags)->text(), "");
+    select({0, 1});
+    const std::string head =
+        "B \u2212 A, B = \"Snapshot 2\" (lower row), A = \"Snapshot 1\" (upper row):\n";
+    EXPECT_EQ(difference(), head + "not compared, B is unsound (saturated)");
+    auto* include = window->findChild<QCheckBox*>(QStringLiteral("cbIncludeUnsound"));
+    ASSERT_NE(include, nullptr);
+    const int before = referenceChanges;
+    include->setChecked(true);
+    EXPECT_TRUE(window->includeUnsound());
+    EXPECT_EQ(difference().rfind(head + "\u0394x ", 0), 0u) << difference();
+    EXPECT_EQ(referenceChanges, before + 1);  // the main window's line follows
 }
 
 TEST_F(SnapshotsWindowTest, ReferenceMarkAndClear) {
