@@ -102,17 +102,53 @@ std::uint32_t parseWordAnswer(const QString& answer) {
     return wordAnswer(answer).value_or(0);
 }
 
-ADBUsb::ADBUsb(MessageBoxes& messages, AdbSettings settings)
-    : RegisterTransport(&lcPhone), messages_(messages), settings_(std::move(settings)) {
-    shell_.setProcessChannelMode(QProcess::MergedChannels);
+ProcessShell::ProcessShell() {
+    process_.setProcessChannelMode(QProcess::MergedChannels);
 }
+
+bool ProcessShell::start(const QString& program, const QStringList& arguments, int timeoutMs,
+                         QString& error) {
+    const bool there = program.contains(QLatin1Char('/'))
+                           ? QFileInfo(program).isFile() && QFileInfo(program).isExecutable()
+                           : !QStandardPaths::findExecutable(program).isEmpty();
+    if (!there) {
+        error = QStringLiteral("no such program");
+        return false;
+    }
+    process_.start(program, arguments);
+    if (process_.waitForStarted(timeoutMs))
+        return true;
+    error = process_.errorString();
+    return false;
+}
+
+bool ProcessShell::write(const QByteArray& bytes) {
+    return process_.write(bytes) == bytes.size();
+}
+
+bool ProcessShell::waitForEnd(int ms) {
+    return process_.state() == QProcess::NotRunning || process_.waitForFinished(ms);
+}
+
+void ProcessShell::kill() {
+    if (process_.state() != QProcess::NotRunning) {
+        process_.kill();
+        process_.waitForFinished(kStopWaitMs);
+    }
+}
+
+ADBUsb::ADBUsb(MessageBoxes& messages, AdbSettings settings)
+    : RegisterTransport(&lcPhone),
+      messages_(messages),
+      settings_(std::move(settings)),
+      shell_(settings_.shell ? settings_.shell : std::make_shared<ProcessShell>()) {}
 
 ADBUsb::~ADBUsb() {
     if (connected_) {
         sendLine(QStringLiteral("exit"));
         connected_ = false;
-        shell_.closeWriteChannel();
-        if (shell_.waitForFinished(kStopWaitMs))
+        shell_->closeInput();
+        if (shell_->waitForEnd(kStopWaitMs))
             return;
     }
     stopShell();
@@ -120,29 +156,12 @@ ADBUsb::~ADBUsb() {
 
 bool ADBUsb::startShell() {
     stopShell();
-    // A start of a program that cannot be run leaves a pipe open inside the
-    // process object, one per try, and a missing bridge is tried on every
-    // transfer: a bridge that is not there is not started at all.
-    const QString& program = settings_.program;
-    const bool there = program.contains(QLatin1Char('/'))
-                           ? QFileInfo(program).isFile() && QFileInfo(program).isExecutable()
-                           : !QStandardPaths::findExecutable(program).isEmpty();
-    if (!there) {
-        startError_ = QStringLiteral("no such program");
-        return false;
-    }
-    shell_.start(program, settings_.arguments);
-    if (shell_.waitForStarted(settings_.startTimeoutMs))
-        return true;
-    startError_ = shell_.errorString();
-    return false;
+    return shell_->start(settings_.program, settings_.arguments, settings_.startTimeoutMs,
+                         startError_);
 }
 
 void ADBUsb::stopShell() {
-    if (shell_.state() != QProcess::NotRunning) {
-        shell_.kill();
-        shell_.waitForFinished(kStopWaitMs);
-    }
+    shell_->kill();
     pending_.clear();
 }
 
@@ -174,12 +193,12 @@ void ADBUsb::lose() {
 }
 
 bool ADBUsb::sendLine(const QString& line) {
-    if (shell_.state() != QProcess::Running) {
+    if (!shell_->running()) {
         qCDebug(lcPhone, "phone out: %s -- the shell is not running", qUtf8Printable(line));
         return false;
     }
     const QByteArray bytes = line.toUtf8() + '\n';
-    const bool written = shell_.write(bytes) == bytes.size();
+    const bool written = shell_->write(bytes);
     qCDebug(lcPhone, "phone out: %s%s", qUtf8Printable(line), written ? "" : " -- write failed");
     return written;
 }
@@ -202,16 +221,16 @@ std::optional<QString> ADBUsb::readLine() {
             qCDebug(lcPhone, "phone in: %s", line.constData());
             return QString::fromUtf8(line);
         }
-        if (shell_.bytesAvailable() > 0) {
-            pending_ += shell_.readAll();
+        if (shell_->bytesAvailable() > 0) {
+            pending_ += shell_->readAll();
             continue;
         }
-        if (shell_.state() != QProcess::Running) {
+        if (!shell_->running()) {
             qCDebug(lcPhone, "phone in: the shell ended");
             lineFault_ = Fault::Gone;
             return std::nullopt;
         }
-        shell_.waitForReadyRead(static_cast<int>(std::min<std::int64_t>(left, 60000)));
+        shell_->waitForOutput(static_cast<int>(std::min<std::int64_t>(left, 60000)));
     }
 }
 
@@ -226,8 +245,8 @@ void ADBUsb::connect() {
             connected_ = false;
             return;
         }
-        shell_.waitForFinished(kStartSettleMs);
-        if (shell_.state() == QProcess::Running || shell_.bytesAvailable() > 0) {
+        shell_->waitForEnd(kStartSettleMs);
+        if (shell_->running() || shell_->bytesAvailable() > 0) {
             for (const char* line : kSetupLines)
                 sendLine(QString::fromLatin1(line));
             deadline_ = nowMs() + settings_.waitTimeoutMs;
