@@ -31,6 +31,7 @@
 #include "SimCard.h"
 #include "SimulatedTestLights.h"
 #include "StreamMessageBoxes.h"
+#include "TextEntry.h"
 #include "frmAlsDrv.h"
 #include "frmPrismo.h"
 
@@ -124,15 +125,17 @@ std::optional<AccuracyPlan> accuracyPlan(const StartOptions& options, MessageBox
     };
     const TestLightsParse lights = simulatedTestLights(*options.accuracy, setLight);
     if (!lights.error.empty())
-        return refuse("--accuracy=" + *options.accuracy + " (" + lights.error + ")");
+        return refuse("--accuracy=" + shownInMessage(*options.accuracy) + " (" + lights.error +
+                      ")");
     plan.lights = lights.lights;
     plan.printed = plan.lights.size();
     if (options.fitOn) {
         const TestLightsParse fit = simulatedTestLights(*options.fitOn, setLight);
         if (!fit.error.empty())
-            return refuse("--fit-on=" + *options.fitOn + " (" + fit.error + ")");
+            return refuse("--fit-on=" + shownInMessage(*options.fitOn) + " (" + fit.error + ")");
         if (fit.lights.size() < 3)
-            return refuse("--fit-on=" + *options.fitOn + " (a fit needs three lights or more)");
+            return refuse("--fit-on=" + shownInMessage(*options.fitOn) +
+                          " (a fit needs three lights or more)");
         for (const TestLight& l : fit.lights) {
             plan.fitOn.push_back(l.name);
             const bool measured = std::any_of(plan.lights.begin(), plan.lights.end(),

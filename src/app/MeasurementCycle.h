@@ -24,6 +24,7 @@
 #include "Measurement.h"
 #include "Srgb.h"
 #include "SrgbMatrix.h"
+#include "TextEntry.h"
 #include "clsMPA.h"
 
 namespace chroma {
@@ -71,12 +72,6 @@ struct LightCheck {
 // The third measuring reading after a preparation gives the reference; a
 // later CCT more than 15 % away from it, or a CCT of 0, is a new light.
 LightCheck checkLightChange(double reference, double cct);
-
-// The compensation an entry asks for (the text before its carriage return):
-// a number with blanks around it, a sign, decimals (halves to the even
-// neighbour), an exponent, or hexadecimal digits after 0x, as a 32-bit
-// integer; none for anything else.
-std::optional<std::int32_t> compensationEntry(const std::string& entry);
 
 class MeasurementCycle {
   public:
