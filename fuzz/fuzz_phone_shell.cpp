@@ -320,10 +320,7 @@ class ScriptedShell final : public chroma::transport::PhoneShell {
         out_ += text;
         for (const char c : text) {
             if (c != '\n') {
-                if (lineSoFar_.size() < 16)
-                    lineSoFar_ += c;
-                else
-                    lineSoFar_ = "-";  // too long for an answer
+                lineSoFar_ += c;
                 continue;
             }
             if (const long byte = strictAnswer(lineSoFar_, false); byte >= 0)
@@ -545,7 +542,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     folder = new QTemporaryDir;
     // The transport's log tells of every lost shell: the checks say what is
     // wrong, the log would only slow the search.
-    QLoggingCategory::setFilterRules(QStringLiteral("chroma.phone=false"));
+    if (!qEnvironmentVariableIsSet("QT_LOGGING_RULES"))
+        QLoggingCategory::setFilterRules(QStringLiteral("chroma.phone=false"));
     return 0;
 }
 

@@ -39,19 +39,28 @@ QString getLine(std::uint8_t reg, char width) {
 }
 
 // The hexadecimal digits after "0x", or nothing when the answer is not of that
-// form.
+// form: ASCII digits and letters only, with blanks around them (the tools'
+// line end, a terminal's padding) and nothing else.
 std::optional<QString> hexDigits(const QString& answer) {
-    const QString text = answer.trimmed();
-    if (!text.startsWith(QStringLiteral("0x"), Qt::CaseInsensitive))
+    const auto blank = [](QChar c) {
+        return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\v' || c == u'\f';
+    };
+    qsizetype first = 0;
+    qsizetype last = answer.size();
+    while (first < last && blank(answer[first]))
+        ++first;
+    while (last > first && blank(answer[last - 1]))
+        --last;
+    const QStringView text = QStringView(answer).mid(first, last - first);
+    if (text.size() < 3 || text[0] != u'0' || (text[1] != u'x' && text[1] != u'X'))
         return std::nullopt;
-    const QString digits = text.mid(2);
-    if (digits.isEmpty())
-        return std::nullopt;
+    const QStringView digits = text.mid(2);
     for (const QChar c : digits) {
-        if (!c.isDigit() && !(c.toLower() >= QLatin1Char('a') && c.toLower() <= QLatin1Char('f')))
+        const char16_t u = c.unicode();
+        if (!((u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F')))
             return std::nullopt;
     }
-    return digits;
+    return digits.toString();
 }
 
 }  // namespace
@@ -197,7 +206,8 @@ bool ADBUsb::sendLine(const QString& line) {
         qCDebug(lcPhone, "phone out: %s -- the shell is not running", qUtf8Printable(line));
         return false;
     }
-    const QByteArray bytes = line.toUtf8() + '\n';
+    QByteArray bytes = line.toUtf8();
+    bytes += '\n';
     const bool written = shell_->write(bytes);
     qCDebug(lcPhone, "phone out: %s%s", qUtf8Printable(line), written ? "" : " -- write failed");
     return written;
@@ -214,12 +224,11 @@ std::optional<QString> ADBUsb::readLine() {
         }
         const qsizetype end = pending_.indexOf('\n');
         if (end >= 0) {
-            QByteArray line = pending_.left(end);
+            const qsizetype length = end > 0 && pending_[end - 1] == '\r' ? end - 1 : end;
+            QString line = QString::fromUtf8(pending_.constData(), length);
             pending_.remove(0, end + 1);
-            if (line.endsWith('\r'))
-                line.chop(1);
-            qCDebug(lcPhone, "phone in: %s", line.constData());
-            return QString::fromUtf8(line);
+            qCDebug(lcPhone, "phone in: %s", qUtf8Printable(line));
+            return line;
         }
         if (shell_->bytesAvailable() > 0) {
             pending_ += shell_->readAll();
