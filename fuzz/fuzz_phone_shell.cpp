@@ -5,7 +5,7 @@
 //
 // The shell is scripted in the target's own process (ScriptedShell, at the
 // transport's shell seam), one or more sessions of it; the shells started
-// after those are an honest phone. A few inputs (one in 4096, or all with
+// after those are an honest phone. A few inputs (one in 16384, or all with
 // CHROMA_FUZZ_REAL_SHELL=1) also run through a real child process
 // (phone_shell_peer.cpp) that prints the same script, so that the transport
 // over QProcess stays in the search too.
@@ -28,7 +28,6 @@
 #include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <algorithm>
-#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -50,6 +49,11 @@
 namespace {
 
 using chroma::transport::ADBUsb;
+
+// The target's own bookkeeping (the scripted shell's output, the answers it
+// printed) is no part of the search: left out of the coverage, it costs the
+// fuzzer nothing.
+#define BOOKKEEPING __attribute__((no_sanitize("coverage")))
 
 void check(bool condition, const char* what) {
     if (!condition) {
@@ -119,7 +123,7 @@ std::string commandLine(std::int32_t kind, std::int32_t reg, std::int32_t value)
 // The value an answer line stands for, read as the phone's tools print it:
 // "0x" and one or two hexadecimal digits for a byte, four for a word, with
 // blanks around them; -1 for anything else.
-long strictAnswer(std::string_view line, bool word) {
+BOOKKEEPING long strictAnswer(std::string_view line, bool word) {
     const auto blank = [](char c) {
         return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
     };
@@ -204,10 +208,12 @@ class ScriptedShell final : public chroma::transport::PhoneShell {
     }
     const std::string* expected = nullptr;  // the command line of the transfer in progress
     bool exitAllowed = false;               // the transport is being released
-    // The answers printed, all sessions: each line read as a byte's and as a
-    // word's answer.
-    std::bitset<256> bytesPrinted;
-    std::bitset<65536> wordsPrinted;
+    // Whether a line printed, in any session, is value as a byte's (or a
+    // word's) answer.
+    BOOKKEEPING bool printedAnswer(long value, bool word) const {
+        const std::vector<long>& answers = word ? words_ : bytes_;
+        return std::find(answers.begin(), answers.end(), value) != answers.end();
+    }
 
     bool start(const QString&, const QStringList&, int, QString& error) override {
         check(!running_, "a shell started while another runs");
@@ -244,35 +250,42 @@ class ScriptedShell final : public chroma::transport::PhoneShell {
             return false;
         check(!bytes.isEmpty() && bytes.back() == '\n' && bytes.count('\n') == 1,
               "a write that is not one line");
-        const std::string line(bytes.constData(), static_cast<std::size_t>(bytes.size() - 1));
+        const std::string_view line(bytes.constData(), static_cast<std::size_t>(bytes.size() - 1));
         checkLine(line);
         ++linesRead_;
         if (scripted()) {
             if (linesRead_ < chunks_.size()) {
+                const std::string& chunk = chunks_[linesRead_];
                 std::string out;
-                for (const char c : chunks_[linesRead_]) {
-                    if (c == '\x01')
-                        out += line;
-                    else
-                        out += c;
-                }
+                std::size_t from = 0;
+                for (std::size_t at; (at = chunk.find('\x01', from)) != std::string::npos;
+                     from = at + 1)
+                    out.append(chunk, from, at - from).append(line);
+                out.append(chunk, from, std::string::npos);
                 print(out);
                 if (linesRead_ + 1 == chunks_.size() && !silent_)
                     end();
             }
             return true;
         }
-        const std::string eol = manner_.crlf ? "\r\n" : "\n";
+        const char* eol = manner_.crlf ? "\r\n" : "\n";
+        std::string reply;
+        reply.reserve(2 * line.size() + 64);
         if (manner_.noisy)
-            print("shell@phone:/ $ " + eol);
-        print(line + eol);
+            reply.append("shell@phone:/ $ ").append(eol);
+        reply.append(line).append(eol);
         if (line == "exit") {
+            print(reply);
             end();
             return true;
         }
         const std::string answer = chroma::fuzz::honestAnswer(line);
-        if (!answer.empty())
-            print((manner_.noisy ? "i2cget: reading bus 4" + eol : std::string()) + answer + eol);
+        if (!answer.empty()) {
+            if (manner_.noisy)
+                reply.append("i2cget: reading bus 4").append(eol);
+            reply.append(answer).append(eol);
+        }
+        print(reply);
         return true;
     }
     void closeInput() override {
@@ -316,19 +329,18 @@ class ScriptedShell final : public chroma::transport::PhoneShell {
     bool scripted() const {
         return session_ >= 0 && static_cast<std::size_t>(session_) < sessions_.size();
     }
-    void print(const std::string& text) {
+    BOOKKEEPING void print(const std::string& text) {
         out_ += text;
-        for (const char c : text) {
-            if (c != '\n') {
-                lineSoFar_ += c;
-                continue;
-            }
+        std::size_t from = 0;
+        for (std::size_t end; (end = text.find('\n', from)) != std::string::npos; from = end + 1) {
+            lineSoFar_.append(text, from, end - from);
             if (const long byte = strictAnswer(lineSoFar_, false); byte >= 0)
-                bytesPrinted.set(static_cast<std::size_t>(byte));
+                bytes_.push_back(byte);
             if (const long word = strictAnswer(lineSoFar_, true); word >= 0)
-                wordsPrinted.set(static_cast<std::size_t>(word));
+                words_.push_back(word);
             lineSoFar_.clear();
         }
+        lineSoFar_.append(text, from, std::string::npos);
         if (!manner_.pieces)
             arrived_ = out_.size();
     }
@@ -347,7 +359,7 @@ class ScriptedShell final : public chroma::transport::PhoneShell {
     }
     // Each session is given the set-up lines in their order, then only the
     // command line of the transfer in progress, and "exit" when released.
-    void checkLine(const std::string& line) {
+    BOOKKEEPING void checkLine(std::string_view line) {
         if (linesRead_ < kSetupCount) {
             check(line == kSetupLines[linesRead_], "a set-up line out of its place");
             return;
@@ -368,6 +380,8 @@ class ScriptedShell final : public chroma::transport::PhoneShell {
     std::size_t linesRead_ = 0;
     std::vector<std::string> chunks_;
     std::string lineSoFar_;
+    std::vector<long> bytes_;
+    std::vector<long> words_;
 };
 
 // The same script through the real child process.
@@ -417,10 +431,7 @@ void runTransfers(const Script& script, chroma::transport::AdbSettings settings,
                 status = chroma::transport::kTransferAck;
             } else if (fault == chroma::Fault::None && shell) {
                 // the value is one the shell printed, as the phone's tools print it
-                const auto v = static_cast<std::size_t>(values[0]);
-                check(t.kind == chroma::transport::kReadWord
-                          ? v < shell->wordsPrinted.size() && shell->wordsPrinted[v]
-                          : v < shell->bytesPrinted.size() && shell->bytesPrinted[v],
+                check(shell->printedAnswer(values[0], t.kind == chroma::transport::kReadWord),
                       "a value read that the shell did not print");
             }
         } else {
@@ -529,12 +540,13 @@ void runRealShell(const Script& script) {
 
 }  // namespace
 
-// Each input makes a few hundred small allocations, and recording the stack
-// of each was most of the time the target took. A report still shows where a
-// bad access happened; ASAN_OPTIONS=malloc_context_size=30 shows where its
+// Each input makes a few hundred small allocations: recording the stack of
+// each was most of the time the target took, and a quarantine of freed
+// memory larger than the target's cache the rest. A report still shows where
+// a bad access happened; ASAN_OPTIONS=malloc_context_size=30 shows where its
 // memory was allocated and freed too, for the input that found it.
 extern "C" const char* __asan_default_options() {
-    return "malloc_context_size=0";
+    return "malloc_context_size=0:quarantine_size_mb=16";
 }
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
@@ -565,7 +577,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     runTransfers(script, settings, peer, [peer] { return peer->starts; });
 
     static const int real = realShellSetting();
-    if (real == 1 || (real == -1 && (hash >> 52) == 0))
+    if (real == 1 || (real == -1 && (hash >> 50) == 0))
         runRealShell(script);
     return 0;
 }

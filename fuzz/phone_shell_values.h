@@ -18,16 +18,16 @@ inline unsigned phoneWord(unsigned reg) {
 
 // The answer of i2cget to a line read (without its line end): "0x" and two
 // hexadecimal digits for a byte, four for a word; nothing for another line.
-inline std::string honestAnswer(const std::string& line) {
-    const std::string get = "./data/i2cget -y 4 0x44 ";
-    if (line.compare(0, get.size(), get) != 0)
+inline std::string honestAnswer(std::string_view line) {
+    constexpr std::string_view get = "./data/i2cget -y 4 0x44 ";
+    if (line.substr(0, get.size()) != get)
         return {};
     std::size_t i = get.size();
     unsigned reg = 0;
     const std::size_t digits = i;
     while (i < line.size() && line[i] >= '0' && line[i] <= '9' && reg <= 255)
         reg = reg * 10 + static_cast<unsigned>(line[i++] - '0');
-    const std::string_view width = std::string_view(line).substr(i);
+    const std::string_view width = line.substr(i);
     if (i == digits || reg > 255 || (width != " b" && width != " w"))
         return {};
     char text[16];

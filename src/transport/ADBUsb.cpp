@@ -4,6 +4,7 @@
 #include <QStandardPaths>
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 
 #include "Transfer.h"
 #include "TransportLog.h"
@@ -31,17 +32,23 @@ constexpr int kStartSettleMs = 5;
 constexpr int kStopWaitMs = 1000;
 
 QString setLine(std::uint8_t reg, std::uint32_t value, char width) {
-    return QStringLiteral("./data/i2cset -y 4 0x44 %1 %2 %3").arg(reg).arg(value).arg(width);
+    char line[48];
+    const int n = std::snprintf(line, sizeof line, "./data/i2cset -y 4 0x44 %u %u %c",
+                                unsigned{reg}, unsigned{value}, width);
+    return QString::fromLatin1(line, n);
 }
 
 QString getLine(std::uint8_t reg, char width) {
-    return QStringLiteral("./data/i2cget -y 4 0x44 %1 %2").arg(reg).arg(width);
+    char line[40];
+    const int n =
+        std::snprintf(line, sizeof line, "./data/i2cget -y 4 0x44 %u %c", unsigned{reg}, width);
+    return QString::fromLatin1(line, n);
 }
 
 // The hexadecimal digits after "0x", or nothing when the answer is not of that
 // form: ASCII digits and letters only, with blanks around them (the tools'
 // line end, a terminal's padding) and nothing else.
-std::optional<QString> hexDigits(const QString& answer) {
+std::optional<QStringView> hexDigits(const QString& answer) {
     const auto blank = [](QChar c) {
         return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\v' || c == u'\f';
     };
@@ -60,7 +67,7 @@ std::optional<QString> hexDigits(const QString& answer) {
         if (!((u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F')))
             return std::nullopt;
     }
-    return digits.toString();
+    return digits;
 }
 
 }  // namespace
@@ -85,7 +92,7 @@ namespace {
 
 // A byte answer: "0x" and one or two hexadecimal digits.
 std::optional<std::uint8_t> byteAnswer(const QString& answer) {
-    const std::optional<QString> digits = hexDigits(answer);
+    const std::optional<QStringView> digits = hexDigits(answer);
     if (!digits || digits->size() > 2)
         return std::nullopt;
     return static_cast<std::uint8_t>(digits->toUInt(nullptr, 16));
@@ -93,7 +100,7 @@ std::optional<std::uint8_t> byteAnswer(const QString& answer) {
 
 // A word answer: "0x" and four hexadecimal digits, the high byte first.
 std::optional<std::uint32_t> wordAnswer(const QString& answer) {
-    const std::optional<QString> digits = hexDigits(answer);
+    const std::optional<QStringView> digits = hexDigits(answer);
     if (!digits || digits->size() != 4)
         return std::nullopt;
     const std::uint32_t high = digits->left(2).toUInt(nullptr, 16);
