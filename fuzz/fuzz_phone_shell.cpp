@@ -208,8 +208,8 @@ class ScriptedShell final : public chroma::transport::PhoneShell {
     }
     const std::string* expected = nullptr;  // the command line of the transfer in progress
     bool exitAllowed = false;               // the transport is being released
-    // Whether a line printed, in any session, is value as a byte's (or a
-    // word's) answer.
+    // Whether a line printed, in any session, is an answer of a byte (or a
+    // word) that reads as value.
     BOOKKEEPING bool printedAnswer(long value, bool word) const {
         const std::vector<long>& answers = word ? words_ : bytes_;
         return std::find(answers.begin(), answers.end(), value) != answers.end();
@@ -398,9 +398,9 @@ int realSessionsStarted() {
     return n;
 }
 
-// Runs the measuring cycle's transfers over and over; `scripted` is the
-// number of scripted sessions, `starts` how many shells have started, `shell`
-// the scripted one (none for the real child process).
+// Runs the measuring cycle's transfers over and over and checks what became
+// of each: `shell` is the scripted shell (none for the real child process),
+// `starts` tells how many shells have started.
 void runTransfers(const Script& script, chroma::transport::AdbSettings settings,
                   ScriptedShell* shell, const std::function<int()>& starts) {
     const int retries = retriesOf(script);
