@@ -487,7 +487,8 @@ void runTransfers(const Script& script, chroma::transport::AdbSettings settings,
     for (const std::string& session : script.sessions)
         chunks += 1 + static_cast<std::size_t>(std::count(session.begin(), session.end(), '\x1e'));
     std::size_t checked = 0;
-    for (std::size_t i = 0; i < chunks + 24 && checked < 3; ++i) {
+    // Six transfers in seven write a line, each line uses up a chunk.
+    for (std::size_t i = 0; i < 2 * chunks + 24 && checked < 3; ++i) {
         const Transfer& t = kTransfers[(i + 1) % rounds];
         const bool honest = starts() > scripted && adb->connected();
         const auto [status, value] = run(t, i % 3 == 1);

@@ -378,8 +378,9 @@ int runChromaMeter(int argc, char** argv) {
         lightText = text;
         const sim::LightParse parsed = sim::parseLight(text);
         if (!parsed.light) {
-            messages.show("Invalid argument: --simulate=" + text + " (" + parsed.error + ")",
-                          MessageButtons::Ok);
+            messages.show(
+                "Invalid argument: --simulate=" + shownInMessage(text) + " (" + parsed.error + ")",
+                MessageButtons::Ok);
             return 2;
         }
         light = parsed.light;
