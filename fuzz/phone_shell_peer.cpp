@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -61,23 +60,6 @@ std::string nextLine(std::string& buffer, int idleMs) {
     }
 }
 
-std::string honestAnswer(const std::string& line) {
-    const std::string get = "./data/i2cget -y 4 0x44 ";
-    if (line.compare(0, get.size(), get) != 0)
-        return {};
-    std::istringstream rest(line.substr(get.size()));
-    unsigned reg = 0;
-    char width = 0;
-    if (!(rest >> reg >> width) || reg > 255)
-        return {};
-    char text[16];
-    if (width == 'w')
-        std::snprintf(text, sizeof text, "0x%04x\n", chroma::fuzz::phoneWord(reg));
-    else
-        std::snprintf(text, sizeof text, "0x%02x\n", chroma::fuzz::phoneByte(reg));
-    return text;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -96,7 +78,8 @@ int main(int argc, char** argv) {
             put(line + "\n");
             if (line == "exit")
                 return 0;
-            put(honestAnswer(line));
+            if (const std::string answer = chroma::fuzz::honestAnswer(line); !answer.empty())
+                put(answer + "\n");
         }
     }
     std::vector<std::string> chunks(1);

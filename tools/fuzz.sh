@@ -28,7 +28,9 @@ export QT_HASH_SEED=0
 runs_of() {
   case "$1" in
     fuzz_card_replies) echo 1500 ;;
-    fuzz_phone_shell) echo 500 ;;
+    fuzz_phone_shell) echo 150000 ;;
+    fuzz_test_lights) echo 200000 ;;
+    fuzz_typed_entries) echo 1200000 ;;
     fuzz_calfile) echo 25000 ;;
     fuzz_command_line) echo 125000 ;;
     fuzz_image) echo 150000 ;;

@@ -38,6 +38,7 @@
 #include "SimCard.h"
 #include "SimulatedTestLights.h"
 #include "StreamMessageBoxes.h"
+#include "TextEntry.h"
 #include "frmAlsDrv.h"
 #include "frmPrismo.h"
 
@@ -169,15 +170,17 @@ std::optional<AccuracyPlan> accuracyPlan(const StartOptions& options, MessageBox
     };
     const TestLightsParse lights = simulatedTestLights(*options.accuracy, setLight);
     if (!lights.error.empty())
-        return refuse("--accuracy=" + *options.accuracy + " (" + lights.error + ")");
+        return refuse("--accuracy=" + shownInMessage(*options.accuracy) + " (" + lights.error +
+                      ")");
     plan.lights = lights.lights;
     plan.printed = plan.lights.size();
     if (options.fitOn) {
         const TestLightsParse fit = simulatedTestLights(*options.fitOn, setLight);
         if (!fit.error.empty())
-            return refuse("--fit-on=" + *options.fitOn + " (" + fit.error + ")");
+            return refuse("--fit-on=" + shownInMessage(*options.fitOn) + " (" + fit.error + ")");
         if (fit.lights.size() < 3)
-            return refuse("--fit-on=" + *options.fitOn + " (a fit needs three lights or more)");
+            return refuse("--fit-on=" + shownInMessage(*options.fitOn) +
+                          " (a fit needs three lights or more)");
         for (const TestLight& l : fit.lights) {
             plan.fitOn.push_back(l.name);
             const bool measured = std::any_of(plan.lights.begin(), plan.lights.end(),
@@ -506,8 +509,9 @@ int runChromaMeter(int argc, char** argv) {
         lightText = text;
         const sim::LightParse parsed = sim::parseLight(text);
         if (!parsed.light) {
-            messages.show("Invalid argument: --simulate=" + text + " (" + parsed.error + ")",
-                          MessageButtons::Ok);
+            messages.show(
+                "Invalid argument: --simulate=" + shownInMessage(text) + " (" + parsed.error + ")",
+                MessageButtons::Ok);
             return 2;
         }
         light = parsed.light;

@@ -1,7 +1,6 @@
 #include "MeasurementCycle.h"
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <stdexcept>
@@ -18,42 +17,6 @@ std::int64_t steadyClockUs() {
     return static_cast<std::int64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
                                          std::chrono::steady_clock::now().time_since_epoch())
                                          .count());
-}
-
-namespace {
-
-// The number of an entry: blanks around it, a sign, decimals and an
-// exponent, or hexadecimal digits after 0x; none for anything else.
-std::optional<double> entryNumber(std::string text) {
-    const auto first = text.find_first_not_of(" \t");
-    const auto last = text.find_last_not_of(" \t");
-    if (first == std::string::npos)
-        return std::nullopt;
-    text = text.substr(first, last - first + 1);
-    bool negative = false;
-    std::size_t i = 0;
-    if (text[i] == '+' || text[i] == '-')
-        negative = text[i++] == '-';
-    auto format = std::chars_format::general;
-    if (text.size() > i + 2 && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
-        format = std::chars_format::hex;
-        i += 2;
-    }
-    if (i >= text.size() || text[i] == '+' || text[i] == '-')
-        return std::nullopt;
-    double value = 0.0;
-    const char* end = text.data() + text.size();
-    const auto res = std::from_chars(text.data() + i, end, value, format);
-    if (res.ec != std::errc() || res.ptr != end)
-        return std::nullopt;
-    return negative ? -value : value;
-}
-
-}  // namespace
-
-std::optional<std::int32_t> compensationEntry(const std::string& entry) {
-    const auto number = entryNumber(entry);
-    return number ? toInt32(*number) : std::nullopt;
 }
 
 RangeLevels rangeLevels(bool highSensitivity, bool lowRangeSelected) {

@@ -24,6 +24,7 @@
 #include "Measurement.h"
 #include "Srgb.h"
 #include "SrgbMatrix.h"
+#include "TextEntry.h"
 #include "clsMPA.h"
 
 namespace chroma {
@@ -76,12 +77,6 @@ struct LightCheck {
 LightCheck checkLightChange(double reference, double cct, double cctNoise = 0.0);
 // How many times the noise a CCT must move to count as a new light.
 inline constexpr double kLightChangeNoises = 4.0;
-
-// The compensation an entry asks for (the text before its carriage return):
-// a number with blanks around it, a sign, decimals (halves to the even
-// neighbour), an exponent, or hexadecimal digits after 0x, as a 32-bit
-// integer; none for anything else.
-std::optional<std::int32_t> compensationEntry(const std::string& entry);
 
 class MeasurementCycle {
   public:

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Accuracy.h"
+#include "TextEntry.h"
 
 namespace chroma {
 
@@ -11,7 +12,7 @@ TestLightsParse simulatedTestLights(const std::string& text,
     TestLightsParse result;
     const auto fail = [&](const std::string& name, const std::string& why) {
         result.lights.clear();
-        result.error = "'" + name + "': " + why;
+        result.error = "'" + shownInMessage(name) + "': " + why;
         return result;
     };
     for (const std::string_view entry : listEntries(text)) {

@@ -4,6 +4,7 @@
 // by one so that the change handler takes it at once.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,5 +20,18 @@ std::int16_t cutAtReturn(std::string& text);
 // and at most 40 bytes, cut before a character's continuation bytes, with
 // "..." after a cut.
 std::string shownInMessage(std::string_view text);
+
+// The compensation an entry asks for (the text before its carriage return):
+// a number with blanks around it, a sign, decimals (halves to the even
+// neighbour), an exponent, or hexadecimal digits after 0x, as a 32-bit
+// integer (a number too small for a double is 0); none for anything else.
+std::optional<std::int32_t> compensationEntry(const std::string& entry);
+
+// The decimal number at the start of a text, as a person typing into the
+// box means it: leading blanks, an optional sign, digits with an optional
+// decimal point ('.', whatever the locale) and exponent. Anything after it
+// is ignored; no number reads as 0, one too small for a double as 0, one too
+// large for a double as an infinity (outside any slider's range).
+double leadingNumber(const std::string& text);
 
 }  // namespace chroma

@@ -8,6 +8,7 @@
 
 #include "CieTables.h"
 #include "Spectrum.h"
+#include "TextEntry.h"
 
 namespace chroma::sim {
 namespace {
@@ -146,9 +147,11 @@ LightParse parseLight(std::string_view text) {
         const bool hasUnit = level.size() > 2 && equalsUpper(level.substr(level.size() - 2), "LX");
         const std::optional<double> lux =
             hasUnit ? number(trim(level.substr(0, level.size() - 2))) : std::nullopt;
-        if (!lux || *lux < 0.0)
-            return fail("expected an illuminance in lux after '@', such as @500lx, got '@" +
-                        std::string(level) + "'");
+        if (!lux || *lux < 0.0 || *lux > kMaxLux)
+            return fail(
+                "expected an illuminance in lux from 0 to 1e9 after '@', such as @500lx, "
+                "got '@" +
+                shownInMessage(level) + "'");
         parsed.lux = *lux;
         luxGiven = true;
     }
@@ -170,11 +173,11 @@ LightParse parseLight(std::string_view text) {
             comma == std::string_view::npos ? std::nullopt : number(trim(pair.substr(0, comma)));
         const std::optional<double> y =
             comma == std::string_view::npos ? std::nullopt : number(trim(pair.substr(comma + 1)));
-        if (!x || !y || !(*x > 0.0) || !(*y > 0.0) || !(*x + *y < 1.0))
+        if (!x || !y || !(*x > 0.0) || !(*y >= kMinChromaticityY) || !(*x + *y < 1.0))
             return fail(
-                "expected a chromaticity xy:x,y with x and y above 0 and x + y below 1, such as "
-                "xy:0.3127,0.3290, got '" +
-                std::string(source) + "'");
+                "expected a chromaticity xy:x,y with x above 0, y from 0.0001 and x + y below 1, "
+                "such as xy:0.3127,0.3290, got '" +
+                shownInMessage(source) + "'");
         parsed.kind = LightSource::Kind::Chromaticity;
         parsed.xy = {*x, *y};
         return {parsed, {}};
@@ -184,7 +187,7 @@ LightParse parseLight(std::string_view text) {
         if (const std::optional<double> kelvin = number(source.substr(0, source.size() - 1))) {
             if (*kelvin < kMinKelvin || *kelvin > kMaxKelvin)
                 return fail("expected a colour temperature from 1000K to 25000K, got '" +
-                            std::string(source) + "'");
+                            shownInMessage(source) + "'");
             parsed.kind = LightSource::Kind::Planckian;
             parsed.kelvin = *kelvin;
             return {parsed, {}};
@@ -205,7 +208,7 @@ LightParse parseLight(std::string_view text) {
             return {parsed, {}};
         }
     }
-    return fail(std::string(kExpectedLight) + ", got '" + std::string(source) + "'");
+    return fail(std::string(kExpectedLight) + ", got '" + shownInMessage(source) + "'");
 }
 
 }  // namespace chroma::sim

@@ -10,10 +10,11 @@
 //   LED3000, LED6000 a warm or cool phosphor-converted white LED
 //   xy:0.3127,0.3290 CIE 1931 chromaticity
 //   screen           an sRGB display: the white point window's patch
-// each optionally followed by an illuminance, "@500lx"; 500 lx when none is
-// given. For the screen the illuminance is that of the display's white, 200 lx
-// when none is given; the screen's light follows the patch it shows
-// (screenXyz), and is dark until it shows one.
+// each optionally followed by an illuminance, "@500lx" (0 to 1e9 lx); 500 lx
+// when none is given. A chromaticity's y is at least 0.0001 (the spectral
+// colours' lowest is about 0.004): a light's X, Y, Z are always finite. For the screen the
+// illuminance is that of the display's white, 200 lx when none is given; the screen's light follows
+// the patch it shows (screenXyz), and is dark until it shows one.
 
 #include <cstdint>
 #include <optional>
@@ -38,6 +39,8 @@ inline constexpr double kDefaultLux = 500.0;
 inline constexpr double kScreenWhiteLux = 200.0;
 inline constexpr double kMinKelvin = 1000.0;
 inline constexpr double kMaxKelvin = 25000.0;
+inline constexpr double kMaxLux = 1e9;
+inline constexpr double kMinChromaticityY = 1e-4;
 
 struct LightSource {
     enum class Kind { Planckian, Illuminant, Chromaticity, Screen, Led };

@@ -4,6 +4,7 @@
 #include <QStandardPaths>
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 
 #include "Transfer.h"
 #include "TransportLog.h"
@@ -31,24 +32,39 @@ constexpr int kStartSettleMs = 5;
 constexpr int kStopWaitMs = 1000;
 
 QString setLine(std::uint8_t reg, std::uint32_t value, char width) {
-    return QStringLiteral("./data/i2cset -y 4 0x44 %1 %2 %3").arg(reg).arg(value).arg(width);
+    char line[48];
+    const int n = std::snprintf(line, sizeof line, "./data/i2cset -y 4 0x44 %u %u %c",
+                                unsigned{reg}, unsigned{value}, width);
+    return QString::fromLatin1(line, n);
 }
 
 QString getLine(std::uint8_t reg, char width) {
-    return QStringLiteral("./data/i2cget -y 4 0x44 %1 %2").arg(reg).arg(width);
+    char line[40];
+    const int n =
+        std::snprintf(line, sizeof line, "./data/i2cget -y 4 0x44 %u %c", unsigned{reg}, width);
+    return QString::fromLatin1(line, n);
 }
 
 // The hexadecimal digits after "0x", or nothing when the answer is not of that
-// form.
-std::optional<QString> hexDigits(const QString& answer) {
-    const QString text = answer.trimmed();
-    if (!text.startsWith(QStringLiteral("0x"), Qt::CaseInsensitive))
+// form: ASCII digits and letters only, with blanks around them (the tools'
+// line end, a terminal's padding) and nothing else.
+std::optional<QStringView> hexDigits(const QString& answer) {
+    const auto blank = [](QChar c) {
+        return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\v' || c == u'\f';
+    };
+    qsizetype first = 0;
+    qsizetype last = answer.size();
+    while (first < last && blank(answer[first]))
+        ++first;
+    while (last > first && blank(answer[last - 1]))
+        --last;
+    const QStringView text = QStringView(answer).mid(first, last - first);
+    if (text.size() < 3 || text[0] != u'0' || (text[1] != u'x' && text[1] != u'X'))
         return std::nullopt;
-    const QString digits = text.mid(2);
-    if (digits.isEmpty())
-        return std::nullopt;
+    const QStringView digits = text.mid(2);
     for (const QChar c : digits) {
-        if (!c.isDigit() && !(c.toLower() >= QLatin1Char('a') && c.toLower() <= QLatin1Char('f')))
+        const char16_t u = c.unicode();
+        if (!((u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F')))
             return std::nullopt;
     }
     return digits;
@@ -76,7 +92,7 @@ namespace {
 
 // A byte answer: "0x" and one or two hexadecimal digits.
 std::optional<std::uint8_t> byteAnswer(const QString& answer) {
-    const std::optional<QString> digits = hexDigits(answer);
+    const std::optional<QStringView> digits = hexDigits(answer);
     if (!digits || digits->size() > 2)
         return std::nullopt;
     return static_cast<std::uint8_t>(digits->toUInt(nullptr, 16));
@@ -84,7 +100,7 @@ std::optional<std::uint8_t> byteAnswer(const QString& answer) {
 
 // A word answer: "0x" and four hexadecimal digits, the high byte first.
 std::optional<std::uint32_t> wordAnswer(const QString& answer) {
-    const std::optional<QString> digits = hexDigits(answer);
+    const std::optional<QStringView> digits = hexDigits(answer);
     if (!digits || digits->size() != 4)
         return std::nullopt;
     const std::uint32_t high = digits->left(2).toUInt(nullptr, 16);
@@ -102,17 +118,53 @@ std::uint32_t parseWordAnswer(const QString& answer) {
     return wordAnswer(answer).value_or(0);
 }
 
-ADBUsb::ADBUsb(MessageBoxes& messages, AdbSettings settings)
-    : RegisterTransport(&lcPhone), messages_(messages), settings_(std::move(settings)) {
-    shell_.setProcessChannelMode(QProcess::MergedChannels);
+ProcessShell::ProcessShell() {
+    process_.setProcessChannelMode(QProcess::MergedChannels);
 }
+
+bool ProcessShell::start(const QString& program, const QStringList& arguments, int timeoutMs,
+                         QString& error) {
+    const bool there = program.contains(QLatin1Char('/'))
+                           ? QFileInfo(program).isFile() && QFileInfo(program).isExecutable()
+                           : !QStandardPaths::findExecutable(program).isEmpty();
+    if (!there) {
+        error = QStringLiteral("no such program");
+        return false;
+    }
+    process_.start(program, arguments);
+    if (process_.waitForStarted(timeoutMs))
+        return true;
+    error = process_.errorString();
+    return false;
+}
+
+bool ProcessShell::write(const QByteArray& bytes) {
+    return process_.write(bytes) == bytes.size();
+}
+
+bool ProcessShell::waitForEnd(int ms) {
+    return process_.state() == QProcess::NotRunning || process_.waitForFinished(ms);
+}
+
+void ProcessShell::kill() {
+    if (process_.state() != QProcess::NotRunning) {
+        process_.kill();
+        process_.waitForFinished(kStopWaitMs);
+    }
+}
+
+ADBUsb::ADBUsb(MessageBoxes& messages, AdbSettings settings)
+    : RegisterTransport(&lcPhone),
+      messages_(messages),
+      settings_(std::move(settings)),
+      shell_(settings_.shell ? settings_.shell : std::make_shared<ProcessShell>()) {}
 
 ADBUsb::~ADBUsb() {
     if (connected_) {
         sendLine(QStringLiteral("exit"));
         connected_ = false;
-        shell_.closeWriteChannel();
-        if (shell_.waitForFinished(kStopWaitMs))
+        shell_->closeInput();
+        if (shell_->waitForEnd(kStopWaitMs))
             return;
     }
     stopShell();
@@ -120,29 +172,12 @@ ADBUsb::~ADBUsb() {
 
 bool ADBUsb::startShell() {
     stopShell();
-    // A start of a program that cannot be run leaves a pipe open inside the
-    // process object, one per try, and a missing bridge is tried on every
-    // transfer: a bridge that is not there is not started at all.
-    const QString& program = settings_.program;
-    const bool there = program.contains(QLatin1Char('/'))
-                           ? QFileInfo(program).isFile() && QFileInfo(program).isExecutable()
-                           : !QStandardPaths::findExecutable(program).isEmpty();
-    if (!there) {
-        startError_ = QStringLiteral("no such program");
-        return false;
-    }
-    shell_.start(program, settings_.arguments);
-    if (shell_.waitForStarted(settings_.startTimeoutMs))
-        return true;
-    startError_ = shell_.errorString();
-    return false;
+    return shell_->start(settings_.program, settings_.arguments, settings_.startTimeoutMs,
+                         startError_);
 }
 
 void ADBUsb::stopShell() {
-    if (shell_.state() != QProcess::NotRunning) {
-        shell_.kill();
-        shell_.waitForFinished(kStopWaitMs);
-    }
+    shell_->kill();
     pending_.clear();
 }
 
@@ -174,12 +209,13 @@ void ADBUsb::lose() {
 }
 
 bool ADBUsb::sendLine(const QString& line) {
-    if (shell_.state() != QProcess::Running) {
+    if (!shell_->running()) {
         qCDebug(lcPhone, "phone out: %s -- the shell is not running", qUtf8Printable(line));
         return false;
     }
-    const QByteArray bytes = line.toUtf8() + '\n';
-    const bool written = shell_.write(bytes) == bytes.size();
+    QByteArray bytes = line.toUtf8();
+    bytes += '\n';
+    const bool written = shell_->write(bytes);
     qCDebug(lcPhone, "phone out: %s%s", qUtf8Printable(line), written ? "" : " -- write failed");
     return written;
 }
@@ -195,23 +231,22 @@ std::optional<QString> ADBUsb::readLine() {
         }
         const qsizetype end = pending_.indexOf('\n');
         if (end >= 0) {
-            QByteArray line = pending_.left(end);
+            const qsizetype length = end > 0 && pending_[end - 1] == '\r' ? end - 1 : end;
+            QString line = QString::fromUtf8(pending_.constData(), length);
             pending_.remove(0, end + 1);
-            if (line.endsWith('\r'))
-                line.chop(1);
-            qCDebug(lcPhone, "phone in: %s", line.constData());
-            return QString::fromUtf8(line);
+            qCDebug(lcPhone, "phone in: %s", qUtf8Printable(line));
+            return line;
         }
-        if (shell_.bytesAvailable() > 0) {
-            pending_ += shell_.readAll();
+        if (shell_->bytesAvailable() > 0) {
+            pending_ += shell_->readAll();
             continue;
         }
-        if (shell_.state() != QProcess::Running) {
+        if (!shell_->running()) {
             qCDebug(lcPhone, "phone in: the shell ended");
             lineFault_ = Fault::Gone;
             return std::nullopt;
         }
-        shell_.waitForReadyRead(static_cast<int>(std::min<std::int64_t>(left, 60000)));
+        shell_->waitForOutput(static_cast<int>(std::min<std::int64_t>(left, 60000)));
     }
 }
 
@@ -226,8 +261,8 @@ void ADBUsb::connect() {
             connected_ = false;
             return;
         }
-        shell_.waitForFinished(kStartSettleMs);
-        if (shell_.state() == QProcess::Running || shell_.bytesAvailable() > 0) {
+        shell_->waitForEnd(kStartSettleMs);
+        if (shell_->running() || shell_->bytesAvailable() > 0) {
             for (const char* line : kSetupLines)
                 sendLine(QString::fromLatin1(line));
             deadline_ = nowMs() + settings_.waitTimeoutMs;

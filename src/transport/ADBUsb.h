@@ -12,11 +12,13 @@
 // Register and values are written in plain decimal; bus 4 and chip 0x44 are the
 // phone's, so the device address of the transfers is kept but not sent.
 
+#include <QByteArray>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,6 +44,50 @@ QString defaultAdbProgram();
 // for.
 QStringList defaultAdbArguments();
 
+// The debug bridge shell as the transport sees it: a child process with its
+// standard input and merged output piped to the program. The program runs it
+// with QProcess (ProcessShell); tests put a scripted shell in its place.
+class PhoneShell {
+  public:
+    virtual ~PhoneShell() = default;
+    // Starts program; false, with why, when it could not be started at all.
+    virtual bool start(const QString& program, const QStringList& arguments, int timeoutMs,
+                       QString& error) = 0;
+    virtual bool running() const = 0;
+    // Everything written or nothing.
+    virtual bool write(const QByteArray& bytes) = 0;
+    virtual void closeInput() = 0;
+    // What the shell printed and the program has not taken yet.
+    virtual qint64 bytesAvailable() const = 0;
+    virtual QByteArray readAll() = 0;
+    // Waits at most ms for more output or for the shell to end.
+    virtual void waitForOutput(int ms) = 0;
+    // Waits at most ms for the shell to end; true when it has ended.
+    virtual bool waitForEnd(int ms) = 0;
+    virtual void kill() = 0;
+};
+
+// The shell as a child process run with QProcess. A program that is not there
+// is not started at all: each failed start of a process object leaves a pipe
+// open inside it, and a missing bridge is tried on every transfer.
+class ProcessShell final : public PhoneShell {
+  public:
+    ProcessShell();
+    bool start(const QString& program, const QStringList& arguments, int timeoutMs,
+               QString& error) override;
+    bool running() const override { return process_.state() == QProcess::Running; }
+    bool write(const QByteArray& bytes) override;
+    void closeInput() override { process_.closeWriteChannel(); }
+    qint64 bytesAvailable() const override { return process_.bytesAvailable(); }
+    QByteArray readAll() override { return process_.readAll(); }
+    void waitForOutput(int ms) override { process_.waitForReadyRead(ms); }
+    bool waitForEnd(int ms) override;
+    void kill() override;
+
+  private:
+    QProcess process_;
+};
+
 struct AdbSettings {
     QString program = defaultAdbProgram();
     QStringList arguments = defaultAdbArguments();
@@ -55,6 +101,8 @@ struct AdbSettings {
     // Milliseconds on a steady clock; unset, the system's. Tests give their
     // own to run the waits without waiting.
     std::function<std::int64_t()> clockMs;
+    // The shell the bridge runs in; unset, a ProcessShell.
+    std::shared_ptr<PhoneShell> shell;
 };
 
 // The transfer kinds are decoded by RegisterTransport; DllCallBack is where
@@ -135,7 +183,7 @@ class ADBUsb final : public UsbTransport, protected RegisterTransport {
 
     MessageBoxes& messages_;
     AdbSettings settings_;
-    QProcess shell_;
+    std::shared_ptr<PhoneShell> shell_;
     QString startError_;  // why the last start of the bridge failed
     QByteArray pending_;
     std::int64_t deadline_ = 0;      // of the wait in progress, on nowMs()

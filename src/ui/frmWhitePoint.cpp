@@ -22,7 +22,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <exception>
 #include <fstream>
@@ -86,53 +85,6 @@ constexpr int kCalInterval = 5000;
 // that the averagers settle on it before the reference is taken.
 constexpr int kGreyWaits = 32;
 constexpr int kGreyWaitMs = 100;
-
-// The decimal number at the start of a text, as a person typing into the
-// box means it: leading blanks, an optional sign, digits with an optional
-// decimal point ('.', whatever the locale) and exponent. Anything after it
-// is ignored; no number reads as 0.
-double leadingNumber(const std::string& text) {
-    std::size_t i = text.find_first_not_of(" \t");
-    if (i == std::string::npos)
-        return 0.0;
-    bool negative = false;
-    if (text[i] == '+' || text[i] == '-') {
-        negative = text[i] == '-';
-        ++i;
-    }
-    auto isDigit = [&](std::size_t k) {
-        return k < text.size() && text[k] >= '0' && text[k] <= '9';
-    };
-    std::string number;
-    while (isDigit(i))
-        number += text[i++];
-    if (i < text.size() && text[i] == '.') {
-        number += '.';
-        ++i;
-        while (isDigit(i))
-            number += text[i++];
-    }
-    if (number.empty() || number == ".")
-        return 0.0;
-    if (number.front() == '.')
-        number.insert(number.begin(), '0');
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-        std::size_t k = i + 1;
-        std::string exponent = "e";
-        if (k < text.size() && (text[k] == '+' || text[k] == '-'))
-            exponent += text[k++];
-        if (isDigit(k)) {
-            while (isDigit(k))
-                exponent += text[k++];
-            number += exponent;
-        }
-    }
-    double value = 0.0;
-    const auto res = std::from_chars(number.data(), number.data() + number.size(), value);
-    if (res.ec != std::errc())
-        value = HUGE_VAL;  // out of any slider's range
-    return negative ? -value : value;
-}
 
 QString cellText(double v) {
     return QString::number(v, 'g', 6);

@@ -19,6 +19,7 @@
 
 #include "AccuracyDiagram.h"
 #include "ProgramBench.h"
+#include "SimulatedTestLights.h"
 #include "TempDir.h"
 #include "clsEEprom.h"
 #include "frmAccuracy.h"
@@ -50,6 +51,20 @@ double chromaX(const Xyz& c) {
 }
 double chromaY(const Xyz& c) {
     return c.Y / (c.X + c.Y + c.Z);
+}
+
+// The list refused names the entry on one line and short, whatever was
+// typed or pasted into the box or given on the command line.
+TEST(AccuracyWindow, ARefusedTestLightIsQuotedShortAndOnOneLine) {
+    for (const std::string& text : {std::string("A;D6\n5@5lx;F2"), "A;" + std::string(3000, 'x'),
+                                    std::string("screen\x1b[2J")}) {
+        SCOPED_TRACE(text.substr(0, 12));
+        const TestLightsParse parsed = simulatedTestLights(text, [](const sim::Spectrum&) {});
+        ASSERT_TRUE(parsed.lights.empty());
+        EXPECT_LT(parsed.error.size(), 400u) << parsed.error;
+        for (const char c : parsed.error)
+            EXPECT_GE(static_cast<unsigned char>(c), 0x20) << parsed.error;
+    }
 }
 
 TEST(AccuracyWindow, StepsTheLightsInTheHeldHighRangeAndGivesEverythingBack) {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
+#include <optional>
+
 #include "TextEntry.h"
 
 TEST(TextEntry, CutAtReturn) {
@@ -33,4 +37,39 @@ TEST(TextEntry, ShownInMessage) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(chroma::shownInMessage(c.in), c.out) << c.in;
+}
+
+// The compensation box takes one number that rounds to a 32-bit integer.
+// Numbers too small for a double are 0, as the C library reads them: an
+// entry such as 5e-616 used to be refused although 5e-300 was taken.
+TEST(TextEntry, CompensationEntry) {
+    const struct {
+        const char* in;
+        std::optional<std::int32_t> out;
+    } cases[] = {
+        {"127", 127},   {" -12 ", -12},     {"+2.5", 2},
+        {"3.5", 4},     {"0x1F", 31},       {"-0X10", -16},
+        {"2.5e2", 250}, {"5e-300", 0},      {"5e-616", 0},
+        {"-1e-400", 0}, {"0x1p-2000", 0},   {"0.5e-330", 0},
+        {"1e400", {}},  {"2147483648", {}}, {"-2147483648", INT32_MIN},
+        {"", {}},       {"12 3", {}},       {"0x", {}},
+        {"- 5", {}},    {"inf", {}},        {"nan", {}},
+        {"5\n", {}},    {"+-5", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(chroma::compensationEntry(c.in), c.out) << c.in;
+}
+
+// A white point box reads the number at the start of its entry.
+TEST(TextEntry, LeadingNumber) {
+    const struct {
+        const char* in;
+        double out;
+    } cases[] = {
+        {"128", 128.0},      {"  .5", 0.5},         {"-3.25e1 lx", -32.5}, {"7e", 7.0},
+        {"1e-616", 0.0},     {"0.00001e-400", 0.0}, {"abc", 0.0},          {"", 0.0},
+        {"1e999", HUGE_VAL}, {"-1e999", -HUGE_VAL},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(chroma::leadingNumber(c.in), c.out) << c.in;
 }

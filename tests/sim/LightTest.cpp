@@ -150,6 +150,11 @@ TEST(LightTest, BadTextNamesWhatWasExpected) {
         {"xy:0.3", "xy:0.3127,0.3290"},
         {"xy:0.6,0.5", "x + y below 1"},
         {"xy:-0.1,0.3", "above 0"},
+        // beyond these, X or Z would be too large for a double
+        {"xy:0.5,1e-307", "y from 0.0001"},
+        {"xy:0.5,0.00009", "y from 0.0001"},
+        {"1000K@1e308lx", "from 0 to 1e9"},
+        {"D65@1.1e9lx", "from 0 to 1e9"},
         {"xy:a,b", "xy:x,y"},
         {"D65@", "@500lx"},
         {"D65@500", "@500lx"},
@@ -165,6 +170,22 @@ TEST(LightTest, BadTextNamesWhatWasExpected) {
         EXPECT_FALSE(parsed.light);
         EXPECT_NE(parsed.error.find(c.expected), std::string::npos) << parsed.error;
         EXPECT_EQ(parsed.error.find('\n'), std::string::npos) << "one line";
+    }
+}
+
+// What was typed is quoted in the message on one line and short, whatever it
+// holds: a list pasted into one entry, a line break, a terminal's escape.
+TEST(LightTest, BadTextIsQuotedShortAndOnOneLine) {
+    const std::string longName = "D6" + std::string(5000, '5');
+    for (const std::string& text :
+         {longName, "D65@" + std::string(5000, '1') + "x", std::string("LED\x1b[2J3000"),
+          std::string("xy:0.3\n,0.3\r9"), std::string("A\n5@5lx")}) {
+        SCOPED_TRACE(text.substr(0, 20));
+        const LightParse parsed = parseLight(text);
+        ASSERT_FALSE(parsed.light);
+        EXPECT_LT(parsed.error.size(), 400u);
+        for (const char c : parsed.error)
+            EXPECT_GE(static_cast<unsigned char>(c), 0x20) << parsed.error;
     }
 }
 

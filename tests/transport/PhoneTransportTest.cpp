@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "ADBUsb.h"
 #include "FaultPrinting.h"
@@ -264,6 +265,68 @@ TEST_F(PhoneTransportTest, EachFailureIsNamedInsideTheTransport) {
         if (c.expected != Fault::None) {
             EXPECT_EQ(data[0], -7) << "the data stay as sent";
         }
+    }
+}
+
+// A phone whose shell runs in the test's process, at the transport's shell
+// seam: every line echoed, each i2cget answered with `answer`.
+class AnsweringShell final : public PhoneShell {
+  public:
+    explicit AnsweringShell(QByteArray answer) : answer_(std::move(answer)) {}
+    bool start(const QString&, const QStringList&, int, QString&) override {
+        running_ = true;
+        return true;
+    }
+    bool running() const override { return running_; }
+    bool write(const QByteArray& bytes) override {
+        out_ += bytes;  // the echo
+        if (bytes.startsWith("./data/i2cget"))
+            out_ += answer_ + "\r\n";
+        return true;
+    }
+    void closeInput() override { running_ = false; }
+    qint64 bytesAvailable() const override { return out_.size(); }
+    QByteArray readAll() override { return std::exchange(out_, {}); }
+    void waitForOutput(int) override {}
+    bool waitForEnd(int) override { return !running_; }
+    void kill() override { running_ = false; }
+
+  private:
+    QByteArray answer_;
+    QByteArray out_;
+    bool running_ = false;
+};
+
+// An answer is "0x" and ASCII hexadecimal digits, blanks around them; a
+// digit of another script is no hexadecimal digit: such an answer is garbled
+// (it used to read as a measured 0, without the warning).
+TEST_F(PhoneTransportTest, AnAnswerIsReadOnlyInItsOwnForm) {
+    struct Case {
+        const char* answer;
+        std::int32_t kind;
+        Fault fault;
+        std::int32_t value;  // read, or left as sent (-7)
+    };
+    const Case cases[] = {
+        {"0x3f", kReadByte, Fault::None, 63},
+        {"\v\f 0x3F\t", kReadByte, Fault::None, 63},
+        {"0xabcd", kReadWord, Fault::None, 43981},
+        {"0x\xd9\xa3"
+         "f",
+         kReadByte, Fault::Garbled, -7},  // an Arabic-Indic three
+        {"0xab\xef\xbc\x91"
+         "d",
+         kReadWord, Fault::Garbled, -7},  // a full-width one
+        {"0x 3f", kReadByte, Fault::Garbled, -7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        AdbSettings s;
+        s.shell = std::make_shared<AnsweringShell>(QByteArray(c.answer));
+        ADBUsb adb(messages, s);
+        std::vector<std::int32_t> data{-7};
+        EXPECT_EQ(adb.carryOut(c.kind, 0x09, data), c.fault);
+        EXPECT_EQ(data[0], c.value);
     }
 }
 
