@@ -356,6 +356,34 @@ TEST(OneBoxPerEvent, AnUnplugMeetingTheClockQueryIsOneBox) {
     EXPECT_EQ(cardBoxes(rig).size(), 1u);
 }
 
+// An unplug in the middle of a tick, with either driver: at most one box for
+// it however many ticks meet the missing card (the in-program driver tells it
+// on the window's status line only), and none once the card is back.
+TEST(OneBoxPerEvent, AnUnplugMidTickIsAtMostOneBoxWithEitherDriver) {
+    for (std::int16_t osClass : {64, 32}) {
+        SCOPED_TRACE(osClass);
+        DriverRig rig(RigOptions{true, sim::CardForm::Hid, "no-phone", true});
+        als::selectDriver(*rig.control, osClass);
+        ASSERT_EQ(rig.card->setLight("A@150lx"), "");
+        Cycle cycle(rig);
+        cycle.setUp();
+        rig.card->advanceMs(200);
+        ASSERT_TRUE(cycle.tick().ok);
+        rig.messages.clear();
+        cycle.midTick = [&] { rig.card->unplug(); };
+        for (int i = 0; i < 15; ++i)
+            EXPECT_FALSE(cycle.tick().ok) << i;
+        EXPECT_LE(cardBoxes(rig).size(), 1u);
+        const std::size_t told = rig.messages.shown().size();
+        rig.card->replug();
+        Cycle::Tick t;
+        for (int i = 0; i < 4 && !(t.read && t.ok); ++i)
+            t = cycle.tick();
+        EXPECT_TRUE(t.read && t.ok && cycle.right(t));
+        EXPECT_EQ(rig.messages.shown().size(), told);
+    }
+}
+
 // The bulk form refusing every write to the sensor's configuration: each
 // tick's selection reads the card (that goes through), and each set-up's
 // writes are stalled. The stall is told once until a write goes through; a
