@@ -467,7 +467,11 @@ QTemporaryDir* programFolder = nullptr;
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QT_LOGGING_RULES", "*.debug=false;qt.*=false");
+    // Each input meets dozens of faults, each logged: millions of inputs would
+    // write gigabytes. The trace keeps the program's warnings.
+    qputenv("QT_LOGGING_RULES", tracing()
+                                    ? "*.debug=false;qt.*=false"
+                                    : "*.debug=false;*.info=false;*.warning=false;qt.*=false");
     new QApplication(*argc, *argv);
     programFolder = new QTemporaryDir;
     return 0;
