@@ -5,7 +5,8 @@
 // unplugged and plugged back. Meanwhile the driver facade is used as the
 // measuring cycle uses it: the sensor set up, its range and resolution
 // switched, the three channels read, the set-up made again whenever the
-// driver says it may have been lost.
+// driver says it may have been lost. While the card is away no read may say
+// it is a reading (what answers then is a stand-in).
 //
 // Then the faults stop and the light changes. Within a few ticks the readings
 // must be those of the light the card sees, and once one is, no later
@@ -93,15 +94,20 @@ class FaultScript {
     }
     // Every link call counts down to the card's return.
     void tick() {
-        if (!card_.isPlugged() && (!active_ || --replugAfter_ <= 0))
+        if (!card_.isPlugged() && (!active_ || --replugAfter_ <= 0)) {
             card_.replug();
+            ++replugs_;
+        }
     }
+    // How often the card came back.
+    int replugs() const { return replugs_; }
 
   private:
     FuzzedDataProvider& input_;
     SimCard& card_;
     bool active_ = true;
     int replugAfter_ = 0;
+    int replugs_ = 0;
 };
 
 bool tracing() {
@@ -395,6 +401,7 @@ void check(bool condition, const char* what) {
 // it, without its window).
 struct Cycle {
     SimCard& card;
+    const FaultScript& script;
     std::int32_t range = 0;
     std::int32_t resolution = 0;
     std::uint32_t seenLosses = 0;
@@ -428,9 +435,15 @@ struct Cycle {
             return t;
         }
         t.read = true;
+        const bool gone = !card.isPlugged();
+        const int replugs = script.replugs();
         t.ok = chroma::als::alsGetRed(t.rgb[0]) == 0;
         t.ok = chroma::als::alsGetGreen(t.rgb[1]) == 0 && t.ok;
         t.ok = chroma::als::alsGetBlue(t.rgb[2]) == 0 && t.ok;
+        // With the card away through all three reads nothing answered them
+        // but a stand-in: no reading.
+        if (gone && !card.isPlugged() && script.replugs() == replugs)
+            check(!t.ok, "a reading while no card answers");
         return t;
     }
 
@@ -454,7 +467,11 @@ QTemporaryDir* programFolder = nullptr;
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QT_LOGGING_RULES", "*.debug=false;qt.*=false");
+    // Each input meets dozens of faults, each logged: millions of inputs would
+    // write gigabytes. The trace keeps the program's warnings.
+    qputenv("QT_LOGGING_RULES", tracing()
+                                    ? "*.debug=false;qt.*=false"
+                                    : "*.debug=false;*.info=false;*.warning=false;qt.*=false");
     new QApplication(*argc, *argv);
     programFolder = new QTemporaryDir;
     return 0;
@@ -499,7 +516,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     control->bulkModule().setAttachPolls(0);
     chroma::als::selectDriver(*control, osClass);
 
-    Cycle cycle{*card};
+    Cycle cycle{*card, script};
     cycle.setUp();
     card->advanceMs(200);
 

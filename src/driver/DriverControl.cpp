@@ -404,6 +404,23 @@ bool DriverControl::awaitHidReply() {
     return reply == transport::modHID::Reply::Success;
 }
 
+void DriverControl::checkHidConnection(bool written) {
+    if (written)
+        return;
+    // A card that went away meets every command after the first: the user
+    // is asked once, until a card answers again (the clock query and the
+    // divider of one selection, the bulk form tried next, are one absence).
+    if (shared_.absenceTold) {
+        qCInfo(lcDriver,
+               "hid: a command could not be written; the card's absence was told already");
+        return;
+    }
+    transport::modHID& h = hidReports();
+    h.checkConnection(written);
+    // Retry may have found a card again.
+    shared_.absenceTold = !h.deviceOpen() || h.lastAnswer() != MessageAnswer::Retry;
+}
+
 std::uint32_t DriverControl::setupLosses() const {
     return hid_->setupLosses() + jungo_->setupLosses() + adb_->setupLosses();
 }
@@ -415,13 +432,13 @@ void DriverControl::setI2CclkMult(std::int16_t multiplier) {
     // Ask for the current divider first: its reply shows the card listens.
     h.flushInput();
     bool written = h.writeClockQuery();
-    h.checkConnection(written);
+    checkHidConnection(written);
     if (written)
         awaitHidReply();
     h.flushInput();
     written = h.writeClockDivider(
         static_cast<std::uint8_t>(toInt16(kClockBase / multiplier).value_or(20)));
-    h.checkConnection(written);
+    checkHidConnection(written);
 }
 
 std::int16_t DriverControl::readHIDuCportBit(std::int16_t port, std::int16_t bit) {
@@ -430,7 +447,7 @@ std::int16_t DriverControl::readHIDuCportBit(std::int16_t port, std::int16_t bit
     transport::modHID& h = hidReports();
     h.flushInput();
     const bool written = h.writePortRead();
-    h.checkConnection(written);
+    checkHidConnection(written);
     if (!written || !awaitHidReply())
         return 0;
     // Port p's byte is at reply byte p + 1; bit 0 is the least significant.
@@ -443,7 +460,7 @@ void DriverControl::writeHIDuCportBit(std::int16_t port, std::int16_t bit, std::
     transport::modHID& h = hidReports();
     // Here bit 0 is the most significant bit of the port's byte.
     const auto data = static_cast<std::uint8_t>((value * (1 << (7 - bit))) & 0xFF);
-    h.checkConnection(h.writePort(port, data));
+    checkHidConnection(h.writePort(port, data));
 }
 
 clsEEprom& DriverControl::getEEpromObj() {

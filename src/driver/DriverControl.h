@@ -201,6 +201,10 @@ class DriverControl final : public AlsDriver, public PageBus {
         return hid_->hid();
     }
     bool awaitHidReply();
+    // After a microcontroller command's report write: a write that failed
+    // asks the user to check the connection (Retry runs discovery again),
+    // once per absence of the card.
+    void checkHidConnection(bool written);
 
     DriverPlatform platform_;
     // The bus in force when the control is made (its driver session's).

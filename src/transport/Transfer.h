@@ -74,6 +74,12 @@ constexpr std::int32_t transferStatus(Fault fault) {
 struct SharedTransportState {
     bool noDevice = false;
     std::int32_t hwnd = 0;
+    // The user has been told that the card is not there (the HID connection
+    // message, the bulk form's "Device not found" or "Timeout expired") and
+    // no transfer has reached a card since: one absence is one message,
+    // however many transports, commands and transfers then meet it. Cleared
+    // by the first transfer a card carries out.
+    bool absenceTold = false;
 };
 
 }  // namespace chroma::transport

@@ -83,8 +83,10 @@ Fault modHIDusb::i2cWrite(std::uint8_t device, std::span<const std::uint8_t> mem
         }
         const modHID::Reply reply = hid_.awaitReply();
         fault = replyFault(reply);
-        if (fault == Fault::None)
+        if (fault == Fault::None) {
+            shared_.absenceTold = false;  // a card answers: its next absence is news
             return fault;
+        }
         if (reply == modHID::Reply::Timeout && !retryAfterTimeout())
             return fault;
     }
@@ -114,6 +116,7 @@ Fault modHIDusb::i2cRead(std::uint8_t device, std::span<const std::uint8_t> memo
         const modHID::Reply reply = hid_.awaitReply(static_cast<int>(2 + n));
         fault = replyFault(reply);
         if (fault == Fault::None) {
+            shared_.absenceTold = false;
             std::copy_n(hid_.report().begin() + 2, n, data.begin());
             return fault;
         }

@@ -52,16 +52,24 @@ WdStatus usJungoUsb::checkStatus(WdStatus status) {
     if (status == WdStatus::Success)
         return status;
     const std::string text = wdStatusText(status);
-    // Shown to the user once until the card works again; every one goes to the log.
-    qCWarning(lcBulk, "bulk: status 0x%X %s%s", static_cast<unsigned>(status), text.c_str(),
-              lastFailure_ == status ? " (told already)" : "");
-    if (lastFailure_ != status)
-        messages_.show(text, MessageButtons::Ok);
-    lastFailure_ = status;
     // The card has gone, or does not answer: later transfers go without it
-    // until the driver control tries it again.
-    if (status == WdStatus::DeviceNotFound || status == WdStatus::TimeoutExpired)
+    // until the driver control tries it again. That the card is not there is
+    // told once, whichever transport told it.
+    const bool absent = status == WdStatus::DeviceNotFound || status == WdStatus::TimeoutExpired;
+    const bool told = absent ? shared_.absenceTold : lastFailure_ == status;
+    // Shown to the user once until the transfer it failed on works again;
+    // every one goes to the log.
+    qCWarning(lcBulk, "bulk: status 0x%X %s%s", static_cast<unsigned>(status), text.c_str(),
+              told ? " (told already)" : "");
+    if (!told) {
+        messages_.show(text, MessageButtons::Ok);
+        failedOn_ = current_;
+    }
+    lastFailure_ = status;
+    if (absent) {
         shared_.noDevice = true;
+        shared_.absenceTold = true;
+    }
     return status;
 }
 
@@ -102,7 +110,8 @@ bool usJungoUsb::open() {
     if (checkStatus(wd_.getDeviceInfo(device_, info)) == WdStatus::Success) {
         open_ = true;
         ++openings_;
-        lastFailure_.reset();
+        lastFailure_.reset();  // a new session: its failures are news
+        failedOn_.reset();
     }
     return open_;
 }
@@ -188,7 +197,17 @@ Fault usJungoUsb::finish(Fault fault) {
     if (detached_)
         dropConnection();
     if (fault == Fault::None) {
-        lastFailure_.reset();
+        shared_.absenceTold = false;
+        // A card that answers is there again. But a card that refuses one
+        // message may well take others (a probe's read between two refused
+        // writes): a refusal told is forgotten when the message it was told
+        // on goes through.
+        const bool absence =
+            lastFailure_ == WdStatus::DeviceNotFound || lastFailure_ == WdStatus::TimeoutExpired;
+        if (absence || !failedOn_ || *failedOn_ == current_) {
+            lastFailure_.reset();
+            failedOn_.reset();
+        }
         return fault;
     }
     // A write may or may not have reached its register; a failed read may
@@ -201,7 +220,10 @@ Fault usJungoUsb::writeRegister(Width width, std::uint8_t reg, std::uint16_t val
     const std::uint8_t d = deviceAddress();
     std::array<std::uint8_t, 5> out{0, d, reg, static_cast<std::uint8_t>(value & 0xFF),
                                     static_cast<std::uint8_t>((value >> 8) & 0xFF)};
-    return finish(send(std::span(out).first(width == Width::Byte ? 4 : 5)));
+    current_ = Message{out[0], d, reg};
+    const Fault fault = finish(send(std::span(out).first(width == Width::Byte ? 4 : 5)));
+    current_.reset();
+    return fault;
 }
 
 Fault usJungoUsb::readRegister(Width width, std::uint8_t reg, std::int32_t& value) {
@@ -209,13 +231,16 @@ Fault usJungoUsb::readRegister(Width width, std::uint8_t reg, std::int32_t& valu
     const std::uint8_t count = width == Width::Byte ? 1 : 2;
     std::array<std::uint8_t, 3> out{count, static_cast<std::uint8_t>(deviceAddress() + 1), reg};
     std::array<std::uint8_t, 7> in{};
+    current_ = Message{count, deviceAddress(), reg};
     // Nothing to read back when the request did not go out.
     Fault fault = send(out);
     if (fault == Fault::None)
         fault = receive(std::span(in).first(count + 5u));
     if (fault == Fault::None)
         value = width == Width::Byte ? in[1] : in[1] + 256 * in[2];
-    return finish(fault);
+    fault = finish(fault);
+    current_.reset();
+    return fault;
 }
 
 }  // namespace chroma::transport

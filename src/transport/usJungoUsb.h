@@ -72,11 +72,15 @@ class usJungoUsb final : public RegisterTransport {
     std::uint32_t setupLosses() const { return openings_ + lostTransfers_; }
 
     // A non-zero status shows the layer's text for it, unless the same
-    // status was shown already and nothing has succeeded since (the open
-    // step runs again at every transport selection, and a card that has gone
-    // or fallen silent fails every transfer): a failure is told once, and
-    // again when it changes or after the card worked. DeviceNotFound and
-    // TimeoutExpired set the shared no-device flag. Returns the status.
+    // status was shown already and the message it was shown on has not gone
+    // through since (the open step runs again at every transport selection,
+    // a card that has gone or fallen silent fails every transfer, and one
+    // that refuses writes still takes the selection's read): a failure is
+    // told once, and again when it changes, after the message it failed on
+    // went through, or in a new session. DeviceNotFound and TimeoutExpired
+    // set the shared no-device flag, and are not told while the user has
+    // been told of the card's absence already (SharedTransportState::
+    // absenceTold). Returns the status.
     WdStatus checkStatus(WdStatus status);
 
   private:
@@ -107,7 +111,17 @@ class usJungoUsb final : public RegisterTransport {
     int attachPolls_ = kAttachPolls;
     int settleMs_ = kSettleMs;
     bool open_ = false;
-    std::optional<WdStatus> lastFailure_;  // told since the card last worked
+    // A register message: its count byte (0 a write, 1 or 2 a read), the
+    // device address and the register.
+    struct Message {
+        std::uint8_t count = 0;
+        std::uint8_t device = 0;
+        std::uint8_t reg = 0;
+        bool operator==(const Message&) const = default;
+    };
+    std::optional<WdStatus> lastFailure_;  // the failure last met
+    std::optional<Message> failedOn_;      // the message it was told on (none: the open step)
+    std::optional<Message> current_;       // the message under way
     bool attached_ = false;
     bool detached_ = false;  // the detach handler ran: the card has gone
     std::uint32_t openings_ = 0;

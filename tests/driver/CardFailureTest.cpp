@@ -306,6 +306,125 @@ TEST(BulkCard, UnpluggedIsToldOncePluggedBackIsFoundAgain) {
               (std::vector<std::string>{"Device not found", "Device not found"}));
 }
 
+// The boxes shown, but the phone's: that no phone answers is told once of its
+// own, the first time a selection tries it.
+std::vector<std::string> cardBoxes(const DriverRig& rig) {
+    std::vector<std::string> texts;
+    for (const std::string& t : rig.messages.texts())
+        if (t != transport::kPhoneNotDetected)
+            texts.push_back(t);
+    return texts;
+}
+
+// One message per event: the card's HID form unplugged just as a tick's
+// transport selection sends it the clock query. The query and the divider
+// that follows both fail, and the selections after it try the bulk form,
+// which is not there either: one absence, one box. The card plugged back and
+// read, a second unplug is a new event, told again.
+TEST(OneBoxPerEvent, AnUnplugMeetingTheClockQueryIsOneBox) {
+    DriverRig rig(RigOptions{true, sim::CardForm::Hid, "no-phone", true});
+    als::selectDriver(*rig.control, 32);
+    ASSERT_EQ(rig.card->setLight("A@150lx"), "");
+    Cycle cycle(rig);
+    cycle.setUp();
+    rig.card->advanceMs(200);
+    ASSERT_TRUE(cycle.tick().ok);
+    rig.messages.clear();
+    bool unplugged = false;
+    rig.hid->beforeWrite = [&](std::size_t) {
+        const auto& r = rig.hid->written.back();
+        if (!unplugged && r[1] == 5 && r[2] == 1) {  // the clock query
+            unplugged = true;
+            rig.card->unplug();
+        }
+    };
+    for (int i = 0; i < 10; ++i)
+        EXPECT_FALSE(cycle.tick().ok) << i;
+    ASSERT_TRUE(unplugged);
+    EXPECT_EQ(cardBoxes(rig), std::vector<std::string>{transport::kCheckUsbMessage});
+    EXPECT_LE(rig.messages.shown().size(), 2u);
+
+    rig.card->replug();
+    Cycle::Tick t;
+    for (int i = 0; i < 4 && !(t.read && t.ok); ++i)
+        t = cycle.tick();
+    EXPECT_TRUE(t.read && t.ok && cycle.right(t));
+    rig.messages.clear();
+    rig.card->unplug();
+    for (int i = 0; i < 10; ++i)
+        cycle.tick();
+    EXPECT_EQ(cardBoxes(rig).size(), 1u);
+}
+
+// An unplug in the middle of a tick, with either driver: at most one box for
+// it however many ticks meet the missing card (the in-program driver tells it
+// on the window's status line only), and none once the card is back.
+TEST(OneBoxPerEvent, AnUnplugMidTickIsAtMostOneBoxWithEitherDriver) {
+    for (std::int16_t osClass : {64, 32}) {
+        SCOPED_TRACE(osClass);
+        DriverRig rig(RigOptions{true, sim::CardForm::Hid, "no-phone", true});
+        als::selectDriver(*rig.control, osClass);
+        ASSERT_EQ(rig.card->setLight("A@150lx"), "");
+        Cycle cycle(rig);
+        cycle.setUp();
+        rig.card->advanceMs(200);
+        ASSERT_TRUE(cycle.tick().ok);
+        rig.messages.clear();
+        cycle.midTick = [&] { rig.card->unplug(); };
+        for (int i = 0; i < 15; ++i)
+            EXPECT_FALSE(cycle.tick().ok) << i;
+        EXPECT_LE(cardBoxes(rig).size(), 1u);
+        const std::size_t told = rig.messages.shown().size();
+        rig.card->replug();
+        Cycle::Tick t;
+        for (int i = 0; i < 4 && !(t.read && t.ok); ++i)
+            t = cycle.tick();
+        EXPECT_TRUE(t.read && t.ok && cycle.right(t));
+        EXPECT_EQ(rig.messages.shown().size(), told);
+    }
+}
+
+// The bulk form refusing every write to the sensor's configuration: each
+// tick's selection reads the card (that goes through), and each set-up's
+// writes are stalled. The stall is told once until a write goes through; a
+// refusal after that is a new event.
+TEST(OneBoxPerEvent, ABulkCardRefusingWritesIsOneTransferStalledBox) {
+    DriverRig rig(RigOptions{true, sim::CardForm::Bulk, "no-phone", true});
+    als::selectDriver(*rig.control, 32);
+    ASSERT_EQ(rig.card->setLight("A@150lx"), "");
+    Cycle cycle(rig);
+    cycle.setUp();
+    rig.card->advanceMs(200);
+    ASSERT_TRUE(cycle.tick().ok);
+    rig.messages.clear();
+
+    rig.card->refuseWrites(chip::kSensorAddress, chip::kRegConfig, 1000000);
+    cycle.range = 1;
+    als::alsSetRange(1);
+    int setUps = 0;
+    for (int i = 0; i < 20; ++i) {
+        const Cycle::Tick t = cycle.tick();
+        setUps += t.read ? 0 : 1;
+        EXPECT_FALSE(t.read && t.ok && !cycle.right(t)) << i;
+    }
+    EXPECT_GE(setUps, 10);  // each tried the refused writes again
+    EXPECT_EQ(cardBoxes(rig), std::vector<std::string>{"Transfer stalled"});
+
+    // The card takes the writes again: set up, read right; a new refusal is
+    // told again, once.
+    rig.card->clearFaults();
+    Cycle::Tick t;
+    for (int i = 0; i < 4 && !(t.read && t.ok); ++i)
+        t = cycle.tick();
+    EXPECT_TRUE(t.read && t.ok && cycle.right(t));
+    rig.card->refuseWrites(chip::kSensorAddress, chip::kRegConfig, 1000000);
+    als::alsSetRange(0);
+    cycle.range = 0;
+    for (int i = 0; i < 10; ++i)
+        cycle.tick();
+    EXPECT_EQ(cardBoxes(rig), (std::vector<std::string>{"Transfer stalled", "Transfer stalled"}));
+}
+
 TEST(SensorReset, ACardFoundAgainCallsForANewSetUp) {
     for (std::int16_t osClass : {64, 32}) {
         SCOPED_TRACE(osClass);
