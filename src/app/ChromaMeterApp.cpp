@@ -289,15 +289,28 @@ bool LineOutput::openAppend(const std::string& path, int pipeWaitMs) {
     cutBack_ = ordinary;
     wholeSize_ = ordinary ? static_cast<std::int64_t>(st.st_size) : 0;
     wasEmpty_ = wholeSize_ == 0;
-    if (ordinary && !wasEmpty_)
-        readWhatIsThere(path);
+    // Lines appended to a file whose header cannot be read might go under
+    // another program's columns: such a file is not taken.
+    if (ordinary && !wasEmpty_ && !readWhatIsThere(path)) {
+        file_.close();
+        return false;
+    }
     return true;
 }
 
-void LineOutput::readWhatIsThere(const std::string& path) {
+bool LineOutput::readWhatIsThere(const std::string& path) {
+    const int readable = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (readable < 0) {
+        error_ = std::string("its lines cannot be read, so its header cannot be checked (") +
+                 std::strerror(errno) + ")";
+        return false;
+    }
+    ::close(readable);
     std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return;
+    if (!in) {
+        error_ = "its lines cannot be read, so its header cannot be checked";
+        return false;
+    }
     // The header follows the comments that begin a log; a log of many
     // sessions has it near the top all the same.
     for (std::string line; std::getline(in, line);) {
@@ -313,6 +326,7 @@ void LineOutput::readWhatIsThere(const std::string& path) {
     char last = '\n';
     if (in.get(last))
         partLine_ = last != '\n';
+    return true;
 }
 
 bool LineOutput::openStandardOutput() {

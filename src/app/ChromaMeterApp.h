@@ -27,7 +27,8 @@ class LineOutput {
   public:
     // Opens the file for appending (made when it does not exist). A named
     // pipe is waited for until a program reads it, at most pipeWaitMs, and
-    // refused after that; nothing else is waited for.
+    // refused after that; nothing else is waited for. A file with lines
+    // that cannot be read (so its header cannot be checked) is refused.
     bool openAppend(const std::string& path, int pipeWaitMs = kPipeWaitMs);
     bool openStandardOutput();
     // Writes text whole, or returns false with error() saying why. A log
@@ -48,7 +49,7 @@ class LineOutput {
     static constexpr int kPipeWaitMs = 3000;
 
   private:
-    void readWhatIsThere(const std::string& path);
+    bool readWhatIsThere(const std::string& path);
     QFile file_;
     bool cutBack_ = false;
     bool wasEmpty_ = false;

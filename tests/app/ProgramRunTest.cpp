@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "../eeprom/Unprivileged.h"
 #include "ChromaMeterApp.h"
 #include "CsvFields.h"
 #include "TempDir.h"
@@ -562,6 +563,34 @@ TEST(RunLog, AppendsOnlyUnderItsOwnHeader) {
             EXPECT_NE(boxes.texts()[0].find("Choose a new file"), std::string::npos);
         }
     }
+}
+
+// A log file that takes writes but cannot be read (its mode write-only) has
+// a header nobody can check: it is left as it was and told, as one under
+// another header is.
+TEST(RunLog, ALogWhoseHeaderCannotBeReadIsRefused) {
+    TempDir dir;
+    ::chmod(dir.path.c_str(), 0755);
+    const fs::path path = dir.path / "log.csv";
+    const std::string before = "a,b\n1,2\n";
+    { std::ofstream(path, std::ios::binary) << before; }
+    ::chmod(path.c_str(), 0622);
+    ScriptedMessageBoxes boxes;
+    {
+        const AsUnprivilegedUser nobody;
+        RunLog log(false, boxes);
+        EXPECT_TRUE(log.open(path.string(), "# now"));  // the window goes on
+        EXPECT_FALSE(log.logging());
+        EXPECT_TRUE(log.write("3,4"));
+        RunLog headless(true, boxes);
+        EXPECT_FALSE(headless.open(path.string(), ""));  // the run ends
+    }
+    EXPECT_EQ(readFile(path), before);
+    ASSERT_EQ(boxes.texts().size(), 2u);
+    for (const std::string& text : boxes.texts())
+        EXPECT_EQ(text, "Cannot open the log file " + path.string() +
+                            ": its lines cannot be read, so its header cannot be checked "
+                            "(Permission denied)");
 }
 
 // A named pipe is opened only once a program reads it; without one the open
