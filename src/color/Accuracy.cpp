@@ -14,7 +14,7 @@
 
 namespace chroma {
 
-std::optional<ColourPoint> colourPoint(const Xyz& xyz) {
+std::optional<ColourPoint> colourPoint(const Xyz& xyz, CctMethod method) {
     if (!std::isfinite(xyz.X) || !std::isfinite(xyz.Y) || !std::isfinite(xyz.Z) ||
         !(xyz.X + xyz.Y + xyz.Z > 0.0))
         return std::nullopt;
@@ -39,7 +39,9 @@ std::optional<ColourPoint> colourPoint(const Xyz& xyz) {
     const double d = -2.0 * p.x + 12.0 * p.y + 3.0;
     p.up = 4.0 * p.x / d;
     p.vp = 9.0 * p.y / d;
-    if (const auto t = cctDuvInRange(p.x, p.y)) {
+    const auto t =
+        method == CctMethod::Robertson ? robertsonCctDuvInRange(p.x, p.y) : cctDuvInRange(p.x, p.y);
+    if (t) {
         p.cct = t->cct;
         p.duv = t->duv;
     }
@@ -48,7 +50,7 @@ std::optional<ColourPoint> colourPoint(const Xyz& xyz) {
 }
 
 std::optional<AccuracyErrors> accuracyErrors(const Xyz& reference, const Xyz& reading) {
-    const auto ref = colourPoint(reference);
+    const auto ref = colourPoint(reference, CctMethod::Robertson);
     const auto got = colourPoint(reading);
     if (!ref || !got)
         return std::nullopt;
@@ -58,10 +60,14 @@ std::optional<AccuracyErrors> accuracyErrors(const Xyz& reference, const Xyz& re
     e.dx = got->x - ref->x;
     e.dy = got->y - ref->y;
     e.duvPrime = uvPrimeDistance(ref->u, ref->v, got->u, got->v);
-    if (ref->cct && got->cct)
-        e.dCct = *got->cct - *ref->cct;
-    if (ref->duv && got->duv)
-        e.dDuv = *got->duv - *ref->duv;
+    // The reading by the reference's method; only where the meter shows it
+    // a CCT too.
+    const auto gotRobertson =
+        got->cct ? robertsonCctDuvInRange(got->x, got->y) : std::optional<CctDuvResult>();
+    if (ref->cct && gotRobertson) {
+        e.dCct = gotRobertson->cct - *ref->cct;
+        e.dDuv = gotRobertson->duv - *ref->duv;
+    }
     if (ref->lux > 0.0)
         e.luxErrorPct = 100.0 * (got->lux - ref->lux) / ref->lux;
     return e;

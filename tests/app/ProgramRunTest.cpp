@@ -710,7 +710,8 @@ double meanDuv(const std::vector<std::map<std::string, std::string>>& rows) {
 }  // namespace
 
 // Each light's reference is its spectrum's: the CIE illuminants at their
-// published chromaticities (A 0.44757, 0.40745; D65 0.31271, 0.32902). The
+// published chromaticities and CCTs (A 0.44757, 0.40745, 2856 K; D65
+// 0.31271, 0.32902, 6504 K). The
 // card reads its calibration lights right and a fluorescent lamp visibly
 // off; the errors are the reading's against the reference.
 TEST(ProgramRun, AccuracyGivesEachLightsReadingAgainstItsSpectrum) {
@@ -718,8 +719,8 @@ TEST(ProgramRun, AccuracyGivesEachLightsReadingAgainstItsSpectrum) {
     ASSERT_EQ(rows.size(), 3u);
     const struct {
         const char* light;
-        double x, y, lux;
-    } published[] = {{"A", 0.44757, 0.40745, 500}, {"D65", 0.31271, 0.32902, 500}};
+        double x, y, lux, cct;
+    } published[] = {{"A", 0.44757, 0.40745, 500, 2856}, {"D65", 0.31271, 0.32902, 500, 6504}};
     for (std::size_t i = 0; i < 2; ++i) {
         const auto& row = rows[i];
         SCOPED_TRACE(published[i].light);
@@ -727,6 +728,7 @@ TEST(ProgramRun, AccuracyGivesEachLightsReadingAgainstItsSpectrum) {
         EXPECT_NEAR(num(row, "ref_x"), published[i].x, 0.0005);
         EXPECT_NEAR(num(row, "ref_y"), published[i].y, 0.0005);
         EXPECT_NEAR(num(row, "ref_lux"), published[i].lux, 1e-6);
+        EXPECT_NEAR(num(row, "ref_cct"), published[i].cct, 2);
         EXPECT_NEAR(num(row, "x"), published[i].x, 0.002);
         EXPECT_NEAR(num(row, "y"), published[i].y, 0.002);
         EXPECT_NEAR(num(row, "d_lux_pct"), 0.0, 1.0);
@@ -739,7 +741,9 @@ TEST(ProgramRun, AccuracyGivesEachLightsReadingAgainstItsSpectrum) {
         const auto [ur, vr] = uvPrime(num(row, "ref_x"), num(row, "ref_y"));
         const auto [u, v] = uvPrime(num(row, "x"), num(row, "y"));
         EXPECT_NEAR(num(row, "d_uv"), std::hypot(u - ur, v - vr), 1e-9);
-        EXPECT_NEAR(num(row, "d_cct"), num(row, "cct") - num(row, "ref_cct"), 1e-9);
+        // ref_cct by Robertson's method, cct by the program's search, d_cct
+        // both by Robertson's: the methods agree to a few kelvin here
+        EXPECT_NEAR(num(row, "d_cct"), num(row, "cct") - num(row, "ref_cct"), 5);
         EXPECT_NEAR(num(row, "d_lux_pct"), 100.0 * (num(row, "lux") / num(row, "ref_lux") - 1.0),
                     1e-9);
     }
