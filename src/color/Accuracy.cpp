@@ -491,16 +491,18 @@ std::string fitComparisonText(const FitComparison& c) {
         }
         line += pad(figure(l.calibration), 11) + "  " + pad(figure(l.fitted), 6) + "  " +
                 pad(l.checking ? std::string() : figure(l.leftOut), 8);
-        std::string notes;
+        std::vector<std::string> notes;
         if (l.fitWorse)
-            notes += " fitted worse";
+            notes.emplace_back("fitted worse");
         if (l.leftOutWorse)
-            notes += std::string(notes.empty() ? "" : ",") + " worse left out";
+            notes.emplace_back("worse left out");
         if (l.mustKeep)
-            notes += std::string(notes.empty() ? "" : ",") + " must keep";
+            notes.emplace_back("must keep");
+        for (std::size_t i = 0; i < notes.size(); ++i)
+            line += (i == 0 ? "  " : ", ") + notes[i];
         while (!line.empty() && line.back() == ' ')
             line.pop_back();
-        out += line + notes + "\n";
+        out += line + "\n";
     }
     const auto setLine = [&](const char* what, const SetComparison& s) {
         if (!s.fit || !s.calibration)
