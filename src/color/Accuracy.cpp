@@ -350,13 +350,14 @@ FitComparison compareFit(const std::vector<FitLight>& lights, FitWeighting weigh
         c.name = l.name;
         c.valid = l.valid;
         c.checking = l.checking;
+        c.fittedOn = l.valid && !l.checking && (l.holdExact || l.weight > 0.0);
         c.mustKeep = l.mustKeep;
         if (l.valid) {
             c.calibration = accuracyErrors(l.reference, l.calibrated);
             c.fitted = errorsThrough(l, out.fit.matrix);
-            // A fitting light that counts in the fit is judged by the fit
-            // made without it, as the next light the fit has not seen.
-            if (!l.checking && out.fit.matrix && (l.holdExact || l.weight > 0.0))
+            // A light fitted on is judged by the fit made without it, as the
+            // next light the fit has not seen.
+            if (c.fittedOn && out.fit.matrix)
                 c.leftOut = errorsThrough(l, fitMatrix(samplesOf(lights, i), weighting).matrix);
         }
         c.fitWorse = worseThan(c.fitted, c.calibration);
@@ -365,11 +366,11 @@ FitComparison compareFit(const std::vector<FitLight>& lights, FitWeighting weigh
     }
 
     out.checking = compareSet(
-        out.lights, [](const LightComparison& l) { return l.checking ? &l.fitted : nullptr; });
+        out.lights, [](const LightComparison& l) { return l.fittedOn ? nullptr : &l.fitted; });
     out.leaveOneOut = compareSet(
-        out.lights, [](const LightComparison& l) { return l.checking ? nullptr : &l.leftOut; });
+        out.lights, [](const LightComparison& l) { return l.fittedOn ? &l.leftOut : nullptr; });
     out.fitting = compareSet(
-        out.lights, [](const LightComparison& l) { return l.checking ? nullptr : &l.fitted; });
+        out.lights, [](const LightComparison& l) { return l.fittedOn ? &l.fitted : nullptr; });
     for (std::size_t i = 0; i < out.lights.size(); ++i)
         if (out.lights[i].mustKeep && out.lights[i].fitWorse)
             out.mustKeepWorse.push_back(i);
@@ -483,14 +484,18 @@ std::string fitComparisonText(const FitComparison& c) {
     out += pad("light", nameWidth) +
            "  set       calibration  fitted  left out  (\u0394u\u2032v\u2032)\n";
     for (const LightComparison& l : c.lights) {
-        std::string line =
-            pad(l.name, nameWidth) + "  " + pad(l.checking ? "checking" : "fitting", 8) + "  ";
+        std::string line = pad(l.name, nameWidth) + "  " +
+                           pad(l.checking   ? "checking"
+                               : l.fittedOn ? "fitting"
+                                            : "weight 0",
+                               8) +
+                           "  ";
         if (!l.valid) {
             out += line + "not reliable, left out\n";
             continue;
         }
         line += pad(figure(l.calibration), 11) + "  " + pad(figure(l.fitted), 6) + "  " +
-                pad(l.checking ? std::string() : figure(l.leftOut), 8);
+                pad(l.fittedOn ? figure(l.leftOut) : std::string(), 8);
         std::vector<std::string> notes;
         if (l.fitWorse)
             notes.emplace_back("fitted worse");

@@ -172,7 +172,11 @@ inline constexpr double kWorseMargin = 0.00005;
 struct LightComparison {
     std::string name;
     bool valid = true;
-    bool checking = false;
+    bool checking = false;  // as marked
+    // Counted in the fit: valid, not checking, and a weight above 0 or held
+    // exact. A valid light the fit did not see (checking, or weight 0) is
+    // judged in the checking set.
+    bool fittedOn = false;
     bool mustKeep = false;
     std::optional<AccuracyErrors> calibration;  // through the calibration in force
     std::optional<AccuracyErrors> fitted;       // through the fitted matrix
@@ -203,9 +207,9 @@ struct FitComparison {
     int heldLights = 0;
     std::string advice;                   // fitLightsAdvice for the fitting set; empty when enough
     std::vector<LightComparison> lights;  // in the order given
-    SetComparison checking;               // checking lights: calibration against the fit
-    SetComparison leaveOneOut;            // fitting lights: calibration against each left out
-    SetComparison fitting;  // fitting lights: calibration against the fit that saw them
+    SetComparison checking;               // lights not fitted on: calibration against the fit
+    SetComparison leaveOneOut;            // lights fitted on: calibration against each left out
+    SetComparison fitting;  // lights fitted on: calibration against the fit that saw them
     std::vector<std::size_t> mustKeepWorse;  // must-keep lights the fit reads worse
     // The fit is worse on the checking set, on the leave-one-out figure or on
     // a must-keep light: applying it asks first.
