@@ -224,7 +224,7 @@ FitComparison compareFit(const std::vector<FitLight>& lights, FitWeighting weigh
 // The verdict in a sentence or a few, figures named, as the question before
 // applying a fit asks it and the headless run prints it, e.g.
 //   "The fitted matrix reads the 5 checking lights worse: mean Δu′v′ 0.0116
-//    against 0.0038; D65 +2399 K"
+//    against 0.0039; D65 +2408 K"
 // (the calibration's figure after "against"; the light the fit worsens most
 // with its ΔCCT under the fit, or its Δu′v′ when it has no CCT). Parts are
 // joined by ". ". For a fit that is not worse it says what it does; without a

@@ -34,9 +34,9 @@ LightReading reading(const char* name, double x, double y, double sx, double sz,
 
 TEST(AccuracyRun, ReadingsGoIntoTheComparisonByName) {
     const std::vector<LightReading> readings = {
-        reading("A", 0.4476, 0.4074, 1.01, 0.99),     reading("D65", 0.3127, 0.3290, 0.99, 1.02),
-        reading("F2", 0.3721, 0.3751, 1.02, 1.00),    reading("red", 0.64, 0.33, 1.00, 0.98),
-        reading("green", 0.30, 0.60, 0.98, 1.01),     reading("blue", 0.15, 0.06, 1.00, 1.03),
+        reading("A", 0.4476, 0.4074, 1.01, 0.99),    reading("D65", 0.3127, 0.3290, 0.99, 1.02),
+        reading("F2", 0.3721, 0.3751, 1.02, 1.00),   reading("red", 0.64, 0.33, 1.00, 0.98),
+        reading("green", 0.30, 0.60, 0.98, 1.01),    reading("blue", 0.15, 0.06, 1.00, 1.03),
         reading("cut", 0.35, 0.35, 1.0, 1.0, false),
     };
     const auto c = chroma::compareOnReadings(readings, {"A", "red", "green", "blue", "D65", "cut"},

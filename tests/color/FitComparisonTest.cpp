@@ -296,7 +296,10 @@ TEST(FitComparison, LeaveOneOutFiguresEqualARefitWithoutTheLight) {
             ASSERT_TRUE(expected && got.leftOut);
             EXPECT_NEAR(got.leftOut->duvPrime, expected->duvPrime, 1e-12);
             EXPECT_NEAR(got.leftOut->reading.x, expected->reading.x, 1e-12);
-            EXPECT_NEAR(*got.leftOut->dCct, *expected->dCct, 1e-6);
+            ASSERT_EQ(got.leftOut->dCct.has_value(), expected->dCct.has_value());
+            if (expected->dCct) {
+                EXPECT_NEAR(*got.leftOut->dCct, *expected->dCct, 1e-6);
+            }
             EXPECT_EQ(got.leftOutWorse, expected->duvPrime > cal->duvPrime + chroma::kWorseMargin);
             calFitting.push_back(*cal);
             leftOut.push_back(*expected);
