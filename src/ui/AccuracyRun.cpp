@@ -68,6 +68,44 @@ std::vector<std::string> accuracyLines(const std::vector<LightReading>& readings
     return lines;
 }
 
+FitLight fitLight(const LightReading& r, bool checking) {
+    FitLight l;
+    l.name = r.name;
+    l.channels = r.channels;
+    l.reference = r.reference;
+    l.calibrated = r.xyz;
+    l.valid = r.valid;
+    l.checking = checking;
+    return l;
+}
+
+FitComparison compareOnReadings(const std::vector<LightReading>& readings,
+                                const std::vector<std::string>& fitOn,
+                                const std::vector<std::string>& mustKeep,
+                                const std::vector<std::string>& holdExact, FitWeighting weighting) {
+    const auto named = [](const std::vector<std::string>& names, const std::string& name) {
+        return std::find(names.begin(), names.end(), name) != names.end();
+    };
+    std::vector<FitLight> lights;
+    for (const LightReading& r : readings) {
+        FitLight l = fitLight(r, !named(fitOn, r.name));
+        l.mustKeep = named(mustKeep, r.name);
+        l.holdExact = !l.checking && named(holdExact, r.name);
+        lights.push_back(std::move(l));
+    }
+    return compareFit(lights, weighting);
+}
+
+std::optional<AccuracySummary> summaryThrough(const std::vector<LightReading>& readings,
+                                              const Matrix3x3& matrix) {
+    std::vector<AccuracyErrors> errors;
+    for (const LightReading& r : readings)
+        if (r.valid)
+            if (const auto e = accuracyErrors(r.reference, applyMatrix(matrix, r.channels)))
+                errors.push_back(*e);
+    return summarize(errors);
+}
+
 std::optional<Matrix3x3> fitOnLights(const std::vector<LightReading>& readings,
                                      const std::vector<std::string>& names) {
     std::vector<ChannelSample> samples;
