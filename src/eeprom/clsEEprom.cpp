@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -254,19 +255,17 @@ std::optional<int> clsEEprom::writeImagePages(const Image& image, PagePlacement 
     return std::nullopt;
 }
 
-bool clsEEprom::backupCard(std::filesystem::path& saved, std::string& reason) {
-    saved.clear();
+std::optional<clsEEprom::CardContent> clsEEprom::presentCardContent(std::string& reason) {
     Image head(2, 0);
-    if (!readImage(head, {false})) {
+    if (address_ < 1 || !driver_ || !readImage(head, {false})) {
         reason = "the card memory at " + addressText() + " does not answer";
-        return false;
+        return std::nullopt;
     }
+    CardContent content;
     // Nothing to keep: a blank memory, or one whose last write was broken off.
     if ((head[0] == 0xFF && head[1] == 0xFF) || (head[0] == 0 && head[1] == 0))
-        return true;
+        return content;
 
-    std::string text;
-    std::string extension = ".txt";
     const auto version = static_cast<std::int16_t>(head[0] * 256 + head[1]);
     std::unique_ptr<EepromLayout> present =
         head[0] < 0x80 && version >= 2 ? makeLayout(version) : nullptr;
@@ -274,7 +273,7 @@ bool clsEEprom::backupCard(std::filesystem::path& saved, std::string& reason) {
         Image image(static_cast<std::size_t>(present->getSize()), 0);
         if (!readImage(image, {version <= 4})) {
             reason = "the card memory at " + addressText() + " could not be read";
-            return false;
+            return std::nullopt;
         }
         try {
             present->setEEpromVersion(version);
@@ -286,22 +285,33 @@ bool clsEEprom::backupCard(std::filesystem::path& saved, std::string& reason) {
             present->setTBobj(&record, 1);
             CalFileWriter writer;
             present->setFile(writer);
-            text = writer.text();
+            content.text = writer.text();
+            content.calibration = true;
+            return content;
         } catch (const EepromError& e) {
             qCInfo(lcEeprom, "the card's calibration is backed up as raw bytes: %s", e.what());
-            present.reset();  // values no file can hold (NaN, Inf): keep the bytes
         }
     }
-    if (!present) {
-        // Content no layout reads: the raw bytes, as far as any image reaches.
-        Image raw(byteAddressing_ ? 256 : 1024, 0);
-        if (!readImage(raw, {false})) {
-            reason = "the card memory at " + addressText() + " could not be read";
-            return false;
-        }
-        text.assign(raw.begin(), raw.end());
-        extension = ".bin";
+    // Content no layout reads (or values no file can hold: NaN, Inf): the
+    // raw bytes, as far as any image reaches.
+    Image raw(byteAddressing_ ? 256 : 1024, 0);
+    if (!readImage(raw, {false})) {
+        reason = "the card memory at " + addressText() + " could not be read";
+        return std::nullopt;
     }
+    content.text.assign(raw.begin(), raw.end());
+    return content;
+}
+
+bool clsEEprom::backupCard(std::filesystem::path& saved, std::string& reason) {
+    saved.clear();
+    const std::optional<CardContent> present = presentCardContent(reason);
+    if (!present)
+        return false;
+    if (present->text.empty())
+        return true;
+    const std::string& text = present->text;
+    const std::string extension = present->calibration ? ".txt" : ".bin";
 
     const std::string stamp =
         QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_HHmmss")).toStdString() +
@@ -332,6 +342,50 @@ bool clsEEprom::backupCard(std::filesystem::path& saved, std::string& reason) {
              (firstReason.empty() ? std::string("no backup folder") : firstReason) + ")";
     qCWarning(lcEeprom, "card backup failed: %s", reason.c_str());
     return false;
+}
+
+std::vector<clsEEprom::Backup> clsEEprom::backups() const {
+    namespace fs = std::filesystem;
+    std::vector<Backup> found;
+    for (const fs::path& folder : backupFolders_) {
+        std::error_code ec;
+        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+            std::error_code typeEc;
+            if (!it->is_regular_file(typeEc))
+                continue;
+            const std::string name = it->path().filename().string();
+            const std::string ext = it->path().extension().string();
+            // 2027-01-03_190512_card-0xA4.txt, or ..._card-0xA4_2.txt
+            const QDateTime when = QDateTime::fromString(QString::fromStdString(name.substr(0, 17)),
+                                                         QStringLiteral("yyyy-MM-dd_HHmmss"));
+            if ((ext != ".txt" && ext != ".bin") || !when.isValid() ||
+                name.compare(17, 6, "_card-") != 0 || name.size() < 27)
+                continue;
+            Backup b;
+            b.file = it->path();
+            b.date = when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
+            b.address = name.substr(23, 4);
+            b.calibration = ext == ".txt";
+            std::ifstream in(b.file, std::ios::binary);
+            if (b.calibration) {
+                // the first line: "EEpromVersion",5,
+                std::string line;
+                std::getline(in, line);
+                const auto comma = line.find(',');
+                if (line.rfind("\"EEpromVersion\"", 0) == 0 && comma != std::string::npos)
+                    b.version = std::atoi(line.c_str() + comma + 1);
+            } else {
+                unsigned char head[2] = {0, 0};
+                if (in.read(reinterpret_cast<char*>(head), 2))
+                    b.version = head[0] < 0x80 ? head[0] * 256 + head[1] : 0;
+            }
+            found.push_back(std::move(b));
+        }
+    }
+    std::stable_sort(found.begin(), found.end(), [](const Backup& a, const Backup& b) {
+        return a.file.filename() > b.file.filename();
+    });
+    return found;
 }
 
 bool clsEEprom::setEEprom() {

@@ -83,6 +83,26 @@ class clsEEprom {
     const std::vector<std::filesystem::path>& backupFolders() const { return backupFolders_; }
     // The backup the last card write made (empty when it made none).
     const std::filesystem::path& lastBackup() const { return lastBackup_; }
+    // The card memory's present content, as a backup keeps it: a
+    // calibration file's text (calibration true), the raw bytes when no
+    // layout reads them, or nothing for a blank memory. No result when the
+    // memory does not answer or cannot be read (reason says which).
+    struct CardContent {
+        std::string text;
+        bool calibration = false;
+    };
+    std::optional<CardContent> presentCardContent(std::string& reason);
+    // The backups in the backup folders, newest first: each file named
+    // <date>_<time>_card-<address>[_n].txt (a calibration file) or .bin (the
+    // raw bytes of a card no layout read), as card writes leave them.
+    struct Backup {
+        std::filesystem::path file;
+        std::string date;     // "2027-01-03 19:05:12", from the name
+        std::string address;  // "0xA4"
+        int version = 0;      // the image version it holds; 0 when unreadable
+        bool calibration = false;
+    };
+    std::vector<Backup> backups() const;
     // Loads a calibration file (empty path: CCMfiles/default.txt in the
     // shipped files' folder, see shippedFilesFolder) whole or not at all: a missing or unreadable
     // file, a version other than 2 to 5, or any missing, cut or unreadable line or item refuses it

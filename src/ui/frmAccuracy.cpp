@@ -350,6 +350,8 @@ void frmAccuracy::finishRun() {
         host_.holdRange(std::nullopt);
     if (host_.runEnded)
         host_.runEnded();
+    if (host_.runMeasured && !readings_.empty())
+        host_.runMeasured(measuredRange_, readings_);
     cmdMeasure_->setEnabled(true);
     cmdStop_->setEnabled(false);
     showTable();

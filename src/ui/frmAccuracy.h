@@ -61,6 +61,9 @@ struct AccuracyHost {
     // the calibration's working copy; false when it could not (the host has
     // told why).
     std::function<bool(int range, const Matrix3x3&)> applyMatrix;
+    // A run ended with these readings, made in this range: the calibration
+    // editor predicts from them what a write changes.
+    std::function<void(int range, const std::vector<LightReading>&)> runMeasured;
     // File choosers (title, filter); an empty answer cancels. Default: the
     // Qt file dialogs.
     std::function<QString(const QString&, const QString&)> chooseSaveFile;

@@ -186,7 +186,15 @@ TEST(AccuracyWindow, AFitAppliedReachesTheCardThroughTheEditor) {
     EXPECT_EQ(e->getTransform(0, 1, 1), static_cast<float>(low[1][1] / lowScale));
     EXPECT_EQ(e->getTransform(1, 1, 1), static_cast<float>(m[1][1] / scale));
 
+    b.messages.answer(MessageAnswer::Ok);
     b.window->eepromEditor()->cmdEEpromIO_Click(4);  // "Write" to the card
+    // asked first, with what the run's lights read as through each
+    const std::string question = b.messages.texts().back();
+    EXPECT_NE(question.find("Range 1: transform (X, Y, Z"), std::string::npos) << question;
+    EXPECT_NE(question.find("the 8 lights of the last accuracy run: mean Δu′v′ "),
+              std::string::npos)
+        << question;
+    EXPECT_NE(question.find("Range 2: unchanged."), std::string::npos) << question;
     const auto memory = b.card->eeprom().memory();
     const auto image = sim::readImage(memory);
     ASSERT_TRUE(image);

@@ -403,7 +403,11 @@ TEST(EditorInProgram, EditorActionsKeepTheRangeAndTheReading) {
                     {"Fuse", [&] { fuseReg->setChecked(false); }},
                     // each of these reloads the calibration, which runs the
                     // fuse-to-register step
-                    {"file Write", [&] { b.editor->cmdEEpromIO_Click(2); }},
+                    {"file Write",
+                     [&] {
+                         b.messages.answer(MessageAnswer::Ok);
+                         b.editor->cmdEEpromIO_Click(2);
+                     }},
                     {"file Read", [&] { b.editor->cmdEEpromIO_Click(1); }},
                     {"card Read", [&] { b.editor->cmdEEpromIO_Click(3); }},
                 };
