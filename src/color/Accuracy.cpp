@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <set>
 
 #include "Chromaticity.h"
@@ -92,61 +94,425 @@ std::optional<AccuracySummary> summarize(const std::vector<AccuracyErrors>& erro
 
 std::optional<Matrix3x3> fitChannelMatrix(const std::vector<ChannelSample>& samples,
                                           FitWeighting weighting) {
-    if (samples.size() < 3)
-        return std::nullopt;
-    // The same weight w for a sample's three equations splits the problem
-    // into one least-squares fit per row of M, all with the design matrix
-    // whose row i is w_i · channels_i:
-    //   minimise  sum_i w_i² (ref_i - M channels_i)²
-    const auto n = static_cast<Eigen::Index>(samples.size());
-    Eigen::MatrixXd a(n, 3);
-    Eigen::MatrixXd b(n, 3);
-    for (Eigen::Index i = 0; i < n; ++i) {
-        const auto& s = samples[static_cast<std::size_t>(i)];
-        double w = 1.0;
+    std::vector<FitSample> steered;
+    steered.reserve(samples.size());
+    for (const ChannelSample& s : samples)
+        steered.push_back({s.channels, s.reference, 1.0, false});
+    return fitMatrix(steered, weighting).matrix;
+}
+
+namespace {
+
+MatrixFitResult refused(FitRefusal why, std::string text) {
+    MatrixFitResult r;
+    r.refusal = why;
+    r.why = std::move(text);
+    return r;
+}
+
+bool finite(const Xyz& v) {
+    return std::isfinite(v.X) && std::isfinite(v.Y) && std::isfinite(v.Z);
+}
+
+}  // namespace
+
+MatrixFitResult fitMatrix(const std::vector<FitSample>& samples, FitWeighting weighting) {
+    // The same weight for a light's three equations splits the problem into
+    // one least-squares fit per row of M, all over the design matrix whose
+    // row i is sqrt(weight_i) · w_i · channels_i. The unknowns are solved for
+    // as the columns of Mᵀ, three right-hand sides at once.
+    std::vector<const FitSample*> held;
+    std::vector<const FitSample*> free;
+    for (const FitSample& s : samples) {
+        if (!std::isfinite(s.channels[0]) || !std::isfinite(s.channels[1]) ||
+            !std::isfinite(s.channels[2]) || !finite(s.reference) || !std::isfinite(s.weight) ||
+            s.weight < 0.0)
+            return refused(FitRefusal::BadValue,
+                           "A light's channels, reference or weight is not a number, or a "
+                           "weight is below 0.");
+        if (s.holdExact)
+            held.push_back(&s);
+        else if (s.weight > 0.0)
+            free.push_back(&s);
+    }
+    const int lights = static_cast<int>(held.size() + free.size());
+    if (lights < kMinFitLights)
+        return refused(FitRefusal::TooFewLights,
+                       fitLightsAdvice(lights, static_cast<int>(held.size())));
+    if (held.size() > 3)
+        return refused(FitRefusal::TooManyHeld,
+                       "At most 3 lights can be held exact: 3 lights fix the 9 numbers of "
+                       "the matrix alone.");
+
+    const auto k = static_cast<Eigen::Index>(held.size());
+    const auto nf = static_cast<Eigen::Index>(free.size());
+    Eigen::MatrixXd c(k, 3);   // the held lights' channels
+    Eigen::MatrixXd d(k, 3);   // their X, Y, Z
+    Eigen::MatrixXd a(nf, 3);  // the free lights' weighted channels
+    Eigen::MatrixXd b(nf, 3);  // their weighted X, Y, Z
+    const auto fill = [](Eigen::MatrixXd& ch, Eigen::MatrixXd& ref, Eigen::Index i,
+                         const FitSample& s, double w) {
+        for (int j = 0; j < 3; ++j)
+            ch(i, j) = w * s.channels[static_cast<std::size_t>(j)];
+        ref(i, 0) = w * s.reference.X;
+        ref(i, 1) = w * s.reference.Y;
+        ref(i, 2) = w * s.reference.Z;
+    };
+    for (Eigen::Index i = 0; i < k; ++i)
+        fill(c, d, i, *held[static_cast<std::size_t>(i)], 1.0);
+    for (Eigen::Index i = 0; i < nf; ++i) {
+        const FitSample& s = *free[static_cast<std::size_t>(i)];
+        double w = std::sqrt(s.weight);
         if (weighting == FitWeighting::Relative) {
             if (!(s.reference.Y > 0.0))
-                return std::nullopt;
-            w = 1.0 / s.reference.Y;
+                return refused(FitRefusal::BadValue,
+                               "A light's reference Y is not above 0: relative weighting "
+                               "divides by it.");
+            w /= s.reference.Y;
         }
-        for (int j = 0; j < 3; ++j)
-            a(i, j) = w * s.channels[static_cast<std::size_t>(j)];
-        b(i, 0) = w * s.reference.X;
-        b(i, 1) = w * s.reference.Y;
-        b(i, 2) = w * s.reference.Z;
+        fill(a, b, i, s, w);
     }
     if (!a.allFinite() || !b.allFinite())
-        return std::nullopt;
+        return refused(FitRefusal::BadValue, "A light's weighted figures are too large.");
 
-    // Rank check: each channel column is scaled to unit length first, so a
-    // channel that merely reads in smaller numbers is not taken for a missing
-    // one; then column-pivoting Householder QR, where a pivot (diagonal of R)
-    // below 1e-10 of the largest counts as zero. Columns that are a
-    // combination of the others leave a pivot at rounding level (about 1e-16);
-    // real test lights, even all near white, stay far above 1e-10.
+    const auto notDetermined = [] {
+        return refused(FitRefusal::NotDetermined,
+                       "The lights do not determine a matrix: their channels do not tell red, "
+                       "green and blue apart. Fit on lights of different colours.");
+    };
+    // Each channel column is scaled to unit length first (over the held and
+    // the free lights), so a channel that merely reads in smaller numbers is
+    // not taken for a missing one. Rank tests by column-pivoting Householder
+    // QR, where a pivot below 1e-10 of the largest counts as zero: columns
+    // that are a combination of the others leave a pivot at rounding level
+    // (about 1e-16); real test lights, even all near white, stay far above.
     Eigen::Vector3d scale;
     for (int j = 0; j < 3; ++j) {
-        scale(j) = a.col(j).norm();
+        scale(j) = std::sqrt(c.col(j).squaredNorm() + a.col(j).squaredNorm());
         if (!(scale(j) > 0.0) || !std::isfinite(scale(j)))
-            return std::nullopt;
+            return notDetermined();
+        c.col(j) /= scale(j);
         a.col(j) /= scale(j);
     }
-    Eigen::ColPivHouseholderQR<Eigen::MatrixXd> qr(a.rows(), a.cols());
-    qr.setThreshold(1e-10);
-    qr.compute(a);
-    if (qr.rank() < 3)
-        return std::nullopt;
-    Eigen::Matrix3d coeff = qr.solve(b);  // column r: row r of M, for the scaled channels
+
+    Eigen::Matrix3d coeff;  // column r: row r of M, for the scaled channels
+    if (k == 0) {
+        Eigen::ColPivHouseholderQR<Eigen::MatrixXd> qr(a.rows(), a.cols());
+        qr.setThreshold(1e-10);
+        qr.compute(a);
+        if (qr.rank() < 3)
+            return notDetermined();
+        coeff = qr.solve(b);
+    } else {
+        // Null-space method: with Cᵀ P = Q R (Q = [Q1 Q2], Q1 the first k
+        // columns, R1 the top k × k of R), the constraint C m = d becomes
+        // R1ᵀ Q1ᵀ m = Pᵀ d. So m = Q1 y1 + Q2 z with y1 from that triangular
+        // system, and z is the ordinary least-squares solution of
+        // (A Q2) z = b - A Q1 y1: every m of that form meets the constraint.
+        Eigen::ColPivHouseholderQR<Eigen::MatrixXd> qc(c.transpose());
+        qc.setThreshold(1e-10);
+        if (qc.rank() < k)
+            return refused(FitRefusal::HeldDependent,
+                           "The lights held exact do not tell red, green and blue apart: "
+                           "no matrix reads them all exactly. Hold fewer lights exact, or "
+                           "lights of different colours.");
+        const Eigen::MatrixXd q = qc.householderQ();  // 3 × 3
+        const Eigen::MatrixXd r1 = qc.matrixR().topLeftCorner(k, k).triangularView<Eigen::Upper>();
+        const Eigen::MatrixXd pd = qc.colsPermutation().transpose() * d;
+        const Eigen::MatrixXd y1 = r1.transpose().triangularView<Eigen::Lower>().solve(pd);
+        const Eigen::MatrixXd m0 = q.leftCols(k) * y1;  // 3 × 3
+        if (k == 3) {
+            coeff = m0;
+        } else {
+            const Eigen::MatrixXd q2 = q.rightCols(3 - k);
+            const Eigen::MatrixXd az = a * q2;
+            Eigen::ColPivHouseholderQR<Eigen::MatrixXd> qr(az.rows(), az.cols());
+            qr.setThreshold(1e-10);
+            if (nf > 0)
+                qr.compute(az);
+            if (nf == 0 || qr.rank() < 3 - k)
+                return notDetermined();
+            const Eigen::MatrixXd z = qr.solve(b - a * m0);
+            coeff = m0 + q2 * z;
+        }
+    }
     for (int j = 0; j < 3; ++j)
         coeff.row(j) /= scale(j);
     if (!coeff.allFinite())
-        return std::nullopt;
+        return notDetermined();
 
-    Matrix3x3 m{};
+    MatrixFitResult result;
+    Matrix3x3& m = result.matrix.emplace();
     for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c)
-            m[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] = coeff(c, r);
-    return m;
+        for (int col = 0; col < 3; ++col)
+            m[static_cast<std::size_t>(r)][static_cast<std::size_t>(col)] = coeff(col, r);
+    return result;
+}
+
+std::string fitLightsAdvice(int lights, int held) {
+    const std::string n = std::to_string(lights);
+    if (lights < kMinFitLights)
+        return "A fit needs " + std::to_string(kMinFitLights) + " lights or more, " +
+               (lights == 1 ? "1 light is" : n + " lights are") +
+               " given: a 3 × 3 matrix has 9 unknowns and each light gives 3 equations "
+               "(X, Y, Z).";
+    if (held >= 3)
+        return "The 3 lights held exact fix the matrix alone: the other lights do not "
+               "change it.";
+    if (lights == kMinFitLights)
+        return "A fit on 3 lights reads them exactly (9 equations for 9 unknowns) and "
+               "says nothing about any other light; it has no leave-one-out figure. Fit "
+               "on " +
+               std::to_string(kFewFitLights) + " lights or more, of different kinds.";
+    if (lights < kFewFitLights)
+        return "A fit on " + n + " lights rests the 9 unknowns on " + std::to_string(3 * lights) +
+               " equations: it follows these lights' own errors. The leave-one-out "
+               "figure shows what it does on a light it has not seen; fit on " +
+               std::to_string(kFewFitLights) + " lights or more, of different kinds.";
+    return {};
+}
+
+namespace {
+
+std::optional<AccuracyErrors> errorsThrough(const FitLight& l, const std::optional<Matrix3x3>& m) {
+    if (!m)
+        return std::nullopt;
+    return accuracyErrors(l.reference, applyMatrix(*m, l.channels));
+}
+
+// Compares the calibration's figure with the fit's over the lights given by
+// `fitFigure` (a light's fitted figure, or none when it has none).
+template <typename Figure>
+SetComparison compareSet(const std::vector<LightComparison>& lights, Figure fitFigure) {
+    SetComparison set;
+    std::vector<AccuracyErrors> cal;
+    std::vector<AccuracyErrors> fit;
+    double raised = 0.0;
+    for (std::size_t i = 0; i < lights.size(); ++i) {
+        const LightComparison& l = lights[i];
+        const std::optional<AccuracyErrors>* f = fitFigure(l);
+        if (!f || !*f || !l.calibration)
+            continue;
+        cal.push_back(*l.calibration);
+        fit.push_back(**f);
+        const double by = (*f)->duvPrime - l.calibration->duvPrime;
+        if (!set.worst || by > raised) {
+            set.worst = i;
+            raised = by;
+        }
+    }
+    set.lights = static_cast<int>(cal.size());
+    set.calibration = summarize(cal);
+    set.fit = summarize(fit);
+    set.fitWorse = set.calibration && set.fit &&
+                   set.fit->meanDuvPrime > set.calibration->meanDuvPrime + kWorseMargin;
+    return set;
+}
+
+bool worseThan(const std::optional<AccuracyErrors>& fit, const std::optional<AccuracyErrors>& cal) {
+    return fit && cal && fit->duvPrime > cal->duvPrime + kWorseMargin;
+}
+
+std::vector<FitSample> samplesOf(const std::vector<FitLight>& lights,
+                                 std::optional<std::size_t> without) {
+    std::vector<FitSample> samples;
+    for (std::size_t i = 0; i < lights.size(); ++i) {
+        const FitLight& l = lights[i];
+        if (l.valid && !l.checking && i != without)
+            samples.push_back({l.channels, l.reference, l.weight, l.holdExact});
+    }
+    return samples;
+}
+
+}  // namespace
+
+FitComparison compareFit(const std::vector<FitLight>& lights, FitWeighting weighting) {
+    FitComparison out;
+    out.weighting = weighting;
+    for (const FitLight& l : lights)
+        if (l.valid && !l.checking && (l.holdExact || l.weight > 0.0)) {
+            ++out.fittingLights;
+            if (l.holdExact)
+                ++out.heldLights;
+        }
+    out.advice = fitLightsAdvice(out.fittingLights, out.heldLights);
+    out.fit = fitMatrix(samplesOf(lights, std::nullopt), weighting);
+
+    for (std::size_t i = 0; i < lights.size(); ++i) {
+        const FitLight& l = lights[i];
+        LightComparison c;
+        c.name = l.name;
+        c.valid = l.valid;
+        c.checking = l.checking;
+        c.mustKeep = l.mustKeep;
+        if (l.valid) {
+            c.calibration = accuracyErrors(l.reference, l.calibrated);
+            c.fitted = errorsThrough(l, out.fit.matrix);
+            // A fitting light that counts in the fit is judged by the fit
+            // made without it, as the next light the fit has not seen.
+            if (!l.checking && out.fit.matrix && (l.holdExact || l.weight > 0.0))
+                c.leftOut = errorsThrough(l, fitMatrix(samplesOf(lights, i), weighting).matrix);
+        }
+        c.fitWorse = worseThan(c.fitted, c.calibration);
+        c.leftOutWorse = worseThan(c.leftOut, c.calibration);
+        out.lights.push_back(std::move(c));
+    }
+
+    out.checking = compareSet(
+        out.lights, [](const LightComparison& l) { return l.checking ? &l.fitted : nullptr; });
+    out.leaveOneOut = compareSet(
+        out.lights, [](const LightComparison& l) { return l.checking ? nullptr : &l.leftOut; });
+    out.fitting = compareSet(
+        out.lights, [](const LightComparison& l) { return l.checking ? nullptr : &l.fitted; });
+    for (std::size_t i = 0; i < out.lights.size(); ++i)
+        if (out.lights[i].mustKeep && out.lights[i].fitWorse)
+            out.mustKeepWorse.push_back(i);
+    out.worse = out.fit.matrix &&
+                (out.checking.fitWorse || out.leaveOneOut.fitWorse || !out.mustKeepWorse.empty());
+    return out;
+}
+
+namespace {
+
+std::string fixedText(double v, int decimals) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+    return buf;
+}
+
+std::string signedKelvin(double k) {
+    const long rounded = std::lround(k);
+    return (rounded > 0 ? "+" : rounded < 0 ? "-" : "") + std::to_string(std::labs(rounded)) + " K";
+}
+
+// The worst light of a set under the figure given: its name and its ΔCCT
+// ("D65 +2399 K"), or its Δu′v′ against the calibration's when it has no CCT.
+std::string worstText(const LightComparison& l, const std::optional<AccuracyErrors>& fit,
+                      bool withName) {
+    const std::string name = withName ? l.name + " " : std::string();
+    if (fit && fit->dCct)
+        return name + signedKelvin(*fit->dCct);
+    if (fit && l.calibration)
+        return name + "\u0394u\u2032v\u2032 " + fixedText(fit->duvPrime, 4) + " against " +
+               fixedText(l.calibration->duvPrime, 4);
+    return {};
+}
+
+std::string lightsText(int n, const char* kind) {
+    return std::to_string(n) + " " + kind + (n == 1 ? " light" : " lights");
+}
+
+std::string meanText(const SetComparison& s) {
+    return "mean \u0394u\u2032v\u2032 " + fixedText(s.fit->meanDuvPrime, 4) + " against " +
+           fixedText(s.calibration->meanDuvPrime, 4);
+}
+
+}  // namespace
+
+std::string fitVerdict(const FitComparison& c) {
+    if (!c.fit.matrix)
+        return "No matrix was fitted: " + c.fit.why;
+    std::vector<std::string> parts;
+    const auto worstOf = [&](const SetComparison& s, bool leftOut) {
+        if (!s.worst)
+            return std::string();
+        const LightComparison& l = c.lights[*s.worst];
+        const std::string w = worstText(l, leftOut ? l.leftOut : l.fitted, true);
+        return w.empty() ? w : "; " + w;
+    };
+    if (c.checking.fitWorse)
+        parts.push_back("The fitted matrix reads the " + lightsText(c.checking.lights, "checking") +
+                        " worse: " + meanText(c.checking) + worstOf(c.checking, false));
+    if (c.leaveOneOut.fitWorse)
+        parts.push_back("Each left out of the fit in turn, the " +
+                        lightsText(c.leaveOneOut.lights, "fitting") +
+                        " read worse: " + meanText(c.leaveOneOut) + worstOf(c.leaveOneOut, true));
+    for (const std::size_t i : c.mustKeepWorse) {
+        const LightComparison& l = c.lights[i];
+        std::string text = "The fitted matrix reads the must-keep light " + l.name +
+                           " worse: \u0394u\u2032v\u2032 " + fixedText(l.fitted->duvPrime, 4) +
+                           " against " + fixedText(l.calibration->duvPrime, 4);
+        if (l.fitted->dCct)
+            text += "; " + signedKelvin(*l.fitted->dCct);
+        parts.push_back(text);
+    }
+    if (parts.empty()) {
+        // Not worse: what it does, on the lights it was judged on.
+        std::string text = "The fitted matrix reads no light set worse than the calibration";
+        std::vector<std::string> sets;
+        if (c.checking.fit)
+            sets.push_back("the " + lightsText(c.checking.lights, "checking") + " " +
+                           meanText(c.checking));
+        if (c.leaveOneOut.fit)
+            sets.push_back("the " + lightsText(c.leaveOneOut.lights, "fitting") +
+                           ", each left out in turn, " + meanText(c.leaveOneOut));
+        if (sets.empty())
+            text += ", but it was judged on no light it has not seen";
+        else
+            text += ": ";
+        for (std::size_t i = 0; i < sets.size(); ++i)
+            text += (i > 0 ? "; " : "") + sets[i];
+        parts.push_back(text);
+    }
+    std::string out;
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        out += (i > 0 ? ". " : "") + parts[i];
+    return out;
+}
+
+std::string fitComparisonText(const FitComparison& c) {
+    std::string out;
+    const auto figure = [](const std::optional<AccuracyErrors>& e) {
+        return e ? fixedText(e->duvPrime, 4) : std::string("-");
+    };
+    const auto pad = [](std::string s, std::size_t width) {
+        // widths in characters: the names are ASCII in practice
+        if (s.size() < width)
+            s.append(width - s.size(), ' ');
+        return s;
+    };
+    std::size_t nameWidth = 5;
+    for (const LightComparison& l : c.lights)
+        nameWidth = std::max(nameWidth, l.name.size());
+    out += pad("light", nameWidth) +
+           "  set       calibration  fitted  left out  (\u0394u\u2032v\u2032)\n";
+    for (const LightComparison& l : c.lights) {
+        std::string line =
+            pad(l.name, nameWidth) + "  " + pad(l.checking ? "checking" : "fitting", 8) + "  ";
+        if (!l.valid) {
+            out += line + "not reliable, left out\n";
+            continue;
+        }
+        line += pad(figure(l.calibration), 11) + "  " + pad(figure(l.fitted), 6) + "  " +
+                pad(l.checking ? std::string() : figure(l.leftOut), 8);
+        std::string notes;
+        if (l.fitWorse)
+            notes += " fitted worse";
+        if (l.leftOutWorse)
+            notes += std::string(notes.empty() ? "" : ",") + " worse left out";
+        if (l.mustKeep)
+            notes += std::string(notes.empty() ? "" : ",") + " must keep";
+        while (!line.empty() && line.back() == ' ')
+            line.pop_back();
+        out += line + notes + "\n";
+    }
+    const auto setLine = [&](const char* what, const SetComparison& s) {
+        if (!s.fit || !s.calibration)
+            return;
+        out += std::string(what) + " (" + std::to_string(s.lights) +
+               "): mean \u0394u\u2032v\u2032 " + fixedText(s.fit->meanDuvPrime, 4) +
+               " (calibration " + fixedText(s.calibration->meanDuvPrime, 4) + "), max " +
+               fixedText(s.fit->maxDuvPrime, 4) + " (calibration " +
+               fixedText(s.calibration->maxDuvPrime, 4) + ")" + (s.fitWorse ? ": worse" : "") +
+               "\n";
+    };
+    setLine("Checking set", c.checking);
+    setLine("Leave-one-out", c.leaveOneOut);
+    setLine("Fitting set, as fitted", c.fitting);
+    if (!c.advice.empty())
+        out += c.advice + "\n";
+    out += fitVerdict(c) + "\n";
+    return out;
 }
 
 Xyz applyMatrix(const Matrix3x3& m, const std::array<double, 3>& c) {

@@ -88,6 +88,137 @@ std::optional<Matrix3x3> fitChannelMatrix(const std::vector<ChannelSample>& samp
 
 Xyz applyMatrix(const Matrix3x3& m, const std::array<double, 3>& channels);
 
+// --- A fit the evaluator steers, and how it compares with the calibration ---
+
+// One light of a steered fit. Its equations count `weight` times (weight 2
+// counts as the light measured twice; 0 leaves it out); a light held exact is
+// read exactly, in X, Y and Z, by the fitted matrix, and the others are fitted
+// in least squares under that condition.
+struct FitSample {
+    std::array<double, 3> channels{};
+    Xyz reference;
+    double weight = 1.0;
+    bool holdExact = false;
+};
+
+// Why a steered fit has no matrix.
+enum class FitRefusal {
+    None,
+    TooFewLights,   // fewer than kMinFitLights lights with a weight or held exact
+    BadValue,       // a value that is not finite, a weight below 0, a reference Y
+                    // not above 0 under Relative
+    TooManyHeld,    // more than 3 lights held exact: 3 fix the matrix alone
+    HeldDependent,  // the lights held exact do not tell the channels apart
+    NotDetermined,  // the lights do not determine the matrix (channels dependent)
+};
+
+struct MatrixFitResult {
+    std::optional<Matrix3x3> matrix;
+    FitRefusal refusal = FitRefusal::None;
+    std::string why;  // the refusal in a sentence; empty with a matrix
+};
+
+// A 3 × 3 matrix has 9 unknowns and each light gives 3 equations: fewer than
+// 3 lights leave it undetermined, 3 lights fit it exactly (and say nothing
+// about any other light), and on fewer than kFewFitLights the matrix follows
+// the lights' own errors.
+inline constexpr int kMinFitLights = 3;
+inline constexpr int kFewFitLights = 5;
+
+// The weighted least-squares fit M, minimising
+//   sum over the free lights i of weight_i · w_i² · |ref_i - M channels_i|²
+// (w_i = 1 under Absolute, 1 / reference Y under Relative) subject to
+// M channels_j = ref_j exactly for every light j held exact (the
+// equality-constrained least squares, solved by the null-space method).
+MatrixFitResult fitMatrix(const std::vector<FitSample>& samples, FitWeighting weighting);
+
+// What the user is told about a fit on `lights` lights (counted with those
+// held exact, `held` of them): empty when there are enough, otherwise why the
+// fit is not to be trusted (or cannot be made).
+std::string fitLightsAdvice(int lights, int held);
+
+// One light measured on the workbench, as the comparison takes it.
+struct FitLight {
+    std::string name;
+    std::array<double, 3> channels{};  // the sensor's channels
+    Xyz reference;
+    Xyz calibrated;         // the reading through the calibration in force
+    bool valid = true;      // false: the reading does not stand for the light,
+                            // left out of the fit and of every figure
+    bool checking = false;  // a checking light: never fitted on
+    bool mustKeep = false;  // the fit must not read this light worse
+    bool holdExact = false;
+    double weight = 1.0;
+};
+
+// A fit reads a light worse than the calibration when its Δu′v′ is above the
+// calibration's by more than this: a difference that does not show in the
+// four decimals Δu′v′ is given in is none.
+inline constexpr double kWorseMargin = 0.00005;
+
+struct LightComparison {
+    std::string name;
+    bool valid = true;
+    bool checking = false;
+    bool mustKeep = false;
+    std::optional<AccuracyErrors> calibration;  // through the calibration in force
+    std::optional<AccuracyErrors> fitted;       // through the fitted matrix
+    // A fitting light: through the matrix fitted on the other fitting lights
+    // (none when they do not determine one).
+    std::optional<AccuracyErrors> leftOut;
+    bool fitWorse = false;      // fitted worse than the calibration
+    bool leftOutWorse = false;  // left out, worse than the calibration
+};
+
+// The calibration and the fit over one set of lights (those that have both
+// figures).
+struct SetComparison {
+    int lights = 0;
+    std::optional<AccuracySummary> calibration;
+    std::optional<AccuracySummary> fit;
+    // The fit's mean Δu′v′ above the calibration's by more than kWorseMargin.
+    bool fitWorse = false;
+    // The light (index into FitComparison::lights) whose Δu′v′ the fit
+    // raises most; none without lights.
+    std::optional<std::size_t> worst;
+};
+
+struct FitComparison {
+    MatrixFitResult fit;  // on the valid fitting lights
+    FitWeighting weighting = FitWeighting::Relative;
+    int fittingLights = 0;  // valid fitting lights (weight above 0 or held exact)
+    int heldLights = 0;
+    std::string advice;                   // fitLightsAdvice for the fitting set; empty when enough
+    std::vector<LightComparison> lights;  // in the order given
+    SetComparison checking;               // checking lights: calibration against the fit
+    SetComparison leaveOneOut;            // fitting lights: calibration against each left out
+    SetComparison fitting;  // fitting lights: calibration against the fit that saw them
+    std::vector<std::size_t> mustKeepWorse;  // must-keep lights the fit reads worse
+    // The fit is worse on the checking set, on the leave-one-out figure or on
+    // a must-keep light: applying it asks first.
+    bool worse = false;
+};
+
+// Fits on the valid lights not marked for checking and compares, light by
+// light and per set, with the calibration in force. No matrix (fit.why says
+// why) leaves every fitted figure empty and worse false.
+FitComparison compareFit(const std::vector<FitLight>& lights, FitWeighting weighting);
+
+// The verdict in a sentence or a few, figures named, as the question before
+// applying a fit asks it and the headless run prints it, e.g.
+//   "The fitted matrix reads the 5 checking lights worse: mean Δu′v′ 0.0116
+//    against 0.0038; D65 +2399 K"
+// (the calibration's figure after "against"; the light the fit worsens most
+// with its ΔCCT under the fit, or its Δu′v′ when it has no CCT). Parts are
+// joined by ". ". For a fit that is not worse it says what it does; without a
+// matrix, why there is none.
+std::string fitVerdict(const FitComparison& comparison);
+
+// The comparison as text: a line per light (set, the calibration's Δu′v′,
+// the fit's, left out, worse), the sets' summaries, the advice and the
+// verdict; each line ended by '\n'.
+std::string fitComparisonText(const FitComparison& comparison);
+
 // The reference meter's file: a header line naming the columns `light` and
 // either X, Y, Z or x, y, lux (names compared without regard to case and
 // surrounding blanks, in any order, other columns ignored), then one line per

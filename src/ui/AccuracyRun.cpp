@@ -68,6 +68,17 @@ std::vector<std::string> accuracyLines(const std::vector<LightReading>& readings
     return lines;
 }
 
+FitLight fitLight(const LightReading& r, bool checking) {
+    FitLight l;
+    l.name = r.name;
+    l.channels = r.channels;
+    l.reference = r.reference;
+    l.calibrated = r.xyz;
+    l.valid = r.valid;
+    l.checking = checking;
+    return l;
+}
+
 std::optional<Matrix3x3> fitOnLights(const std::vector<LightReading>& readings,
                                      const std::vector<std::string>& names) {
     std::vector<ChannelSample> samples;

@@ -92,6 +92,11 @@ class AccuracyRun {
 std::vector<std::string> accuracyLines(const std::vector<LightReading>& readings,
                                        const Matrix3x3* matrix = nullptr);
 
+// A reading as the fit's comparison takes it: channels, reference, the
+// reading through the calibration in force and whether it stood for the
+// light; a fitting light of weight 1, not held exact, not must-keep.
+FitLight fitLight(const LightReading& reading, bool checking);
+
 // The fit on the named lights' readings that stood for their light
 // (relative weighting: a dim light counts as much as a bright one); empty
 // when it cannot be made.
