@@ -112,8 +112,8 @@ TEST(SteeredFit, HoldExactKeepsTheChosenLightsAndFitsTheRestInLeastSquares) {
     const std::vector<std::vector<std::size_t>> heldSets = {{}, {1}, {0, 3}, {1, 4, 6}};
     for (const auto& heldSet : heldSets)
         for (auto w : {FitWeighting::Absolute, FitWeighting::Relative}) {
-            SCOPED_TRACE(testing::Message() << heldSet.size() << " held, weighting "
-                                            << static_cast<int>(w));
+            SCOPED_TRACE(testing::Message()
+                         << heldSet.size() << " held, weighting " << static_cast<int>(w));
             auto lights = mismatchedLights();
             for (std::size_t i : heldSet)
                 lights[i].holdExact = true;
@@ -170,33 +170,28 @@ TEST(SteeredFit, RefusesWhatCannotBeFittedAndSaysWhy) {
         FitRefusal refusal;
     } cases[] = {
         {"two lights", with([](auto& l) { l.resize(2); }), FitRefusal::TooFewLights},
-        {"five of seven weighted 0",
-         with([](auto& l) {
+        {"five of seven weighted 0", with([](auto& l) {
              for (std::size_t i = 0; i < 5; ++i)
                  l[i].weight = 0;
          }),
          FitRefusal::TooFewLights},
-        {"four held",
-         with([](auto& l) {
+        {"four held", with([](auto& l) {
              for (std::size_t i = 0; i < 4; ++i)
                  l[i].holdExact = true;
          }),
          FitRefusal::TooManyHeld},
-        {"two held of one colour",
-         with([](auto& l) {
+        {"two held of one colour", with([](auto& l) {
              l[0].holdExact = true;
              l[1] = l[0];
              l[1].channels = {l[0].channels[0] * 2, l[0].channels[1] * 2, l[0].channels[2] * 2};
              l[1].reference = scaled(l[0].reference, 2.1, 2.1, 2.1);
          }),
          FitRefusal::HeldDependent},
-        {"the rest of one colour with one held",
-         with([](auto& l) {
+        {"the rest of one colour with one held", with([](auto& l) {
              l.resize(4);
              l[0].holdExact = true;
              for (std::size_t i = 2; i < 4; ++i)
-                 l[i].channels = {l[1].channels[0] * i, l[1].channels[1] * i,
-                                  l[1].channels[2] * i};
+                 l[i].channels = {l[1].channels[0] * i, l[1].channels[1] * i, l[1].channels[2] * i};
          }),
          FitRefusal::NotDetermined},
         {"a negative weight", with([](auto& l) { l[3].weight = -1; }), FitRefusal::BadValue},
