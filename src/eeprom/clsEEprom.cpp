@@ -313,9 +313,17 @@ bool clsEEprom::backupCard(std::filesystem::path& saved, std::string& reason) {
     const std::string& text = present->text;
     const std::string extension = present->calibration ? ".txt" : ".bin";
 
+    return saveBackup(text, "card-" + addressText() + extension, saved, reason);
+}
+
+bool clsEEprom::saveBackup(const std::string& text, const std::string& name,
+                           std::filesystem::path& saved, std::string& reason) {
+    saved.clear();
     const std::string stamp =
-        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_HHmmss")).toStdString() +
-        "_card-" + addressText();
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_HHmmss")).toStdString();
+    const std::filesystem::path named(name);
+    const std::string stem = named.stem().string();
+    const std::string extension = named.extension().string();
     std::string firstReason;
     for (const auto& folder : backupFolders_) {
         std::error_code ec;
@@ -326,22 +334,44 @@ bool clsEEprom::backupCard(std::filesystem::path& saved, std::string& reason) {
             continue;
         }
         // named by date and time, never over an earlier backup
-        std::filesystem::path path = folder / (stamp + extension);
+        std::filesystem::path path = folder / (stamp + "_" + stem + extension);
         for (int n = 2; std::filesystem::exists(path, ec) && n < 1000; ++n)
-            path = folder / (stamp + "_" + std::to_string(n) + extension);
+            path = folder / (stamp + "_" + stem + "_" + std::to_string(n) + extension);
         if (const auto failed = saveTextFile(path, text)) {
             if (firstReason.empty())
                 firstReason = path.string() + ": " + *failed;
             continue;
         }
         saved = path;
-        qCInfo(lcEeprom, "card backup written: %s (%zu bytes)", path.string().c_str(), text.size());
+        qCInfo(lcEeprom, "calibration backup written: %s (%zu bytes)", path.string().c_str(),
+               text.size());
         return true;
     }
     reason = "its present calibration could not be backed up (" +
              (firstReason.empty() ? std::string("no backup folder") : firstReason) + ")";
-    qCWarning(lcEeprom, "card backup failed: %s", reason.c_str());
+    qCWarning(lcEeprom, "calibration backup failed: %s", reason.c_str());
     return false;
+}
+
+bool clsEEprom::backupFile(const std::filesystem::path& file, std::filesystem::path& saved,
+                           std::string& reason) {
+    saved.clear();
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec))
+        return true;  // nothing there to keep
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    if (!in && !in.eof()) {
+        reason = "its present content could not be read to back it up";
+        return false;
+    }
+    if (content.str().empty())
+        return true;
+    // listed with the backups only as a .txt
+    const std::string name = file.filename().string();
+    return saveBackup(content.str(), "file-" + name + (file.extension() == ".txt" ? "" : ".txt"),
+                      saved, reason);
 }
 
 std::vector<clsEEprom::Backup> clsEEprom::backups() const {
@@ -355,16 +385,20 @@ std::vector<clsEEprom::Backup> clsEEprom::backups() const {
                 continue;
             const std::string name = it->path().filename().string();
             const std::string ext = it->path().extension().string();
-            // 2027-01-03_190512_card-0xA4.txt, or ..._card-0xA4_2.txt
+            // 2027-01-03_190512_card-0xA4.txt, ..._card-0xA4_2.txt or
+            // ..._file-default.txt
             const QDateTime when = QDateTime::fromString(QString::fromStdString(name.substr(0, 17)),
                                                          QStringLiteral("yyyy-MM-dd_HHmmss"));
-            if ((ext != ".txt" && ext != ".bin") || !when.isValid() ||
-                name.compare(17, 6, "_card-") != 0 || name.size() < 27)
+            const bool card = name.compare(17, 6, "_card-") == 0;
+            const bool file = name.compare(17, 6, "_file-") == 0;
+            if ((ext != ".txt" && ext != ".bin") || !when.isValid() || (!card && !file) ||
+                name.size() < 27 || (file && ext != ".txt"))
                 continue;
             Backup b;
             b.file = it->path();
             b.date = when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
-            b.address = name.substr(23, 4);
+            // card-0xA4[_n].txt, or file-default[_n].txt for a file's default.txt
+            b.source = card ? "card " + name.substr(23, 4) : "file " + name.substr(23);
             b.calibration = ext == ".txt";
             std::ifstream in(b.file, std::ios::binary);
             if (b.calibration) {

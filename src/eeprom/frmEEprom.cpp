@@ -691,7 +691,7 @@ void frmEEprom::cmdEEpromIO_Click(int index) {
                     break;
                 case 2:
                     if (const auto file = namedFile(FileAction::Write);
-                        file && confirmWrite(false, *file)) {
+                        file && confirmWrite(false, *file) && backUpFile(*file)) {
                         eeprom_->setFile(*file);
                         refreshFiles();
                     }
@@ -828,16 +828,26 @@ std::string frmEEprom::writePreview(bool card, const std::filesystem::path& file
     if (card) {
         const auto& folders = eeprom_->backupFolders();
         if (folders.empty()) {
-            text += "There is no backup folder: the card's present calibration is not kept.";
+            text +=
+                "There is no backup folder: the card is not written without a backup of "
+                "what it holds now.";
         } else {
             text += "The card's present calibration is saved first in " + folders[0].string();
             for (std::size_t i = 1; i < folders.size(); ++i)
                 text += ", or where that cannot be written, " + folders[i].string();
             text += " (\"Restore from backup…\" reads it back).";
         }
+    } else if (oldWhat == "The file is new.") {
+        text += "The file is made.";
     } else {
-        text += old || oldWhat != "The file is new." ? "The file's present content is replaced."
-                                                     : "The file is made.";
+        const auto& folders = eeprom_->backupFolders();
+        text += folders.empty()
+                    ? std::string(
+                          "There is no backup folder: the file is not "
+                          "saved without a backup of what it holds now.")
+                    : "The file's present content is saved first in " + folders[0].string() +
+                          " (\"Restore from backup…\" reads it "
+                          "back).";
     }
     return text;
 }
@@ -861,6 +871,17 @@ bool frmEEprom::confirmWrite(bool card, const std::filesystem::path& file) {
     return !writeCancelled_;
 }
 
+bool frmEEprom::backUpFile(const std::filesystem::path& file) {
+    std::filesystem::path saved;
+    std::string reason;
+    if (eeprom_->backupFile(file, saved, reason))
+        return true;
+    if (env_.messages)
+        env_.messages->show("Calibration file not saved: " + file.string() + "\r\n" + reason,
+                            MessageButtons::Ok);
+    return false;
+}
+
 bool frmEEprom::restoreFromBackup() {
     if (!eeprom_)
         return false;
@@ -880,7 +901,7 @@ bool frmEEprom::restoreFromBackup() {
     std::vector<std::string> lines;
     for (const auto& b : list)
         lines.push_back(
-            b.date + "   card " + b.address + "   " +
+            b.date + "   " + b.source + "   " +
             (b.calibration ? "version " + std::to_string(b.version) : std::string("raw bytes")) +
             "   " + b.file.filename().string());
     std::optional<int> choice;
@@ -913,9 +934,9 @@ bool frmEEprom::restoreFromBackup() {
     if (!read)
         return false;  // told by the file read, nothing changed
     reloadMainCalibration();
-    tell("The calibration the card " + b.address + " held on " + b.date +
-         " is in the working copy and in force. Press the card \"Write\" to store it on the "
-         "card.");
+    tell("The calibration of the backup of " + b.date + " (" + b.source +
+         ") is in the working copy and in force. Press the card \"Write\" to store it on the "
+         "card, or the file \"Write\" to save it to a file.");
     return true;
 }
 

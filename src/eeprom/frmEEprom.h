@@ -208,6 +208,9 @@ class frmEEprom final : public QWidget, public EepromCallbackForm {
     void deleteNamedFile();
     // Shows what a write changes and asks; true on OK.
     bool confirmWrite(bool card, const std::filesystem::path& file);
+    // Keeps the file's present content in a backup folder before a save;
+    // false (told) when it cannot be kept: the file is not saved.
+    bool backUpFile(const std::filesystem::path& file);
 
     EditorEnvironment env_;
     clsEEprom* eeprom_ = nullptr;

@@ -375,6 +375,7 @@ TEST(EditorInProgram, EditorActionsKeepTheRangeAndTheReading) {
                 config.imageVersion = imageVersion;
                 config.noise = {0.0, 0.0};
                 Bench b(osClass, config, range == 1 ? "D65@500lx" : "D65@20lx");
+                b.window->eeprom()->setBackupFolders({files.path / "backups"});
                 // a fixed range: low or high, high sensitivity for range 2
                 b.window->findChild<QCheckBox*>("cbAutoRng_0")->setChecked(true);
                 b.window->findChild<QCheckBox*>("cbAutoRng_1")->setChecked(range != 1);

@@ -591,7 +591,7 @@ TEST(EepromEditor, FileActionsStayInsideTheCurrentFolder) {
 
 // The card "Write" and the file "Write" ask first; Cancel (the answer of a
 // box nobody answers) writes nothing: the card's bytes, the file and the
-// backup folder stay as they were.
+// backup folder stay as they were. A file replaced is backed up first.
 TEST(EepromEditor, CancelAtTheWriteQuestionWritesNothing) {
     Bench b;  // a version-5 image at 0xA4
     b.editor->init(&b.eeprom);
@@ -621,6 +621,21 @@ TEST(EepromEditor, CancelAtTheWriteQuestionWritesNothing) {
     EXPECT_EQ(readText(file), fileBefore);
     EXPECT_FALSE(fs::exists(b.program.path / "CCMbackup"));
     EXPECT_TRUE(b.reload.pages.empty());  // the calibration in force as it was
+
+    // OK on the file's question: its old content is kept first, and listed
+    // with the card backups.
+    EXPECT_NE(b.messages.texts().back().find("The file's present content is saved first in " +
+                                             (b.program.path / "CCMbackup").string()),
+              std::string::npos)
+        << b.messages.texts().back();
+    b.messages.answer(MessageAnswer::Ok);
+    b.button(2)->click();
+    EXPECT_NE(readText(file), fileBefore);
+    const auto backups = b.eeprom.backups();
+    ASSERT_EQ(backups.size(), 1u);
+    EXPECT_EQ(backups[0].source, "file default.txt");
+    EXPECT_EQ(backups[0].file.parent_path(), b.program.path / "CCMbackup");
+    EXPECT_EQ(readText(backups[0].file), fileBefore);
 }
 
 // "Restore from backup…" lists what card writes kept, newest first, and
