@@ -151,8 +151,19 @@ struct AccuracyPlan {
     std::vector<TestLight> lights;
     std::size_t printed = 0;  // the first lights, those of --accuracy
     std::vector<std::string> fitOn;
+    std::vector<std::string> mustKeep;
+    std::vector<std::string> holdExact;
     int ticks = kDefaultAccuracyTicks;
+    int range = kWorkbenchRange;
 };
+
+// The names of a list of lights as typed (the entries of LIGHT;LIGHT;...).
+std::vector<std::string> lightNames(const std::string& text) {
+    std::vector<std::string> names;
+    for (const std::string_view entry : listEntries(text))
+        names.emplace_back(entry);
+    return names;
+}
 
 // The plan, or none after telling what is wrong.
 std::optional<AccuracyPlan> accuracyPlan(const StartOptions& options, MessageBoxes& messages) {
@@ -186,7 +197,37 @@ std::optional<AccuracyPlan> accuracyPlan(const StartOptions& options, MessageBox
                 plan.lights.push_back(l);
         }
     }
+    const auto measured = [&](const std::string& name) {
+        return std::any_of(plan.lights.begin(), plan.lights.end(),
+                           [&](const TestLight& l) { return l.name == name; });
+    };
+    const auto fitting = [&](const std::string& name) {
+        return std::find(plan.fitOn.begin(), plan.fitOn.end(), name) != plan.fitOn.end();
+    };
+    if (options.mustKeep) {
+        if (!options.fitOn)
+            return refuse("--must-keep=" + *options.mustKeep + " (it judges a fit: add --fit-on)");
+        plan.mustKeep = lightNames(*options.mustKeep);
+        for (const std::string& name : plan.mustKeep)
+            if (!measured(name))
+                return refuse("--must-keep=" + *options.mustKeep + " ('" + name +
+                              "' is a light of neither --accuracy nor --fit-on)");
+    }
+    if (options.holdExact) {
+        if (!options.fitOn)
+            return refuse("--hold-exact=" + *options.holdExact +
+                          " (it steers a fit: add --fit-on)");
+        plan.holdExact = lightNames(*options.holdExact);
+        for (const std::string& name : plan.holdExact)
+            if (!fitting(name))
+                return refuse("--hold-exact=" + *options.holdExact + " ('" + name +
+                              "' is not a light of --fit-on)");
+        if (plan.holdExact.size() > 3)
+            return refuse("--hold-exact=" + *options.holdExact +
+                          " (at most 3 lights: 3 fix the matrix alone)");
+    }
     plan.ticks = options.ticks.value_or(kDefaultAccuracyTicks);
+    plan.range = options.range.value_or(kWorkbenchRange);
     return plan;
 }
 
@@ -194,10 +235,9 @@ std::optional<AccuracyPlan> accuracyPlan(const StartOptions& options, MessageBox
 // light of --accuracy, with the errors after the fit when there is one.
 int runAccuracy(const AccuracyPlan& plan, MessageBoxes& messages, HeadlessMeter& meter,
                 sim::SimCard& card, QApplication& app) {
-    static_assert(kWorkbenchRange == 1, "the run holds the high range");
-    meter.fixRange(/*low=*/false);
+    meter.holdRange(plan.range);
     *plan.setLight = [&card](const sim::Spectrum& light) { card.setLight(light); };
-    AccuracyRun run(plan.lights, plan.ticks);
+    AccuracyRun run(plan.lights, plan.ticks, plan.range);
     int code = 0;
     meter.onReading = [&](const Measurement& m) {
         run.take(m);
@@ -207,22 +247,32 @@ int runAccuracy(const AccuracyPlan& plan, MessageBoxes& messages, HeadlessMeter&
         std::vector<LightReading> shown(
             run.readings().begin(),
             run.readings().begin() + static_cast<std::ptrdiff_t>(plan.printed));
+        static constexpr const char* kRangeNames[] = {"low range", "high range",
+                                                      "low range with high sensitivity"};
+        const std::string rangeName = kRangeNames[std::clamp(plan.range, 0, 2)];
         for (const LightReading& r : shown)
             if (!r.valid)
-                messages.show(r.name +
-                                  ": a channel was cut off at the top of the high range or "
-                                  "read 0 while it was measured: its figures are not "
+                messages.show(r.name + ": a channel was cut off at the top of the " + rangeName +
+                                  " or read 0 while it was measured: its figures are not "
                                   "reliable.",
                               MessageButtons::Ok);
         std::optional<Matrix3x3> matrix;
         if (!plan.fitOn.empty()) {
-            matrix = fitOnLights(run.readings(), plan.fitOn);
+            // The lights of --accuracy not fitted on are the checking set.
+            const FitComparison comparison =
+                compareOnReadings(run.readings(), plan.fitOn, plan.mustKeep, plan.holdExact);
+            matrix = comparison.fit.matrix;
             if (!matrix) {
-                messages.show(
-                    "Invalid argument: --fit-on (the lights' channels do not "
-                    "determine a matrix: give lights of different colours)",
-                    MessageButtons::Ok);
+                messages.show("Invalid argument: --fit-on (" + comparison.fit.why + ")",
+                              MessageButtons::Ok);
                 code = 2;
+            } else {
+                std::string names;
+                for (const std::string& name : plan.fitOn)
+                    names += (names.empty() ? "" : ", ") + name;
+                std::cerr << "Fit on " << comparison.fittingLights << " lights (" << names
+                          << "), in the " << rangeName << ", against the card's calibration:\n"
+                          << fitComparisonText(comparison) << std::flush;
             }
         }
         if (code == 0) {
@@ -598,6 +648,8 @@ int runChromaMeter(int argc, char** argv) {
         }
         if (accuracy)
             return runAccuracy(*accuracy, messages, meter, *card, app);
+        if (options.range)
+            meter.holdRange(*options.range);
         if (!log.open(options.csvFile))
             return 1;
         long lines = 0;

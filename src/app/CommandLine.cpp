@@ -42,6 +42,16 @@ std::optional<int> speedPosition(const std::string& text) {
     return value;
 }
 
+// A range index as the workbench numbers them: 0 low, 1 high, 2 low with
+// high sensitivity.
+std::optional<int> rangeIndex(const std::string& text) {
+    int value = 0;
+    auto res = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (res.ec != std::errc{} || res.ptr != text.data() + text.size() || value < 0 || value > 2)
+        return std::nullopt;
+    return value;
+}
+
 // Milliseconds in decimals, above 0 and at most a day.
 std::optional<double> intervalMs(const std::string& text) {
     double value = 0.0;
@@ -64,8 +74,9 @@ bool isOptionWord(const std::string& arg) {
 }
 
 // The long options that take a value, and those that take none.
-constexpr const char* kValueOptions[] = {"simulate", "display", "count",    "csv",    "speed",
-                                         "interval", "show",    "accuracy", "fit-on", "ticks"};
+constexpr const char* kValueOptions[] = {"simulate",   "display", "count",    "csv",    "speed",
+                                         "interval",   "show",    "accuracy", "fit-on", "must-keep",
+                                         "hold-exact", "ticks",   "range"};
 constexpr const char* kFlagOptions[] = {"headless", "reset-settings", "help", "version"};
 
 bool oneOf(const std::string& name, const auto& names) {
@@ -192,8 +203,13 @@ StartOptions parseCommandLine(const std::vector<std::string>& args, MessageBoxes
          QStringLiteral("LIGHTS")},
         {QStringLiteral("fit-on"), QStringLiteral("fit a matrix on these lights"),
          QStringLiteral("LIGHTS")},
+        {QStringLiteral("must-keep"), QStringLiteral("lights the fit must not read worse"),
+         QStringLiteral("LIGHTS")},
+        {QStringLiteral("hold-exact"), QStringLiteral("lights the fit reads exactly"),
+         QStringLiteral("LIGHTS")},
         {QStringLiteral("ticks"), QStringLiteral("readings averaged per test light"),
          QStringLiteral("N")},
+        {QStringLiteral("range"), QStringLiteral("the range held"), QStringLiteral("N")},
         {QStringLiteral("reset-settings"), QStringLiteral("forget the remembered settings")},
         {QStringLiteral("help"), QStringLiteral("this text")},
         {QStringLiteral("version"), QStringLiteral("the program's version")},
@@ -287,6 +303,16 @@ StartOptions parseCommandLine(const std::vector<std::string>& args, MessageBoxes
         o.accuracy = lights;
     for (const auto& [origin, lights] : values("fit-on"))
         o.fitOn = lights;
+    for (const auto& [origin, lights] : values("must-keep"))
+        o.mustKeep = lights;
+    for (const auto& [origin, lights] : values("hold-exact"))
+        o.holdExact = lights;
+    for (const auto& [origin, text] : values("range")) {
+        if (auto n = rangeIndex(text))
+            o.range = *n;
+        else
+            problem(origin.index, "Invalid argument: " + origin.typed);
+    }
     for (const auto& [origin, text] : values("ticks")) {
         auto n = positiveNumber(text);
         if (n && *n <= 100000)
@@ -343,22 +369,36 @@ std::string commandLineHelp() {
            "  --csv FILE           append one CSV line per measuring tick to FILE\n"
            "  --accuracy LIGHTS    with --simulate, no window: measure each test light\n"
            "                       (LIGHT;LIGHT;..., such as \"A;D65;F11@300lx\") in\n"
-           "                       the high range and print one CSV line of its\n"
+           "                       the range held and print one CSV line of its\n"
            "                       reference, reading and errors; exit code 0, or 2\n"
            "                       for a bad light or option\n"
            "  --fit-on LIGHTS      with --accuracy: fit a 3x3 matrix from the channels\n"
-           "                       to the references of these lights, and print the\n"
-           "                       errors after it\n"
+           "                       to the references of these lights, print the\n"
+           "                       errors after it, and on standard error compare it\n"
+           "                       with the card's calibration: on the lights of\n"
+           "                       --accuracy it was not fitted on (the checking\n"
+           "                       set), on each fitting light left out of the fit in\n"
+           "                       turn, and on the must-keep lights\n"
+           "  --must-keep LIGHTS   with --fit-on: lights of the run the fit must not\n"
+           "                       read worse than the calibration\n"
+           "  --hold-exact LIGHTS  with --fit-on: lights of --fit-on the fit reads\n"
+           "                       exactly in X, Y and Z (at most 3), the others\n"
+           "                       fitted in least squares around them\n"
            "  --ticks N            with --accuracy: readings averaged per light (10)\n"
+           "  --range N            with --headless or --accuracy: hold range N, as\n"
+           "                       the window's \"Fixed\": 0 low, 1 high (the\n"
+           "                       accuracy run's default), 2 low with high\n"
+           "                       sensitivity; a plain headless run ranges\n"
+           "                       automatically without it\n"
            "  --reset-settings     forget what the window remembers between runs\n"
            "                       (its position, view and folders)\n"
            "  --help               this text\n"
            "  --version            the program's version\n"
            "\n"
            "In the window a bad argument is told and start-up goes on; --count,\n"
-           "--speed and --interval are checked there but not used. A headless\n"
-           "run exits with 2 on a bad argument, and with 1 when no evaluation card\n"
-           "answers or a line cannot be written.\n";
+           "--speed, --interval and --range are checked there but not used. A\n"
+           "headless run exits with 2 on a bad argument, and with 1 when no\n"
+           "evaluation card answers or a line cannot be written.\n";
 }
 
 }  // namespace chroma

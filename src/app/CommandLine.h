@@ -18,7 +18,11 @@
 //                         LIGHT;...) on the simulated card, print its errors
 //   --fit-on LIGHTS       with --accuracy: the errors after a matrix fitted on
 //                         these lights
+//   --must-keep LIGHTS    with --fit-on: lights the fit must not read worse
+//   --hold-exact LIGHTS   with --fit-on: lights the fit reads exactly
 //   --ticks N             with --accuracy: readings averaged per light (10)
+//   --range N             with --headless or --accuracy: the range held (0 low,
+//                         1 high, 2 low with high sensitivity)
 //   --reset-settings      forget the remembered window places, view, folders
 //                         and measuring settings
 //   --help, -h, --version
@@ -54,7 +58,10 @@ struct StartOptions {
     std::optional<std::string> csvFile;
     std::optional<std::string> accuracy;  // the test lights, as typed
     std::optional<std::string> fitOn;
+    std::optional<std::string> mustKeep;   // lights, as typed
+    std::optional<std::string> holdExact;  // lights, as typed
     std::optional<int> ticks;
+    std::optional<int> range;  // 0 low, 1 high, 2 low with high sensitivity
     bool resetSettings = false;
     bool help = false;
     bool version = false;

@@ -88,10 +88,13 @@ class HeadlessMeter final : public CalibrationLoadTarget {
     std::function<void(const std::string&)> onMeasurement;
     // Each reading as numbers, before its line.
     std::function<void(const Measurement&)> onReading;
-    // Keeps the range fixed (the low one when low), as the window's "Fixed".
-    void fixRange(bool low) {
+    // Holds range index `range` (0 low, 1 high, 2 low with high
+    // sensitivity), as the window's "Fixed" with "Low" or "High" and the
+    // sensitivity do.
+    void holdRange(int range) {
         settings_.fixedRange = true;
-        settings_.fixedLow = low;
+        settings_.fixedLow = range != 1;
+        settings_.highSensitivity = range == 2;
     }
 
     MeasurementCycle& cycle() { return cycle_; }

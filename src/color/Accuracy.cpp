@@ -14,7 +14,7 @@
 
 namespace chroma {
 
-std::optional<ColourPoint> colourPoint(const Xyz& xyz) {
+std::optional<ColourPoint> colourPoint(const Xyz& xyz, CctMethod method) {
     if (!std::isfinite(xyz.X) || !std::isfinite(xyz.Y) || !std::isfinite(xyz.Z) ||
         !(xyz.X + xyz.Y + xyz.Z > 0.0))
         return std::nullopt;
@@ -39,7 +39,9 @@ std::optional<ColourPoint> colourPoint(const Xyz& xyz) {
     const double d = -2.0 * p.x + 12.0 * p.y + 3.0;
     p.up = 4.0 * p.x / d;
     p.vp = 9.0 * p.y / d;
-    if (const auto t = cctDuvInRange(p.x, p.y)) {
+    const auto t =
+        method == CctMethod::Robertson ? robertsonCctDuvInRange(p.x, p.y) : cctDuvInRange(p.x, p.y);
+    if (t) {
         p.cct = t->cct;
         p.duv = t->duv;
     }
@@ -48,7 +50,7 @@ std::optional<ColourPoint> colourPoint(const Xyz& xyz) {
 }
 
 std::optional<AccuracyErrors> accuracyErrors(const Xyz& reference, const Xyz& reading) {
-    const auto ref = colourPoint(reference);
+    const auto ref = colourPoint(reference, CctMethod::Robertson);
     const auto got = colourPoint(reading);
     if (!ref || !got)
         return std::nullopt;
@@ -58,10 +60,14 @@ std::optional<AccuracyErrors> accuracyErrors(const Xyz& reference, const Xyz& re
     e.dx = got->x - ref->x;
     e.dy = got->y - ref->y;
     e.duvPrime = uvPrimeDistance(ref->u, ref->v, got->u, got->v);
-    if (ref->cct && got->cct)
-        e.dCct = *got->cct - *ref->cct;
-    if (ref->duv && got->duv)
-        e.dDuv = *got->duv - *ref->duv;
+    // The reading by the reference's method; only where the meter shows it
+    // a CCT too.
+    const auto gotRobertson =
+        got->cct ? robertsonCctDuvInRange(got->x, got->y) : std::optional<CctDuvResult>();
+    if (ref->cct && gotRobertson) {
+        e.dCct = gotRobertson->cct - *ref->cct;
+        e.dDuv = gotRobertson->duv - *ref->duv;
+    }
     if (ref->lux > 0.0)
         e.luxErrorPct = 100.0 * (got->lux - ref->lux) / ref->lux;
     return e;
@@ -344,13 +350,14 @@ FitComparison compareFit(const std::vector<FitLight>& lights, FitWeighting weigh
         c.name = l.name;
         c.valid = l.valid;
         c.checking = l.checking;
+        c.fittedOn = l.valid && !l.checking && (l.holdExact || l.weight > 0.0);
         c.mustKeep = l.mustKeep;
         if (l.valid) {
             c.calibration = accuracyErrors(l.reference, l.calibrated);
             c.fitted = errorsThrough(l, out.fit.matrix);
-            // A fitting light that counts in the fit is judged by the fit
-            // made without it, as the next light the fit has not seen.
-            if (!l.checking && out.fit.matrix && (l.holdExact || l.weight > 0.0))
+            // A light fitted on is judged by the fit made without it, as the
+            // next light the fit has not seen.
+            if (c.fittedOn && out.fit.matrix)
                 c.leftOut = errorsThrough(l, fitMatrix(samplesOf(lights, i), weighting).matrix);
         }
         c.fitWorse = worseThan(c.fitted, c.calibration);
@@ -359,11 +366,11 @@ FitComparison compareFit(const std::vector<FitLight>& lights, FitWeighting weigh
     }
 
     out.checking = compareSet(
-        out.lights, [](const LightComparison& l) { return l.checking ? &l.fitted : nullptr; });
+        out.lights, [](const LightComparison& l) { return l.fittedOn ? nullptr : &l.fitted; });
     out.leaveOneOut = compareSet(
-        out.lights, [](const LightComparison& l) { return l.checking ? nullptr : &l.leftOut; });
+        out.lights, [](const LightComparison& l) { return l.fittedOn ? &l.leftOut : nullptr; });
     out.fitting = compareSet(
-        out.lights, [](const LightComparison& l) { return l.checking ? nullptr : &l.fitted; });
+        out.lights, [](const LightComparison& l) { return l.fittedOn ? &l.fitted : nullptr; });
     for (std::size_t i = 0; i < out.lights.size(); ++i)
         if (out.lights[i].mustKeep && out.lights[i].fitWorse)
             out.mustKeepWorse.push_back(i);
@@ -477,24 +484,30 @@ std::string fitComparisonText(const FitComparison& c) {
     out += pad("light", nameWidth) +
            "  set       calibration  fitted  left out  (\u0394u\u2032v\u2032)\n";
     for (const LightComparison& l : c.lights) {
-        std::string line =
-            pad(l.name, nameWidth) + "  " + pad(l.checking ? "checking" : "fitting", 8) + "  ";
+        std::string line = pad(l.name, nameWidth) + "  " +
+                           pad(l.checking   ? "checking"
+                               : l.fittedOn ? "fitting"
+                                            : "weight 0",
+                               8) +
+                           "  ";
         if (!l.valid) {
             out += line + "not reliable, left out\n";
             continue;
         }
         line += pad(figure(l.calibration), 11) + "  " + pad(figure(l.fitted), 6) + "  " +
-                pad(l.checking ? std::string() : figure(l.leftOut), 8);
-        std::string notes;
+                pad(l.fittedOn ? figure(l.leftOut) : std::string(), 8);
+        std::vector<std::string> notes;
         if (l.fitWorse)
-            notes += " fitted worse";
+            notes.emplace_back("fitted worse");
         if (l.leftOutWorse)
-            notes += std::string(notes.empty() ? "" : ",") + " worse left out";
+            notes.emplace_back("worse left out");
         if (l.mustKeep)
-            notes += std::string(notes.empty() ? "" : ",") + " must keep";
+            notes.emplace_back("must keep");
+        for (std::size_t i = 0; i < notes.size(); ++i)
+            line += (i == 0 ? "  " : ", ") + notes[i];
         while (!line.empty() && line.back() == ' ')
             line.pop_back();
-        out += line + notes + "\n";
+        out += line + "\n";
     }
     const auto setLine = [&](const char* what, const SetComparison& s) {
         if (!s.fit || !s.calibration)

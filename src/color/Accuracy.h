@@ -16,8 +16,15 @@
 
 namespace chroma {
 
+// How a colour point's CCT and Duv are found: the program's own search
+// along the locus (cctDuv, what the meter shows for a reading), or
+// Robertson's (1968) isotemperature lines (robertsonCctDuv), for a
+// reference.
+enum class CctMethod { Search, Robertson };
+
 // One light as a colour: CIE 1931 x, y; CIE 1960 u, v; CIE 1976 u′, v′;
-// CCT and Duv where they have a meaning (see cctDuvInRange); lux = Y.
+// CCT and Duv where they have a meaning (cctDuvInRange, or
+// robertsonCctDuvInRange for Robertson's); lux = Y.
 struct ColourPoint {
     double x = 0.0;
     double y = 0.0;
@@ -32,18 +39,24 @@ struct ColourPoint {
 
 // No result when X + Y + Z is not above 0, a value is not finite, or the
 // uv denominator -2x + 12y + 3 is 0.
-std::optional<ColourPoint> colourPoint(const Xyz& xyz);
+std::optional<ColourPoint> colourPoint(const Xyz& xyz, CctMethod method = CctMethod::Search);
 
 // The errors of one reading against its reference, each reading minus
-// reference.
+// reference. The reference's CCT and Duv are Robertson's, the reading's the
+// program's search (what the meter shows); ΔCCT and ΔDuv compare both by
+// Robertson's method, so that they are the sensor's error alone and not the
+// two methods' difference (which reaches some kelvin: up to 30 K near
+// 14000 K, where the search's locus approximation drifts).
 struct AccuracyErrors {
-    ColourPoint reference;
-    ColourPoint reading;
+    ColourPoint reference;  // CCT and Duv by Robertson's method
+    ColourPoint reading;    // CCT and Duv by the program's search
     double dx = 0.0;
     double dy = 0.0;
-    double duvPrime = 0.0;              // distance between the two in u′v′ (not signed)
-    std::optional<double> dCct;         // kelvin, only when both have a CCT
-    std::optional<double> dDuv;         // only when both have a Duv
+    double duvPrime = 0.0;  // distance between the two in u′v′ (not signed)
+    // kelvin: the reading's CCT by Robertson's method minus the reference's;
+    // only when both have a CCT
+    std::optional<double> dCct;
+    std::optional<double> dDuv;         // the same for Duv
     std::optional<double> luxErrorPct;  // 100 (reading - reference) / reference; none when
                                         // the reference lux is not above 0
 };
@@ -159,7 +172,11 @@ inline constexpr double kWorseMargin = 0.00005;
 struct LightComparison {
     std::string name;
     bool valid = true;
-    bool checking = false;
+    bool checking = false;  // as marked
+    // Counted in the fit: valid, not checking, and a weight above 0 or held
+    // exact. A valid light the fit did not see (checking, or weight 0) is
+    // judged in the checking set.
+    bool fittedOn = false;
     bool mustKeep = false;
     std::optional<AccuracyErrors> calibration;  // through the calibration in force
     std::optional<AccuracyErrors> fitted;       // through the fitted matrix
@@ -190,9 +207,9 @@ struct FitComparison {
     int heldLights = 0;
     std::string advice;                   // fitLightsAdvice for the fitting set; empty when enough
     std::vector<LightComparison> lights;  // in the order given
-    SetComparison checking;               // checking lights: calibration against the fit
-    SetComparison leaveOneOut;            // fitting lights: calibration against each left out
-    SetComparison fitting;  // fitting lights: calibration against the fit that saw them
+    SetComparison checking;               // lights not fitted on: calibration against the fit
+    SetComparison leaveOneOut;            // lights fitted on: calibration against each left out
+    SetComparison fitting;  // lights fitted on: calibration against the fit that saw them
     std::vector<std::size_t> mustKeepWorse;  // must-keep lights the fit reads worse
     // The fit is worse on the checking set, on the leave-one-out figure or on
     // a must-keep light: applying it asks first.

@@ -181,4 +181,80 @@ std::optional<CctDuvResult> cctDuvInRange(double x, double y) {
     return r;
 }
 
+// Robertson (1968), as tabulated by Wyszecki and Stiles (Table 1(3.11)):
+// reciprocal megakelvin, u, v, t.
+const IsotemperatureLine kRobertsonLines[kIsotemperatureLines] = {
+    {0, 0.18006, 0.26352, -0.24341},   {10, 0.18066, 0.26589, -0.25479},
+    {20, 0.18133, 0.26846, -0.26876},  {30, 0.18208, 0.27119, -0.28539},
+    {40, 0.18293, 0.27407, -0.30470},  {50, 0.18388, 0.27709, -0.32675},
+    {60, 0.18494, 0.28021, -0.35156},  {70, 0.18611, 0.28342, -0.37915},
+    {80, 0.18740, 0.28668, -0.40955},  {90, 0.18880, 0.28997, -0.44278},
+    {100, 0.19032, 0.29326, -0.47888}, {125, 0.19462, 0.30141, -0.58204},
+    {150, 0.19962, 0.30921, -0.70471}, {175, 0.20525, 0.31647, -0.84901},
+    {200, 0.21142, 0.32312, -1.0182},  {225, 0.21807, 0.32909, -1.2168},
+    {250, 0.22511, 0.33439, -1.4512},  {275, 0.23247, 0.33904, -1.7298},
+    {300, 0.24010, 0.34308, -2.0637},  {325, 0.24792, 0.34655, -2.4681},
+    {350, 0.25591, 0.34951, -2.9641},  {375, 0.26400, 0.35200, -3.5814},
+    {400, 0.27218, 0.35407, -4.3633},  {425, 0.28039, 0.35577, -5.3762},
+    {450, 0.28863, 0.35714, -6.7262},  {475, 0.29685, 0.35823, -8.5955},
+    {500, 0.30505, 0.35907, -11.324},  {525, 0.31320, 0.35968, -15.628},
+    {550, 0.32129, 0.36011, -23.325},  {575, 0.32931, 0.36038, -40.770},
+    {600, 0.33724, 0.36051, -116.45},
+};
+
+std::optional<CctDuvResult> robertsonCctDuv(double x, double y) {
+    const auto u = xyToUv(x, y, 0);
+    const auto v = xyToUv(x, y, 1);
+    if (!u || !v || !std::isfinite(*u) || !std::isfinite(*v))
+        return std::nullopt;
+    const auto distance = [&](const IsotemperatureLine& l) {
+        return ((*v - l.v) - l.t * (*u - l.u)) / std::sqrt(1.0 + l.t * l.t);
+    };
+    // d is positive on the side of lower temperatures (higher reciprocal
+    // temperature) of a line, and falls through 0 as the lines pass the point.
+    double before = distance(kRobertsonLines[0]);
+    if (!(before > 0.0))
+        return std::nullopt;  // on or past the line of infinite temperature
+    for (std::size_t i = 1; i < kIsotemperatureLines; ++i) {
+        double d = distance(kRobertsonLines[i]);
+        // a point on the last line, to rounding, is at its temperature
+        if (i + 1 == kIsotemperatureLines && d > 0.0 && d < 1e-12)
+            d = 0.0;
+        if (d > 0.0) {
+            before = d;
+            continue;
+        }
+        const IsotemperatureLine& a = kRobertsonLines[i - 1];
+        const IsotemperatureLine& b = kRobertsonLines[i];
+        const double f = before / (before - d);
+        const double mired = a.mired + f * (b.mired - a.mired);
+        // The locus point and the line's direction toward higher v, both
+        // interpolated in the same proportion.
+        const double uL = a.u + f * (b.u - a.u);
+        const double vL = a.v + f * (b.v - a.v);
+        const double la = std::sqrt(1.0 + a.t * a.t);
+        const double lb = std::sqrt(1.0 + b.t * b.t);
+        // t < 0: (-1, -t) / |.| points up the line, to higher v
+        double du = -1.0 / la + f * (-1.0 / lb + 1.0 / la);
+        double dv = -a.t / la + f * (-b.t / lb + a.t / la);
+        const double len = std::hypot(du, dv);
+        du /= len;
+        dv /= len;
+        const double duv = (*u - uL) * du + (*v - vL) * dv;
+        if (!(mired > 0.0) || !std::isfinite(duv))
+            return std::nullopt;
+        return CctDuvResult{1e6 / mired, duv};
+    }
+    return std::nullopt;  // below the table's lowest temperature
+}
+
+std::optional<CctDuvResult> robertsonCctDuvInRange(double x, double y) {
+    if (!inChromaticityDomain(x, y))
+        return std::nullopt;
+    const auto r = robertsonCctDuv(x, y);
+    if (!r || !duvWithinLimit(r->duv))
+        return std::nullopt;
+    return r;
+}
+
 }  // namespace chroma

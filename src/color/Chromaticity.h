@@ -2,6 +2,7 @@
 // Chromaticity, correlated colour temperature and distance from the
 // Planckian locus.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -84,5 +85,37 @@ bool duvWithinLimit(double duv);
 // is at most kDuvLimit. Both come from cctDuv. No result otherwise (a deep
 // red or blue, a green, a point outside the domain, x or y not finite).
 std::optional<CctDuvResult> cctDuvInRange(double x, double y);
+
+// CCT and Duv by Robertson's method (A. R. Robertson, "Computation of
+// correlated color temperature and distribution temperature", Journal of the
+// Optical Society of America 58 (1968) 1528-1535; the table of
+// isotemperature lines as in Wyszecki and Stiles, Color Science, 2nd ed.,
+// Table 1(3.11)): 31 isotemperature lines, at 0 to 600 reciprocal
+// megakelvin, each with the point u_i, v_i where it crosses the Planckian
+// locus in CIE 1960 UCS and its slope t_i there. The signed distance of the
+// point from line i is
+//   d_i = ((v - v_i) - t_i (u - u_i)) / sqrt(1 + t_i²),
+// and between the two adjacent lines where d changes sign the reciprocal
+// temperature is interpolated in proportion to the distances:
+//   1e6 / T = m_i + (m_{i+1} - m_i) d_i / (d_i - d_{i+1}).
+// Duv is the distance from the locus point interpolated in the same
+// proportion, positive above the locus (higher v, CIE 015's sign). Not a
+// whole number of kelvin. No result for a point beyond the table's ends
+// (below 1667 K, or past the line of infinite temperature) or x, y not
+// finite. A reference's CCT is computed so; the readings keep cctDuv.
+std::optional<CctDuvResult> robertsonCctDuv(double x, double y);
+// Robertson's CCT and Duv where they have a meaning: the point in the
+// chromaticity domain and |Duv| at most kDuvLimit.
+std::optional<CctDuvResult> robertsonCctDuvInRange(double x, double y);
+
+// The table's lines: reciprocal megakelvin, u, v and slope t.
+struct IsotemperatureLine {
+    double mired;
+    double u;
+    double v;
+    double t;
+};
+inline constexpr std::size_t kIsotemperatureLines = 31;
+extern const IsotemperatureLine kRobertsonLines[kIsotemperatureLines];
 
 }  // namespace chroma

@@ -79,6 +79,23 @@ FitLight fitLight(const LightReading& r, bool checking) {
     return l;
 }
 
+FitComparison compareOnReadings(const std::vector<LightReading>& readings,
+                                const std::vector<std::string>& fitOn,
+                                const std::vector<std::string>& mustKeep,
+                                const std::vector<std::string>& holdExact, FitWeighting weighting) {
+    const auto named = [](const std::vector<std::string>& names, const std::string& name) {
+        return std::find(names.begin(), names.end(), name) != names.end();
+    };
+    std::vector<FitLight> lights;
+    for (const LightReading& r : readings) {
+        FitLight l = fitLight(r, !named(fitOn, r.name));
+        l.mustKeep = named(mustKeep, r.name);
+        l.holdExact = !l.checking && named(holdExact, r.name);
+        lights.push_back(std::move(l));
+    }
+    return compareFit(lights, weighting);
+}
+
 std::optional<Matrix3x3> fitOnLights(const std::vector<LightReading>& readings,
                                      const std::vector<std::string>& names) {
     std::vector<ChannelSample> samples;

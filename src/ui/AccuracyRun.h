@@ -97,6 +97,15 @@ std::vector<std::string> accuracyLines(const std::vector<LightReading>& readings
 // light; a fitting light of weight 1, not held exact, not must-keep.
 FitLight fitLight(const LightReading& reading, bool checking);
 
+// The fit on the readings of the lights named in `fitOn` (the others are
+// the checking set) compared with the calibration in force: the lights in
+// `mustKeep` must not read worse, those in `holdExact` are read exactly.
+FitComparison compareOnReadings(const std::vector<LightReading>& readings,
+                                const std::vector<std::string>& fitOn,
+                                const std::vector<std::string>& mustKeep = {},
+                                const std::vector<std::string>& holdExact = {},
+                                FitWeighting weighting = FitWeighting::Relative);
+
 // The fit on the named lights' readings that stood for their light
 // (relative weighting: a dim light counts as much as a bright one); empty
 // when it cannot be made.

@@ -220,4 +220,24 @@ TEST(CommandLine, AccuracyOptions) {
               std::vector<std::string>{"Invalid argument: --ticks 0"});
     EXPECT_EQ(parse({"--ticks", "many"}).messages,
               std::vector<std::string>{"Invalid argument: --ticks many"});
+
+    // The steering of the fit is read by the run, which knows the lights;
+    // the range is one of the three the workbench holds.
+    const Parsed steered = parse({"--simulate", "--accuracy=A", "--fit-on", "F2;F7;F11",
+                                  "--must-keep", "A", "--hold-exact=F7", "--range", "2"});
+    EXPECT_EQ(steered.messages, std::vector<std::string>{});
+    EXPECT_EQ(steered.options.mustKeep, std::optional<std::string>("A"));
+    EXPECT_EQ(steered.options.holdExact, std::optional<std::string>("F7"));
+    EXPECT_EQ(steered.options.range, std::optional<int>(2));
+    EXPECT_FALSE(parse({"--headless"}).options.range);
+    for (const char* range : {"0", "1", "2"})
+        EXPECT_EQ(parse({"--range", range}).options.range, std::optional<int>(range[0] - '0'));
+    for (const char* bad : {"3", "-1", "high", "1.0", ""})
+        EXPECT_EQ(parse({std::string("--range=") + bad}).messages,
+                  std::vector<std::string>{std::string("Invalid argument: --range=") + bad})
+            << bad;
+    EXPECT_EQ(parse({"--range"}).messages, std::vector<std::string>{"Invalid argument: --range"});
+    for (const char* option :
+         {"\n  --range N ", "\n  --must-keep LIGHTS ", "\n  --hold-exact LIGHTS "})
+        EXPECT_NE(commandLineHelp().find(option), std::string::npos) << option;
 }

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -237,6 +238,19 @@ TEST(ProgramRun, HeadlessBadArgumentsExitWith2) {
         {{"--simulate", "--accuracy", "A", "--fit-on", "A;D65"},
          "Invalid argument: --fit-on=A;D65 (a fit needs three lights or more)"},
         {{"--simulate", "--accuracy", "A", "--ticks", "0"}, "Invalid argument: --ticks 0"},
+        {{"--simulate", "--accuracy", "A", "--range", "3"}, "Invalid argument: --range 3"},
+        {{"--simulate=A", "--headless", "--range=low"}, "Invalid argument: --range=low"},
+        {{"--simulate", "--accuracy", "A", "--must-keep", "A"},
+         "Invalid argument: --must-keep=A (it judges a fit: add --fit-on)"},
+        {{"--simulate", "--accuracy", "A", "--fit-on", "D50;F2;F7", "--must-keep", "A;F11"},
+         "Invalid argument: --must-keep=A;F11 ('F11' is a light of neither --accuracy nor "
+         "--fit-on)"},
+        {{"--simulate", "--accuracy", "A", "--fit-on", "D50;F2;F7", "--hold-exact", "A"},
+         "Invalid argument: --hold-exact=A ('A' is not a light of --fit-on)"},
+        {{"--simulate", "--accuracy", "A", "--fit-on", "D50;F2;F7;F11", "--hold-exact",
+          "D50;F2;F7;F11"},
+         "Invalid argument: --hold-exact=D50;F2;F7;F11 (at most 3 lights: 3 fix the matrix "
+         "alone)"},
     };
     RunSetup setup;
     setup.env = kNoScreen;
@@ -663,7 +677,9 @@ namespace {
 
 // The accuracy run's lines as numbers by column name; the run is fast:
 // two readings per light at 12 bits.
-std::vector<std::map<std::string, std::string>> accuracyRun(std::vector<std::string> args) {
+// Standard error goes to `err` when given.
+std::vector<std::map<std::string, std::string>> accuracyRun(std::vector<std::string> args,
+                                                            std::string* err = nullptr) {
     args.insert(args.begin(), "--simulate");
     for (const char* a : {"--ticks", "2", "--speed", "2", "--interval", "10"})
         args.push_back(a);
@@ -671,6 +687,8 @@ std::vector<std::map<std::string, std::string>> accuracyRun(std::vector<std::str
     setup.env = kNoScreen;
     const RunResult r = runProgram(args, setup);
     EXPECT_EQ(r.code, 0) << r.err;
+    if (err)
+        *err = r.err;
     std::istringstream in(r.out);
     std::string header;
     std::getline(in, header);
@@ -710,7 +728,8 @@ double meanDuv(const std::vector<std::map<std::string, std::string>>& rows) {
 }  // namespace
 
 // Each light's reference is its spectrum's: the CIE illuminants at their
-// published chromaticities (A 0.44757, 0.40745; D65 0.31271, 0.32902). The
+// published chromaticities and CCTs (A 0.44757, 0.40745, 2856 K; D65
+// 0.31271, 0.32902, 6504 K). The
 // card reads its calibration lights right and a fluorescent lamp visibly
 // off; the errors are the reading's against the reference.
 TEST(ProgramRun, AccuracyGivesEachLightsReadingAgainstItsSpectrum) {
@@ -718,8 +737,8 @@ TEST(ProgramRun, AccuracyGivesEachLightsReadingAgainstItsSpectrum) {
     ASSERT_EQ(rows.size(), 3u);
     const struct {
         const char* light;
-        double x, y, lux;
-    } published[] = {{"A", 0.44757, 0.40745, 500}, {"D65", 0.31271, 0.32902, 500}};
+        double x, y, lux, cct;
+    } published[] = {{"A", 0.44757, 0.40745, 500, 2856}, {"D65", 0.31271, 0.32902, 500, 6504}};
     for (std::size_t i = 0; i < 2; ++i) {
         const auto& row = rows[i];
         SCOPED_TRACE(published[i].light);
@@ -727,6 +746,7 @@ TEST(ProgramRun, AccuracyGivesEachLightsReadingAgainstItsSpectrum) {
         EXPECT_NEAR(num(row, "ref_x"), published[i].x, 0.0005);
         EXPECT_NEAR(num(row, "ref_y"), published[i].y, 0.0005);
         EXPECT_NEAR(num(row, "ref_lux"), published[i].lux, 1e-6);
+        EXPECT_NEAR(num(row, "ref_cct"), published[i].cct, 2);
         EXPECT_NEAR(num(row, "x"), published[i].x, 0.002);
         EXPECT_NEAR(num(row, "y"), published[i].y, 0.002);
         EXPECT_NEAR(num(row, "d_lux_pct"), 0.0, 1.0);
@@ -739,7 +759,9 @@ TEST(ProgramRun, AccuracyGivesEachLightsReadingAgainstItsSpectrum) {
         const auto [ur, vr] = uvPrime(num(row, "ref_x"), num(row, "ref_y"));
         const auto [u, v] = uvPrime(num(row, "x"), num(row, "y"));
         EXPECT_NEAR(num(row, "d_uv"), std::hypot(u - ur, v - vr), 1e-9);
-        EXPECT_NEAR(num(row, "d_cct"), num(row, "cct") - num(row, "ref_cct"), 1e-9);
+        // ref_cct by Robertson's method, cct by the program's search, d_cct
+        // both by Robertson's: the methods agree to a few kelvin here
+        EXPECT_NEAR(num(row, "d_cct"), num(row, "cct") - num(row, "ref_cct"), 5);
         EXPECT_NEAR(num(row, "d_lux_pct"), 100.0 * (num(row, "lux") / num(row, "ref_lux") - 1.0),
                     1e-9);
     }
@@ -760,4 +782,92 @@ TEST(ProgramRun, AFitOnSomeLightsReadsOthersBetterThanTheStoredCalibration) {
         EXPECT_EQ(after[i].at("ref_x"), before[i].at("ref_x"));
     }
     EXPECT_LT(meanDuv(after), meanDuv(before));
+}
+
+// A fit on every other light, as a new user would try it: the comparison on
+// standard error says, with the figures of the lines printed, that it reads
+// the checking lights worse than the card's calibration.
+TEST(ProgramRun, AFitWorseThanTheCalibrationIsToldWithItsFigures) {
+    const std::string checking = "D65;D50;F2;LED3000;F7;4000K";
+    const auto before = accuracyRun({"--accuracy", checking});
+    std::string err;
+    const auto after =
+        accuracyRun({"--accuracy", checking, "--fit-on", "A;D50;F11;LED6000;F12"}, &err);
+    ASSERT_EQ(before.size(), 6u);
+    ASSERT_EQ(after.size(), 6u);
+    // D50 is fitted on; the other five are the checking set.
+    double calibration = 0, fitted = 0;
+    std::size_t worst = 0;
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        if (after[i].at("light") == "D50")
+            continue;
+        calibration += num(before[i], "d_uv") / 5;
+        fitted += num(after[i], "d_uv") / 5;
+        if (num(after[i], "d_uv") - num(before[i], "d_uv") >
+            num(after[worst], "d_uv") - num(before[worst], "d_uv"))
+            worst = i;
+    }
+    ASSERT_GT(fitted, calibration + 0.001);
+    char sentence[200];
+    std::snprintf(sentence, sizeof sentence,
+                  "The fitted matrix reads the 5 checking lights worse: mean \u0394u\u2032v\u2032 "
+                  "%.4f against ",
+                  fitted);
+    const std::size_t at = err.find(sentence);
+    ASSERT_NE(at, std::string::npos) << err;
+    // the calibration's figure, from the run without a fit
+    const double against = std::stod(err.substr(at + std::strlen(sentence), 6));
+    EXPECT_NEAR(against, calibration, 0.00011) << err;
+    // and the light the fit hurts most, with its ΔCCT through the fit
+    const std::string light =
+        after[worst].at("light") + " " + (num(after[worst], "d_cct") > 0 ? "+" : "-") +
+        std::to_string(std::lround(std::abs(num(after[worst], "d_cct")))) + " K";
+    EXPECT_EQ(err.substr(at + std::strlen(sentence) + 6, light.size() + 2), "; " + light) << err;
+    // Each light's line: the checking lights without a left-out figure, the
+    // fitting lights with one.
+    EXPECT_NE(err.find("\nD65      checking  "), std::string::npos) << err;
+    EXPECT_NE(err.find("\nA        fitting   "), std::string::npos) << err;
+    EXPECT_NE(err.find("\nLeave-one-out (5): mean "), std::string::npos) << err;
+}
+
+// A light held exact reads its reference through the fit; a fit on few
+// lights says so.
+TEST(ProgramRun, AFitHoldsTheChosenLightExact) {
+    std::string err;
+    const auto rows = accuracyRun({"--accuracy", "D65;F2", "--fit-on", "A;D65;F11;F12",
+                                   "--hold-exact", "D65", "--must-keep", "F2"},
+                                  &err);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_LT(num(rows[0], "d_uv"), 1e-9);
+    EXPECT_LT(std::abs(num(rows[0], "d_lux_pct")), 1e-7);
+    EXPECT_GT(num(rows[1], "d_uv"), 1e-4);
+    EXPECT_NE(err.find("A fit on 4 lights rests the 9 unknowns on 12 equations"), std::string::npos)
+        << err;
+    EXPECT_NE(err.find("\nF2     checking  "), std::string::npos) << err;
+    EXPECT_NE(err.find("  must keep\n"), std::string::npos) << err;
+}
+
+// The range held: a light too bright for the low range is told, the same
+// light at a tenth is measured.
+TEST(ProgramRun, TheAccuracyRunHoldsTheRangeAsked) {
+    RunSetup setup;
+    setup.env = kNoScreen;
+    const RunResult low = runProgram({"--simulate", "--accuracy", "D65;A@50lx", "--range", "0",
+                                      "--ticks", "2", "--speed", "2", "--interval", "10"},
+                                     setup);
+    EXPECT_EQ(low.code, 0) << low.err;
+    EXPECT_NE(low.err.find("D65: a channel was cut off at the top of the low range"),
+              std::string::npos)
+        << low.err;
+    EXPECT_EQ(low.err.find("A@50lx:"), std::string::npos) << low.err;
+    // a plain headless run holds it too
+    const RunResult held =
+        runProgram({"--simulate=A@50lx", "--headless", "--count", "6", "--range", "2"}, setup);
+    ASSERT_EQ(held.code, 0) << held.err;
+    const auto lines = splitLines(held.out);
+    ASSERT_EQ(lines.size(), 7u);
+    const auto header = fields(lines[0]);
+    const auto column = std::find(header.begin(), header.end(), "range") - header.begin();
+    ASSERT_LT(static_cast<std::size_t>(column), header.size());
+    EXPECT_EQ(fields(lines.back())[static_cast<std::size_t>(column)], "2") << lines.back();
 }

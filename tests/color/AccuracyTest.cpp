@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Accuracy.h"
+#include "Chromaticity.h"
 
 using chroma::AccuracyErrors;
 using chroma::ChannelSample;
@@ -125,8 +126,17 @@ TEST(AccuracyErrors, ReadingMinusReference) {
     // a little redder: a lower CCT, so the difference is negative
     ASSERT_TRUE(e->dCct && e->dDuv);
     EXPECT_LT(*e->dCct, -50);
-    EXPECT_EQ(*e->dCct, *e->reading.cct - *e->reference.cct);
-    EXPECT_EQ(*e->dDuv, *e->reading.duv - *e->reference.duv);
+    // The reference's CCT and Duv by Robertson's method, the reading's by
+    // the program's search; the differences compare both by Robertson's.
+    const auto refRobertson = chroma::robertsonCctDuv(e->reference.x, e->reference.y);
+    const auto gotRobertson = chroma::robertsonCctDuv(e->reading.x, e->reading.y);
+    EXPECT_EQ(*e->reference.cct, refRobertson->cct);
+    EXPECT_EQ(*e->reference.duv, refRobertson->duv);
+    EXPECT_EQ(*e->reading.cct, *chroma::cctDuv(e->reading.x, e->reading.y, 0));
+    EXPECT_EQ(*e->dCct, gotRobertson->cct - refRobertson->cct);
+    EXPECT_EQ(*e->dDuv, gotRobertson->duv - refRobertson->duv);
+    // the two methods agree to a few kelvin here
+    EXPECT_NEAR(*e->dCct, *e->reading.cct - *e->reference.cct, 5);
 
     // reading low: a negative lux error
     EXPECT_NEAR(*chroma::accuracyErrors({1, 2, 1}, {1, 1.5, 1})->luxErrorPct, -25.0, 1e-12);

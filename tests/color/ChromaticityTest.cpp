@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 #include "Chromaticity.h"
 #include "CieTables.h"
@@ -217,4 +218,96 @@ TEST(Chromaticity, CctHasAResultOnlyStrictlyInsideTheSearch) {
     EXPECT_FALSE(cctDuvInRange(0.9, 0.9));    // no chromaticity at all
     EXPECT_FALSE(cctDuvInRange(0.0, 0.0));    // inside the domain, far from the locus
     EXPECT_FALSE(cctDuvInRange(std::nan(""), 0.3));
+}
+
+// --- Robertson's CCT, for references ---
+
+namespace {
+
+// x, y of a Planckian radiator at T kelvin, from Planck's law (c2 =
+// 1.4388e-2 m K, CIE 015) through the CIE 1931 2° observer, at its 5 nm steps.
+std::pair<double, double> planckXy(double T) {
+    const auto& cmf = chroma::cie::cie1931TwoDegree();
+    double X = 0, Y = 0, Z = 0;
+    for (std::size_t i = 0; i < cmf.y.values.size(); ++i) {
+        const double nm = cmf.y.firstNm + cmf.y.stepNm() * static_cast<double>(i);
+        const double m = nm * 1e-9;
+        const double power = 1.0 / (std::pow(m, 5) * (std::exp(1.4388e-2 / (m * T)) - 1.0));
+        X += power * cmf.x.values[i];
+        Y += power * cmf.y.values[i];
+        Z += power * cmf.z.values[i];
+    }
+    return {X / (X + Y + Z), Y / (X + Y + Z)};
+}
+
+}  // namespace
+
+TEST(RobertsonCct, PublishedIlluminants) {
+    // CIE 015's illuminants, chromaticity and CCT as published: A 2856 K,
+    // the D series at 5003, 5503, 6504 and 7504 K (their CCTs with
+    // c2 = 1.4388e-2; Duv about +0.0032, on the green side), and the F
+    // series, whose CCTs CIE 015 gives to 10 K from x, y to four decimals
+    // (a rounding of 0.00005 in x moves the CCT by up to 3 K). Robertson's
+    // interpolation between lines 25 reciprocal megakelvin apart is good to
+    // about 1 K here.
+    const struct {
+        const char* name;
+        double x, y, cct, tolerance;
+    } cases[] = {
+        {"A", 0.44757, 0.40745, 2856, 1.5}, {"D50", 0.34567, 0.35850, 5003, 2},
+        {"D55", 0.33242, 0.34743, 5503, 2}, {"D65", 0.31271, 0.32902, 6504, 2},
+        {"D75", 0.29902, 0.31485, 7504, 3}, {"F1", 0.3131, 0.3371, 6430, 10},
+        {"F2", 0.3721, 0.3751, 4230, 10},   {"F3", 0.4091, 0.3941, 3450, 10},
+        {"F4", 0.4402, 0.4031, 2940, 10},   {"F5", 0.3138, 0.3452, 6350, 10},
+        {"F6", 0.3779, 0.3882, 4150, 10},   {"F7", 0.3129, 0.3292, 6500, 10},
+        {"F8", 0.3458, 0.3586, 5000, 10},   {"F9", 0.3741, 0.3727, 4150, 10},
+        {"F10", 0.3458, 0.3588, 5000, 10},  {"F11", 0.3805, 0.3769, 4000, 10},
+        {"F12", 0.4370, 0.4042, 3000, 10},
+    };
+    for (const auto& c : cases) {
+        const auto r = chroma::robertsonCctDuv(c.x, c.y);
+        ASSERT_TRUE(r) << c.name;
+        EXPECT_NEAR(r->cct, c.cct, c.tolerance) << c.name;
+    }
+    EXPECT_NEAR(chroma::robertsonCctDuv(0.44757, 0.40745)->duv, 0.0, 0.00005);
+    EXPECT_NEAR(chroma::robertsonCctDuv(0.31271, 0.32902)->duv, 0.0032, 0.0001);
+}
+
+TEST(RobertsonCct, TheTablesLinesAndPlancksLaw) {
+    // On each line of the table the temperature is the line's, and a point
+    // moved along the line by 0.01 keeps it, with a Duv of ±0.01 (up: higher
+    // v). The line's direction from its slope t: (1, t) / sqrt(1 + t²).
+    for (std::size_t i = 1; i < chroma::kIsotemperatureLines; ++i) {
+        const auto& l = chroma::kRobertsonLines[i];
+        for (double along : {0.0, 0.01, -0.01}) {
+            const double n = std::sqrt(1 + l.t * l.t);
+            // t < 0: going up the line is going to lower u
+            const double u = l.u - along / n;
+            const double v = l.v - along * l.t / n;
+            const double d = 2 * u - 8 * v + 4;
+            const auto r = chroma::robertsonCctDuv(3 * u / d, 2 * v / d);
+            ASSERT_TRUE(r) << l.mired << ' ' << along;
+            EXPECT_NEAR(r->cct, 1e6 / l.mired, 1e-6 * 1e6 / l.mired) << l.mired << ' ' << along;
+            EXPECT_NEAR(r->duv, along, 1e-12) << l.mired << ' ' << along;
+        }
+    }
+    // The radiator itself by Planck's law: within 6 K from 1700 K to
+    // 14000 K (the table's u, v to five decimals), Duv within 0.0002.
+    for (double T : {1700.0, 2000.0, 2856.0, 4000.0, 5000.0, 6500.0, 8000.0, 9000.0, 10000.0,
+                     12000.0, 14000.0}) {
+        const auto [x, y] = planckXy(T);
+        const auto r = chroma::robertsonCctDuv(x, y);
+        ASSERT_TRUE(r) << T;
+        EXPECT_NEAR(r->cct, T, 6) << T;
+        EXPECT_NEAR(r->duv, 0.0, 0.0002) << T;
+    }
+    // Past the table's ends: no CCT. Below 1667 K (600 reciprocal
+    // megakelvin), or beyond the line of infinite temperature.
+    const auto [x1500, y1500] = planckXy(1500);
+    EXPECT_FALSE(chroma::robertsonCctDuv(x1500, y1500));
+    EXPECT_FALSE(chroma::robertsonCctDuv(0.15, 0.06));
+    EXPECT_FALSE(chroma::robertsonCctDuv(std::nan(""), 0.3));
+    // Coloured lights have a Robertson CCT but no meaning for one.
+    EXPECT_FALSE(chroma::robertsonCctDuvInRange(0.30, 0.60));
+    EXPECT_TRUE(chroma::robertsonCctDuvInRange(0.31271, 0.32902));
 }

@@ -317,6 +317,16 @@ TEST(FitComparison, LeaveOneOutFiguresEqualARefitWithoutTheLight) {
         EXPECT_TRUE(c.checking.fitWorse);
         EXPECT_TRUE(c.worse);
     }
+    // A fitting light of weight 0 is one the fit has not seen: judged with
+    // the checking lights, with no leave-one-out figure.
+    lights[4].weight = 0;
+    const auto c = chroma::compareFit(lights, FitWeighting::Relative);
+    EXPECT_EQ(c.fittingLights, 4);
+    EXPECT_FALSE(c.lights[4].fittedOn);
+    EXPECT_FALSE(c.lights[4].leftOut);
+    EXPECT_TRUE(c.lights[4].fitted);
+    EXPECT_EQ(c.checking.lights, 4);
+    EXPECT_EQ(c.leaveOneOut.lights, 4);
 }
 
 TEST(FitComparison, WorseOnTheCheckingSetOrAMustKeepLightIsToldWithItsFigures) {
