@@ -419,9 +419,10 @@ bool frmAccuracy::measure() {
 
 QString frmAccuracy::progressText() const {
     if (!run_)
-        return readings_.empty()
-                   ? QString()
-                   : QStringLiteral("%1 lights measured in the high range.").arg(readings_.size());
+        return readings_.empty() ? QString()
+                                 : QStringLiteral("%1 lights measured in the %2.")
+                                       .arg(readings_.size())
+                                       .arg(cmbRange_->itemText(measuredRange_).toLower());
     const std::size_t i = std::min(run_->current(), run_->lights().size() - 1);
     return QStringLiteral("Measuring %1 (%2 of %3)…")
         .arg(QString::fromStdString(run_->lights()[i].name))

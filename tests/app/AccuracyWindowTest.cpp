@@ -237,9 +237,10 @@ frmAccuracy* measuredDefaultLights(ProgramBench& b) {
     return w;
 }
 
-// The default fitting set is every light not marked for checking; fitted
-// on every other light of the default list (A, D50, F11, LED6000, F12) the
-// matrix reads the other five worse than the card's calibration, and
+// The default fitting set is every light not marked for checking: fitted on
+// all ten, each light left out in turn reads worse than with the card's
+// calibration; fitted on every other light of the default list (A, D50,
+// F11, LED6000, F12) the matrix reads the other five worse. Either way
 // "Apply" asks, naming the figures. Cancel (the default, and the answer of a
 // box nobody answers) leaves the card, the file and the calibration in force
 // as they were; so does the editor's Write question after an OK.
@@ -251,6 +252,23 @@ TEST(AccuracyWindow, AWorseFitIsNotAppliedOrWrittenWithoutTheQuestion) {
     ASSERT_EQ(w->readings().size(), 10u);
     ASSERT_TRUE(w->fit());
     EXPECT_EQ(w->comparison().fittingLights, 10);  // no light marked: all fitted on
+    const CalibrationTable inForce = b.window->calibrationTable();
+    const std::vector<std::uint8_t> card = cardMemory(b);
+    // As it comes: each light left out in turn reads worse than with the
+    // card's calibration, so "Apply" asks (and nobody answers: Cancel).
+    ASSERT_TRUE(w->comparison().worse);
+    ASSERT_TRUE(w->comparison().leaveOneOut.fitWorse);
+    b.messages.clear();
+    EXPECT_FALSE(w->apply());
+    ASSERT_EQ(b.messages.texts().size(), 1u);
+    EXPECT_EQ(b.messages.texts()[0].rfind(
+                  "Each left out of the fit in turn, the 10 fitting lights read worse: mean "
+                  "Δu′v′ ",
+                  0),
+              0u)
+        << b.messages.texts()[0];
+    EXPECT_EQ(b.window->calibrationTable(), inForce);
+
     for (int row = 1; row < 10; row += 2)
         w->setChecking(row, true);  // the fit follows the marks
     const FitComparison& c = w->comparison();
@@ -258,8 +276,6 @@ TEST(AccuracyWindow, AWorseFitIsNotAppliedOrWrittenWithoutTheQuestion) {
     ASSERT_TRUE(c.worse);
     ASSERT_TRUE(c.checking.fitWorse);
 
-    const CalibrationTable inForce = b.window->calibrationTable();
-    const std::vector<std::uint8_t> card = cardMemory(b);
     const float transform = b.window->eeprom()->getTransform(1, 0, 0);
     b.messages.clear();
     EXPECT_FALSE(w->apply());
