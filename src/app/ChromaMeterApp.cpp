@@ -250,7 +250,9 @@ int runAccuracy(const AccuracyPlan& plan, MessageBoxes& messages, HeadlessMeter&
         static constexpr const char* kRangeNames[] = {"low range", "high range",
                                                       "low range with high sensitivity"};
         const std::string rangeName = kRangeNames[std::clamp(plan.range, 0, 2)];
-        for (const LightReading& r : shown)
+        // Every light measured, those fitted on too: an unreliable one is
+        // left out of the fit.
+        for (const LightReading& r : run.readings())
             if (!r.valid)
                 messages.show(r.name + ": a channel was cut off at the top of the " + rangeName +
                                   " or read 0 while it was measured: its figures are not "
@@ -268,8 +270,9 @@ int runAccuracy(const AccuracyPlan& plan, MessageBoxes& messages, HeadlessMeter&
                 code = 2;
             } else {
                 std::string names;
-                for (const std::string& name : plan.fitOn)
-                    names += (names.empty() ? "" : ", ") + name;
+                for (const LightComparison& l : comparison.lights)
+                    if (l.fittedOn)
+                        names += (names.empty() ? "" : ", ") + l.name;
                 std::cerr << "Fit on " << comparison.fittingLights << " lights (" << names
                           << "), in the " << rangeName << ", against the card's calibration:\n"
                           << fitComparisonText(comparison) << std::flush;

@@ -258,10 +258,9 @@ MatrixFitResult fitMatrix(const std::vector<FitSample>& samples, FitWeighting we
 std::string fitLightsAdvice(int lights, int held) {
     const std::string n = std::to_string(lights);
     if (lights < kMinFitLights)
-        return "A fit needs " + std::to_string(kMinFitLights) + " lights or more, " +
-               (lights == 1 ? "1 light is" : n + " lights are") +
-               " given: a 3 × 3 matrix has 9 unknowns and each light gives 3 equations "
-               "(X, Y, Z).";
+        return "A fit needs " + std::to_string(kMinFitLights) + " lights or more that read " +
+               "reliably, and it has " + n +
+               ": a 3 × 3 matrix has 9 unknowns and each light gives 3 equations (X, Y, Z).";
     if (held >= 3)
         return "The 3 lights held exact fix the matrix alone: the other lights do not "
                "change it.";
@@ -485,9 +484,9 @@ std::string fitComparisonText(const FitComparison& c) {
            "  set       calibration  fitted  left out  (\u0394u\u2032v\u2032)\n";
     for (const LightComparison& l : c.lights) {
         std::string line = pad(l.name, nameWidth) + "  " +
-                           pad(l.checking   ? "checking"
-                               : l.fittedOn ? "fitting"
-                                            : "weight 0",
+                           pad(l.checking               ? "checking"
+                               : l.fittedOn || !l.valid ? "fitting"
+                                                        : "weight 0",
                                8) +
                            "  ";
         if (!l.valid) {

@@ -271,7 +271,10 @@ ReferenceImport parseTypedReferences(std::string_view text);
 // CCT, Duv, lux) and the errors (d_uv is Δu′v′), each number with the
 // shortest digits that read back the same double, an empty field for a value
 // the light does not have. A light name with a comma, quote, line break,
-// surrounding blanks or a leading '#' is quoted.
+// surrounding blanks or a leading '#' is quoted. ref_cct and ref_duv are
+// Robertson's (1968), cct and duv the program's search (what the meter
+// shows), d_cct and d_duv the reading's minus the reference's both by
+// Robertson's method (see AccuracyErrors).
 inline constexpr const char* kAccuracyCsvHeader =
     "light,ref_x,ref_y,ref_cct,ref_duv,ref_lux,x,y,cct,duv,lux,d_uv,d_cct,d_duv,d_lux_pct";
 

@@ -96,6 +96,16 @@ FitComparison compareOnReadings(const std::vector<LightReading>& readings,
     return compareFit(lights, weighting);
 }
 
+std::optional<AccuracySummary> summaryThrough(const std::vector<LightReading>& readings,
+                                              const Matrix3x3& matrix) {
+    std::vector<AccuracyErrors> errors;
+    for (const LightReading& r : readings)
+        if (r.valid)
+            if (const auto e = accuracyErrors(r.reference, applyMatrix(matrix, r.channels)))
+                errors.push_back(*e);
+    return summarize(errors);
+}
+
 std::optional<Matrix3x3> fitOnLights(const std::vector<LightReading>& readings,
                                      const std::vector<std::string>& names) {
     std::vector<ChannelSample> samples;

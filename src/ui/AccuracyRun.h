@@ -106,6 +106,13 @@ FitComparison compareOnReadings(const std::vector<LightReading>& readings,
                                 const std::vector<std::string>& holdExact = {},
                                 FitWeighting weighting = FitWeighting::Relative);
 
+// The summary of the errors of the readings that stood for their light,
+// through `matrix` (the channels to X, Y, Z of the range they were measured
+// in): what a calibration with that matrix would read them as. None without
+// such a reading.
+std::optional<AccuracySummary> summaryThrough(const std::vector<LightReading>& readings,
+                                              const Matrix3x3& matrix);
+
 // The fit on the named lights' readings that stood for their light
 // (relative weighting: a dim light counts as much as a bright one); empty
 // when it cannot be made.

@@ -860,6 +860,19 @@ TEST(ProgramRun, TheAccuracyRunHoldsTheRangeAsked) {
               std::string::npos)
         << low.err;
     EXPECT_EQ(low.err.find("A@50lx:"), std::string::npos) << low.err;
+    // Fitting lights cut off are told and left out of the fit; with two
+    // left there is none.
+    const RunResult fit =
+        runProgram({"--simulate", "--accuracy", "A@50lx", "--fit-on", "D65;F2;F11@50lx;F12@50lx",
+                    "--range", "0", "--ticks", "2", "--speed", "2", "--interval", "10"},
+                   setup);
+    EXPECT_EQ(fit.code, 2) << fit.err;
+    EXPECT_EQ(fit.out, "");
+    for (const char* told :
+         {"chroma-meter: F2: a channel was cut off at the top of the low range",
+          "chroma-meter: Invalid argument: --fit-on (A fit needs 3 lights or more that read "
+          "reliably, and it has 2: "})
+        EXPECT_NE(fit.err.find(told), std::string::npos) << fit.err;
     // a plain headless run holds it too
     const RunResult held =
         runProgram({"--simulate=A@50lx", "--headless", "--count", "6", "--range", "2"}, setup);
