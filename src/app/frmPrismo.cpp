@@ -1207,6 +1207,7 @@ frmEEprom* frmPrismo::eepromEditor() {
         editor_ = new frmEEprom(
             EditorEnvironment{sensorRegisters_.get(), env_.editorFolder, env_.messages}, this);
         editorStartFolder_ = editor_->currentFolder();
+        editor_->setRunLights(runLights_);
         // Put back when first shown: its load measures its design first.
         keepPlace(editor_, "windows/editor", false);
         // Made after the start-up: it takes the card's calibration as the
@@ -1521,6 +1522,16 @@ frmAccuracy* frmPrismo::accuracy() {
         host.holdRange = [this](std::optional<int> range) { holdRange(range); };
         host.applyMatrix = [this](int range, const Matrix3x3& m) {
             return applyAccuracyMatrix(range, m);
+        };
+        host.runMeasured = [this](int range, const std::vector<LightReading>& readings) {
+            RunLights run;
+            run.range = range;
+            for (const LightReading& r : readings)
+                if (r.valid)
+                    run.lights.push_back({r.name, r.channels, r.reference});
+            runLights_ = std::move(run);
+            if (editor_)
+                editor_->setRunLights(runLights_);
         };
         if (env_.chooseSaveFile)
             host.chooseSaveFile = windowFileChooser();

@@ -503,6 +503,8 @@ class frmPrismo final : public QMainWindow,
     std::string eepromVersionText_;
     std::unique_ptr<SensorRegisters> sensorRegisters_;
     frmEEprom* editor_ = nullptr;
+    // The accuracy workbench's last run, for the editor's write question.
+    std::optional<RunLights> runLights_;
     // Made after the start-up and not yet opened: it has read the card.
     bool editorFresh_ = false;
     std::unique_ptr<StartUpCalibration> startUpCalibration_;

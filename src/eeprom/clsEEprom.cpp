@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -254,19 +255,17 @@ std::optional<int> clsEEprom::writeImagePages(const Image& image, PagePlacement 
     return std::nullopt;
 }
 
-bool clsEEprom::backupCard(std::filesystem::path& saved, std::string& reason) {
-    saved.clear();
+std::optional<clsEEprom::CardContent> clsEEprom::presentCardContent(std::string& reason) {
     Image head(2, 0);
-    if (!readImage(head, {false})) {
+    if (address_ < 1 || !driver_ || !readImage(head, {false})) {
         reason = "the card memory at " + addressText() + " does not answer";
-        return false;
+        return std::nullopt;
     }
+    CardContent content;
     // Nothing to keep: a blank memory, or one whose last write was broken off.
     if ((head[0] == 0xFF && head[1] == 0xFF) || (head[0] == 0 && head[1] == 0))
-        return true;
+        return content;
 
-    std::string text;
-    std::string extension = ".txt";
     const auto version = static_cast<std::int16_t>(head[0] * 256 + head[1]);
     std::unique_ptr<EepromLayout> present =
         head[0] < 0x80 && version >= 2 ? makeLayout(version) : nullptr;
@@ -274,7 +273,7 @@ bool clsEEprom::backupCard(std::filesystem::path& saved, std::string& reason) {
         Image image(static_cast<std::size_t>(present->getSize()), 0);
         if (!readImage(image, {version <= 4})) {
             reason = "the card memory at " + addressText() + " could not be read";
-            return false;
+            return std::nullopt;
         }
         try {
             present->setEEpromVersion(version);
@@ -286,26 +285,45 @@ bool clsEEprom::backupCard(std::filesystem::path& saved, std::string& reason) {
             present->setTBobj(&record, 1);
             CalFileWriter writer;
             present->setFile(writer);
-            text = writer.text();
+            content.text = writer.text();
+            content.calibration = true;
+            return content;
         } catch (const EepromError& e) {
             qCInfo(lcEeprom, "the card's calibration is backed up as raw bytes: %s", e.what());
-            present.reset();  // values no file can hold (NaN, Inf): keep the bytes
         }
     }
-    if (!present) {
-        // Content no layout reads: the raw bytes, as far as any image reaches.
-        Image raw(byteAddressing_ ? 256 : 1024, 0);
-        if (!readImage(raw, {false})) {
-            reason = "the card memory at " + addressText() + " could not be read";
-            return false;
-        }
-        text.assign(raw.begin(), raw.end());
-        extension = ".bin";
+    // Content no layout reads (or values no file can hold: NaN, Inf): the
+    // raw bytes, as far as any image reaches.
+    Image raw(byteAddressing_ ? 256 : 1024, 0);
+    if (!readImage(raw, {false})) {
+        reason = "the card memory at " + addressText() + " could not be read";
+        return std::nullopt;
     }
+    content.text.assign(raw.begin(), raw.end());
+    return content;
+}
 
+bool clsEEprom::backupCard(std::filesystem::path& saved, std::string& reason) {
+    saved.clear();
+    const std::optional<CardContent> present = presentCardContent(reason);
+    if (!present)
+        return false;
+    if (present->text.empty())
+        return true;
+    const std::string& text = present->text;
+    const std::string extension = present->calibration ? ".txt" : ".bin";
+
+    return saveBackup(text, "card-" + addressText() + extension, saved, reason);
+}
+
+bool clsEEprom::saveBackup(const std::string& text, const std::string& name,
+                           std::filesystem::path& saved, std::string& reason) {
+    saved.clear();
     const std::string stamp =
-        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_HHmmss")).toStdString() +
-        "_card-" + addressText();
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_HHmmss")).toStdString();
+    const std::filesystem::path named(name);
+    const std::string stem = named.stem().string();
+    const std::string extension = named.extension().string();
     std::string firstReason;
     for (const auto& folder : backupFolders_) {
         std::error_code ec;
@@ -316,22 +334,92 @@ bool clsEEprom::backupCard(std::filesystem::path& saved, std::string& reason) {
             continue;
         }
         // named by date and time, never over an earlier backup
-        std::filesystem::path path = folder / (stamp + extension);
+        std::filesystem::path path = folder / (stamp + "_" + stem + extension);
         for (int n = 2; std::filesystem::exists(path, ec) && n < 1000; ++n)
-            path = folder / (stamp + "_" + std::to_string(n) + extension);
+            path = folder / (stamp + "_" + stem + "_" + std::to_string(n) + extension);
         if (const auto failed = saveTextFile(path, text)) {
             if (firstReason.empty())
                 firstReason = path.string() + ": " + *failed;
             continue;
         }
         saved = path;
-        qCInfo(lcEeprom, "card backup written: %s (%zu bytes)", path.string().c_str(), text.size());
+        qCInfo(lcEeprom, "calibration backup written: %s (%zu bytes)", path.string().c_str(),
+               text.size());
         return true;
     }
     reason = "its present calibration could not be backed up (" +
              (firstReason.empty() ? std::string("no backup folder") : firstReason) + ")";
-    qCWarning(lcEeprom, "card backup failed: %s", reason.c_str());
+    qCWarning(lcEeprom, "calibration backup failed: %s", reason.c_str());
     return false;
+}
+
+bool clsEEprom::backupFile(const std::filesystem::path& file, std::filesystem::path& saved,
+                           std::string& reason) {
+    saved.clear();
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec))
+        return true;  // nothing there to keep
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    if (!in && !in.eof()) {
+        reason = "its present content could not be read to back it up";
+        return false;
+    }
+    if (content.str().empty())
+        return true;
+    // listed with the backups only as a .txt
+    const std::string name = file.filename().string();
+    return saveBackup(content.str(), "file-" + name + (file.extension() == ".txt" ? "" : ".txt"),
+                      saved, reason);
+}
+
+std::vector<clsEEprom::Backup> clsEEprom::backups() const {
+    namespace fs = std::filesystem;
+    std::vector<Backup> found;
+    for (const fs::path& folder : backupFolders_) {
+        std::error_code ec;
+        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+            std::error_code typeEc;
+            if (!it->is_regular_file(typeEc))
+                continue;
+            const std::string name = it->path().filename().string();
+            const std::string ext = it->path().extension().string();
+            // 2027-01-03_190512_card-0xA4.txt, ..._card-0xA4_2.txt or
+            // ..._file-default.txt
+            const QDateTime when = QDateTime::fromString(QString::fromStdString(name.substr(0, 17)),
+                                                         QStringLiteral("yyyy-MM-dd_HHmmss"));
+            const bool card = name.compare(17, 6, "_card-") == 0;
+            const bool file = name.compare(17, 6, "_file-") == 0;
+            if ((ext != ".txt" && ext != ".bin") || !when.isValid() || (!card && !file) ||
+                name.size() < 27 || (file && ext != ".txt"))
+                continue;
+            Backup b;
+            b.file = it->path();
+            b.date = when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
+            // card-0xA4[_n].txt, or file-default[_n].txt for a file's default.txt
+            b.source = card ? "card " + name.substr(23, 4) : "file " + name.substr(23);
+            b.calibration = ext == ".txt";
+            std::ifstream in(b.file, std::ios::binary);
+            if (b.calibration) {
+                // the first line: "EEpromVersion",5,
+                std::string line;
+                std::getline(in, line);
+                const auto comma = line.find(',');
+                if (line.rfind("\"EEpromVersion\"", 0) == 0 && comma != std::string::npos)
+                    b.version = std::atoi(line.c_str() + comma + 1);
+            } else {
+                unsigned char head[2] = {0, 0};
+                if (in.read(reinterpret_cast<char*>(head), 2))
+                    b.version = head[0] < 0x80 ? head[0] * 256 + head[1] : 0;
+            }
+            found.push_back(std::move(b));
+        }
+    }
+    std::stable_sort(found.begin(), found.end(), [](const Backup& a, const Backup& b) {
+        return a.file.filename() > b.file.filename();
+    });
+    return found;
 }
 
 bool clsEEprom::setEEprom() {

@@ -83,6 +83,33 @@ class clsEEprom {
     const std::vector<std::filesystem::path>& backupFolders() const { return backupFolders_; }
     // The backup the last card write made (empty when it made none).
     const std::filesystem::path& lastBackup() const { return lastBackup_; }
+    // The card memory's present content, as a backup keeps it: a
+    // calibration file's text (calibration true), the raw bytes when no
+    // layout reads them, or nothing for a blank memory. No result when the
+    // memory does not answer or cannot be read (reason says which).
+    struct CardContent {
+        std::string text;
+        bool calibration = false;
+    };
+    std::optional<CardContent> presentCardContent(std::string& reason);
+    // Before a calibration file is replaced, its present content is kept in
+    // the first backup folder that takes it, as <date>_<time>_file-<name>.
+    // Nothing to keep (no file, an empty one) keeps nothing. Returns the
+    // file saved (empty when none), or false with the reason.
+    bool backupFile(const std::filesystem::path& file, std::filesystem::path& saved,
+                    std::string& reason);
+    // The backups in the backup folders, newest first: each file named
+    // <date>_<time>_card-<address>[_n].txt (a calibration file) or .bin (the
+    // raw bytes of a card no layout read), as card writes leave them, or
+    // <date>_<time>_file-<name>[_n].txt, as file saves leave them.
+    struct Backup {
+        std::filesystem::path file;
+        std::string date;    // "2027-01-03 19:05:12", from the name
+        std::string source;  // "card 0xA4", or "file default.txt"
+        int version = 0;     // the image version it holds; 0 when unreadable
+        bool calibration = false;
+    };
+    std::vector<Backup> backups() const;
     // Loads a calibration file (empty path: CCMfiles/default.txt in the
     // shipped files' folder, see shippedFilesFolder) whole or not at all: a missing or unreadable
     // file, a version other than 2 to 5, or any missing, cut or unreadable line or item refuses it
@@ -178,6 +205,10 @@ class clsEEprom {
     // file saved (empty when the memory holds nothing to keep), or the reason
     // it could not be saved.
     bool backupCard(std::filesystem::path& saved, std::string& reason);
+    // Saves a backup's text as <date>_<time>_<name> in the first backup
+    // folder that takes it, never over an earlier one.
+    bool saveBackup(const std::string& text, const std::string& name, std::filesystem::path& saved,
+                    std::string& reason);
     std::string addressText() const;
 
     MessageBoxes& messages_;

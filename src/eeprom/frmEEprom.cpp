@@ -10,6 +10,7 @@
 #include <QFont>
 #include <QGroupBox>
 #include <QHideEvent>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -21,8 +22,11 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <fstream>
+#include <sstream>
 #include <system_error>
 
+#include "Accuracy.h"
 #include "CalibrationProbe.h"
 #include "EepromLog.h"
 #include "MessageBoxes.h"
@@ -92,6 +96,73 @@ QString nativeFolderText(const std::filesystem::path& folder) {
     if (!text.endsWith(QDir::separator()))
         text += QDir::separator();
     return text;
+}
+
+// The ranges whose transforms a write question shows: low, high, and low
+// with high sensitivity.
+constexpr int kWriteRanges = 3;
+
+// A calibration's numbers, read from a calibration file's text.
+struct CalibrationValues {
+    std::int16_t version = 0;
+    float compensation = 0.0f;
+    struct Page {
+        std::array<std::array<float, 3>, 3> transform{};
+        float range = 0.0f;
+        float cardGain = 0.0f;
+    };
+    std::array<Page, kWriteRanges> pages{};
+};
+
+std::optional<CalibrationValues> calibrationValues(const std::string& text) {
+    ScriptedMessageBoxes quiet;  // a text that does not read is said by the caller
+    clsEEprom e(quiet, ProgramFiles{});
+    if (!e.getFileText(text, nullptr))
+        return std::nullopt;
+    CalibrationValues v;
+    v.version = e.getEEpromVersion();
+    v.compensation = e.getCompensation(0);
+    for (std::int16_t p = 0; p < kWriteRanges; ++p) {
+        auto& page = v.pages[static_cast<std::size_t>(p)];
+        for (std::int16_t r = 0; r < 3; ++r)
+            for (std::int16_t c = 0; c < 3; ++c)
+                page.transform[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] =
+                    e.getTransform(p, r, c);
+        page.range = e.getRange(p, p);
+        page.cardGain = e.getCardGain(p);
+    }
+    return v;
+}
+
+std::string number(double v) {
+    return QString::number(v, 'g', 7).toStdString();
+}
+
+std::string transformRow(const std::array<float, 3>& row) {
+    char text[96];
+    std::snprintf(text, sizeof text, "%14.7g %14.7g %14.7g", static_cast<double>(row[0]),
+                  static_cast<double>(row[1]), static_cast<double>(row[2]));
+    return text;
+}
+
+// The mean Δu′v′ of the run's lights through a page's transform, as the
+// conversion scales it: transform x range factor x card gain.
+std::optional<double> predictedMean(const RunLights& run, const CalibrationValues::Page& page) {
+    const double scale = static_cast<double>(page.range) * page.cardGain;
+    Matrix3x3 m{};
+    for (std::size_t r = 0; r < 3; ++r)
+        for (std::size_t c = 0; c < 3; ++c)
+            m[r][c] = static_cast<double>(page.transform[r][c]) * scale;
+    double sum = 0.0;
+    int n = 0;
+    for (const RunLights::Light& light : run.lights)
+        if (const auto e = accuracyErrors(light.reference, applyMatrix(m, light.channels))) {
+            sum += e->duvPrime;
+            ++n;
+        }
+    if (n == 0)
+        return std::nullopt;
+    return sum / n;
 }
 
 }  // namespace
@@ -213,6 +284,14 @@ void frmEEprom::buildControls() {
         b->setGeometry(i == 3 ? 8 : 104, 56, 88, 26);
         b->setEnabled(false);
     }
+
+    cmdRestore_ = new QPushButton(QStringLiteral("Restore from backup…"), this);
+    cmdRestore_->setObjectName(QStringLiteral("cmdRestore"));
+    cmdRestore_->setToolTip(
+        QStringLiteral("Read a calibration the card held before a write back into the working "
+                       "copy; the card \"Write\" then stores it"));
+    cmdRestore_->setGeometry(316, 302, 200, 28);
+    connect(cmdRestore_, &QPushButton::clicked, this, [this] { restoreFromBackup(); });
 
     // ---- gain trims ----
     frmEMUdebug_ = new QGroupBox(QStringLiteral("Gain Trim(s)"), this);
@@ -599,6 +678,7 @@ void frmEEprom::refreshFiles() {
 }
 
 void frmEEprom::cmdEEpromIO_Click(int index) {
+    writeCancelled_ = false;
     if (eeprom_) {
         step([&] {
             switch (index) {
@@ -610,7 +690,8 @@ void frmEEprom::cmdEEpromIO_Click(int index) {
                         eeprom_->getFile(*file, this);
                     break;
                 case 2:
-                    if (const auto file = namedFile(FileAction::Write)) {
+                    if (const auto file = namedFile(FileAction::Write);
+                        file && confirmWrite(false, *file) && backUpFile(*file)) {
                         eeprom_->setFile(*file);
                         refreshFiles();
                     }
@@ -621,7 +702,9 @@ void frmEEprom::cmdEEpromIO_Click(int index) {
                         eeprom_->setLegacyPageStep(true);
                     break;
                 case 4:
-                    eeprom_->setEEprom();
+                    // no card memory selected: nothing is written, nothing asked
+                    if (eeprom_->getI2c() < 1 || confirmWrite(true, {}))
+                        eeprom_->setEEprom();
                     break;
                 case 5:
                     deleteNamedFile();
@@ -644,8 +727,217 @@ void frmEEprom::cmdEEpromIO_Click(int index) {
             tellCardNotRead();
     }
     updateButtons(index == 3 && eeprom_ && !eeprom_->cardRead());
-    if (!readFailed)
+    // A write the user cancelled leaves the calibration in force as it was
+    // (the working copy keeps what the record box shows).
+    if (!readFailed && !writeCancelled_)
         reloadMainCalibration();
+}
+
+std::string frmEEprom::writePreview(bool card, const std::filesystem::path& file) {
+    if (!eeprom_)
+        return {};
+    const std::optional<std::string> newText = eeprom_->fileText();
+    const std::optional<CalibrationValues> next =
+        newText ? calibrationValues(*newText) : std::nullopt;
+    if (!next)
+        return {};
+
+    // What is there now: the card's calibration, or the file's.
+    std::optional<CalibrationValues> old;
+    std::string oldWhat;  // why there is nothing to compare with
+    std::string text;
+    if (card) {
+        const std::string address = hexAddress(eeprom_->getI2c()).toStdString();
+        text = "Write the calibration to the card memory at " + address + "?";
+        std::string reason;
+        const auto present = eeprom_->presentCardContent(reason);
+        if (!present)
+            oldWhat = "The card's present calibration could not be read: " + reason + ".";
+        else if (present->text.empty())
+            oldWhat = "The card memory holds no calibration now.";
+        else if (!present->calibration || !(old = calibrationValues(present->text)))
+            oldWhat = "The card memory holds no calibration that reads now.";
+    } else {
+        text = "Save the calibration to \"" + file.string() + "\"?";
+        std::ifstream in(file, std::ios::binary);
+        if (!in) {
+            oldWhat = "The file is new.";
+        } else {
+            std::ostringstream content;
+            content << in.rdbuf();
+            if (!(old = calibrationValues(content.str())))
+                oldWhat = "The file holds no calibration that reads now.";
+        }
+    }
+    const char* now = card ? "on the card now" : "in the file now";
+    text += "\r\n";
+    if (old && old->version != next->version)
+        text += "\r\nImage version " + std::to_string(old->version) + " becomes " +
+                std::to_string(next->version) + ".";
+    if (!oldWhat.empty())
+        text += "\r\n" + oldWhat;
+    if (old && old->compensation != next->compensation)
+        text += "\r\nCompensation " + number(old->compensation) + " becomes " +
+                number(next->compensation) + ".";
+    for (int p = 0; p < kWriteRanges; ++p) {
+        const auto& n = next->pages[static_cast<std::size_t>(p)];
+        const CalibrationValues::Page* o = old ? &old->pages[static_cast<std::size_t>(p)] : nullptr;
+        const std::string range = "Range " + std::to_string(p);
+        if (o && o->transform == n.transform && o->range == n.range && o->cardGain == n.cardGain) {
+            text += "\r\n" + range + ": unchanged.";
+            continue;
+        }
+        text += "\r\n" + range + ":";
+        if (o && o->transform == n.transform) {
+            text += " transform unchanged";
+        } else {
+            text += " transform (X, Y, Z from red, green, blue)";
+            if (o) {
+                text += "\r\n  " + std::string(now) + ":";
+                for (const auto& row : o->transform)
+                    text += "\r\n    " + transformRow(row);
+            }
+            text += "\r\n  to be written:";
+            for (const auto& row : n.transform)
+                text += "\r\n    " + transformRow(row);
+        }
+        if (o && o->range != n.range)
+            text += "\r\n  range factor " + number(o->range) + " becomes " + number(n.range);
+        if (o && o->cardGain != n.cardGain)
+            text += "\r\n  card gain " + number(o->cardGain) + " becomes " + number(n.cardGain);
+        if (runLights_ && runLights_->range == p) {
+            const auto after = predictedMean(*runLights_, n);
+            const auto before = o ? predictedMean(*runLights_, *o) : std::nullopt;
+            char line[200];
+            if (after && before)
+                std::snprintf(line, sizeof line,
+                              "\r\n  the %zu lights of the last accuracy run: mean "
+                              "Δu′v′ %.4f %s, %.4f written",
+                              runLights_->lights.size(), *before, now, *after);
+            else if (after)
+                std::snprintf(line, sizeof line,
+                              "\r\n  the %zu lights of the last accuracy run: mean "
+                              "Δu′v′ %.4f written",
+                              runLights_->lights.size(), *after);
+            else
+                line[0] = 0;
+            text += line;
+        }
+    }
+    text += "\r\n\r\n";
+    if (card) {
+        const auto& folders = eeprom_->backupFolders();
+        if (folders.empty()) {
+            text +=
+                "There is no backup folder: the card is not written without a backup of "
+                "what it holds now.";
+        } else {
+            text += "The card's present calibration is saved first in " + folders[0].string();
+            for (std::size_t i = 1; i < folders.size(); ++i)
+                text += ", or where that cannot be written, " + folders[i].string();
+            text += " (\"Restore from backup…\" reads it back).";
+        }
+    } else if (oldWhat == "The file is new.") {
+        text += "The file is made.";
+    } else {
+        const auto& folders = eeprom_->backupFolders();
+        text += folders.empty()
+                    ? std::string(
+                          "There is no backup folder: the file is not "
+                          "saved without a backup of what it holds now.")
+                    : "The file's present content is saved first in " + folders[0].string() +
+                          " (\"Restore from backup…\" reads it "
+                          "back).";
+    }
+    return text;
+}
+
+bool frmEEprom::confirmWrite(bool card, const std::filesystem::path& file) {
+    // Nobody to ask: nothing is written.
+    if (!env_.messages) {
+        writeCancelled_ = true;
+        return false;
+    }
+    // A folder in the file's place is refused by the save, with its reason.
+    std::error_code ec;
+    if (!card && std::filesystem::is_directory(file, ec))
+        return true;
+    const std::string preview = writePreview(card, file);
+    // A working copy that does not read is refused by the write itself,
+    // with its reason.
+    if (preview.empty())
+        return true;
+    writeCancelled_ = env_.messages->show(preview, MessageButtons::OkCancel) != MessageAnswer::Ok;
+    return !writeCancelled_;
+}
+
+bool frmEEprom::backUpFile(const std::filesystem::path& file) {
+    std::filesystem::path saved;
+    std::string reason;
+    if (eeprom_->backupFile(file, saved, reason))
+        return true;
+    if (env_.messages)
+        env_.messages->show("Calibration file not saved: " + file.string() + "\r\n" + reason,
+                            MessageButtons::Ok);
+    return false;
+}
+
+bool frmEEprom::restoreFromBackup() {
+    if (!eeprom_)
+        return false;
+    const std::vector<clsEEprom::Backup> list = eeprom_->backups();
+    const auto tell = [this](const std::string& text) {
+        if (env_.messages)
+            env_.messages->show(text, MessageButtons::Ok);
+    };
+    if (list.empty()) {
+        std::string folders;
+        for (const auto& f : eeprom_->backupFolders())
+            folders += (folders.empty() ? "" : ", ") + f.string();
+        tell("There are no card backups" + (folders.empty() ? std::string() : " in " + folders) +
+             ": a card write keeps one before it overwrites the card.");
+        return false;
+    }
+    std::vector<std::string> lines;
+    for (const auto& b : list)
+        lines.push_back(
+            b.date + "   " + b.source + "   " +
+            (b.calibration ? "version " + std::to_string(b.version) : std::string("raw bytes")) +
+            "   " + b.file.filename().string());
+    std::optional<int> choice;
+    if (chooseBackup_) {
+        choice = chooseBackup_(lines);
+    } else {
+        QStringList items;
+        for (const auto& l : lines)
+            items << QString::fromStdString(l);
+        bool ok = false;
+        const QString picked = QInputDialog::getItem(
+            this, QStringLiteral("Restore from backup"),
+            QStringLiteral("The card's calibrations before its writes, newest first:"), items, 0,
+            false, &ok);
+        if (ok)
+            choice = static_cast<int>(items.indexOf(picked));
+    }
+    if (!choice || *choice < 0 || *choice >= static_cast<int>(list.size()))
+        return false;
+    const clsEEprom::Backup& b = list[static_cast<std::size_t>(*choice)];
+    if (!b.calibration) {
+        tell("The backup " + b.file.string() +
+             " holds the raw bytes of a card memory no layout read: it is not read back as a "
+             "calibration.");
+        return false;
+    }
+    bool read = false;
+    step([&] { read = eeprom_->getFile(b.file, this); });
+    updateButtons();
+    if (!read)
+        return false;  // told by the file read, nothing changed
+    reloadMainCalibration();
+    tell("The calibration of the backup of " + b.date + " (" + b.source +
+         ") is in the working copy and in force. Press the card \"Write\" to store it on the "
+         "card, or the file \"Write\" to save it to a file.");
+    return true;
 }
 
 void frmEEprom::tellCardNotRead() {

@@ -20,9 +20,13 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "Measurement.h"
 
 #include "PageBus.h"
 #include "SensorRegisters.h"
@@ -65,6 +69,19 @@ struct EditorEnvironment {
     MessageBoxes* messages = nullptr;
 };
 
+// The lights of the accuracy workbench's last run, which the main window
+// hands to the editor: a write then tells what the new calibration would
+// read them as, beside the old one.
+struct RunLights {
+    int range = 0;  // the range (calibration page) they were measured in
+    struct Light {
+        std::string name;
+        std::array<double, 3> channels{};  // the mean, range units
+        Xyz reference;
+    };
+    std::vector<Light> lights;  // only those whose readings stood for the light
+};
+
 class frmEEprom final : public QWidget, public EepromCallbackForm {
   public:
     static constexpr int kRecordBoxes = 7;
@@ -91,6 +108,20 @@ class frmEEprom final : public QWidget, public EepromCallbackForm {
     // Copies the fused trims into the trim register (enable not 0) or clears
     // the trim register (enable 0).
     void cmdFuse2Reg_Enable(std::int16_t enable);
+    // The workbench's last run (none: no prediction in the write question).
+    void setRunLights(std::optional<RunLights> lights) { runLights_ = std::move(lights); }
+    // What a card write (card true) or a save to file would change, as the
+    // question before it shows it; empty when the working copy does not
+    // read as a calibration.
+    std::string writePreview(bool card, const std::filesystem::path& file = {});
+    // "Restore from backup…": lists the card backups and reads the one
+    // chosen into the working copy and the calibration in force; the card
+    // "Write" then stores it. false when none was read.
+    bool restoreFromBackup();
+    // How "Restore from backup…" picks one of the backups listed (one line
+    // each), or none to cancel. Default: a list dialog.
+    using BackupChooser = std::function<std::optional<int>(const std::vector<std::string>&)>;
+    void setBackupChooser(BackupChooser chooser) { chooseBackup_ = std::move(chooser); }
 
     // ---- window life ---------------------------------------------------------
     // Runs at construction; again when the window is shown after an unload.
@@ -175,6 +206,11 @@ class frmEEprom final : public QWidget, public EepromCallbackForm {
     void refreshFiles();
     // "Delete": asks first, deletes on OK only, and tells a failure once.
     void deleteNamedFile();
+    // Shows what a write changes and asks; true on OK.
+    bool confirmWrite(bool card, const std::filesystem::path& file);
+    // Keeps the file's present content in a backup folder before a save;
+    // false (told) when it cannot be kept: the file is not saved.
+    bool backUpFile(const std::filesystem::path& file);
 
     EditorEnvironment env_;
     clsEEprom* eeprom_ = nullptr;
@@ -186,6 +222,7 @@ class frmEEprom final : public QWidget, public EepromCallbackForm {
     bool inLayout_ = false;
     bool probing_ = false;
     bool cardReadFailed_ = false;
+    bool writeCancelled_ = false;
 
     std::string currentDrive_;
     std::filesystem::path currentFolder_;
@@ -217,6 +254,9 @@ class frmEEprom final : public QWidget, public EepromCallbackForm {
     QLabel* lblDirectory_ = nullptr;
     QGroupBox* frmEMUdebug_ = nullptr;
     QPushButton* cmdFuse2Reg_ = nullptr;
+    QPushButton* cmdRestore_ = nullptr;
+    std::optional<RunLights> runLights_;
+    BackupChooser chooseBackup_;
     QCheckBox* cbFuseReg_ = nullptr;
     QComboBox* cmbAll_ = nullptr;
     QComboBox* cmbRB_ = nullptr;

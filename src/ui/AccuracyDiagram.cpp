@@ -15,9 +15,9 @@ namespace {
 
 // The range the picture spans.
 constexpr double kMinU = 0.10;
-constexpr double kMaxU = 0.45;
-constexpr double kMinV = 0.25;
-constexpr double kMaxV = 0.40;
+constexpr double kMaxU = 0.40;
+constexpr double kMinV = 0.35;
+constexpr double kMaxV = 0.60;
 
 // Marks in logical pixels; they keep their size when the picture grows.
 constexpr double kReferenceRadius = 4.0;
@@ -74,7 +74,7 @@ void drawArrow(QPainter& p, const Arrow& a, QColor colour, bool dashed) {
 
 AccuracyDiagram::AccuracyDiagram(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("picAccuracy"));
-    const QSize design(uvMapping().width, uvMapping().height);
+    const QSize design(uvPrimeMapping().width, uvPrimeMapping().height);
     setMinimumSize(design);
     resize(design);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -84,11 +84,11 @@ AccuracyDiagram::AccuracyDiagram(QWidget* parent) : QWidget(parent) {
 }
 
 QSize AccuracyDiagram::sizeHint() const {
-    return {uvMapping().width, uvMapping().height};
+    return {uvPrimeMapping().width, uvPrimeMapping().height};
 }
 
 int AccuracyDiagram::heightForWidth(int w) const {
-    const DiagramMapping& m = uvMapping();
+    const DiagramMapping& m = uvPrimeMapping();
     return std::max(m.height,
                     static_cast<int>(std::lround(static_cast<double>(w) * m.height / m.width)));
 }
@@ -103,6 +103,13 @@ void AccuracyDiagram::setFittedPoints(std::vector<AccuracyPoint> points) {
     update();
 }
 
+void AccuracyDiagram::setTolerance(double duvPrime) {
+    if (!(duvPrime >= 0.0) || !std::isfinite(duvPrime) || duvPrime == tolerance_)
+        return;
+    tolerance_ = duvPrime;
+    update();
+}
+
 void AccuracyDiagram::setMagnification(double m) {
     if (!(m > 0.0) || !std::isfinite(m) || m == magnification_)
         return;
@@ -111,7 +118,7 @@ void AccuracyDiagram::setMagnification(double m) {
 }
 
 QRect AccuracyDiagram::pictureRect() const {
-    const DiagramMapping& m = uvMapping();
+    const DiagramMapping& m = uvPrimeMapping();
     const double scale = std::max(1.0, std::min(static_cast<double>(width()) / m.width,
                                                 static_cast<double>(height()) / m.height));
     // Rounded down: never beyond the widget, and the aspect within a pixel.
@@ -122,7 +129,7 @@ QRect AccuracyDiagram::pictureRect() const {
 
 DiagramMapping AccuracyDiagram::mapping() const {
     const QRect r = pictureRect();
-    return uvMapping().scaledTo(r.width(), r.height());
+    return uvPrimeMapping().scaledTo(r.width(), r.height());
 }
 
 QPointF AccuracyDiagram::pixelOf(double u, double v) const {
@@ -137,11 +144,11 @@ QImage AccuracyDiagram::picture() {
 const QImage& AccuracyDiagram::background() {
     const qreal ratio = devicePixelRatioF();
     const QSize size = pictureRect().size();
-    if (size == QSize(uvMapping().width, uvMapping().height))
-        return diagramBackground(DiagramKind::uv, ratio);
+    if (size == QSize(uvPrimeMapping().width, uvPrimeMapping().height))
+        return diagramBackground(DiagramKind::uvPrime, ratio);
     if (grownBackground_.deviceIndependentSize().toSize() != size ||
         grownBackground_.devicePixelRatio() != ratio)
-        grownBackground_ = renderDiagramBackground(DiagramKind::uv, ratio, size);
+        grownBackground_ = renderDiagramBackground(DiagramKind::uvPrime, ratio, size);
     return grownBackground_;
 }
 
@@ -159,7 +166,17 @@ void AccuracyDiagram::drawSet(QPainter& p, const std::vector<AccuracyPoint>& set
     }
     const QColor c = QColor::fromRgb(colour);
 
-    // Arrows first, then the marks over all of them, the labels on top.
+    // The tolerance circles under everything, then the arrows, the marks
+    // over all of them, the labels on top.
+    const double radius = tolerance_ * magnification_ * m.scaleX;
+    if (labels && radius > kReferenceRadius) {
+        QPen pen(QColor::fromRgb(kToleranceColour), 1.0);
+        pen.setDashPattern({1.5, 2.0});
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        for (const Arrow& a : arrows)
+            p.drawEllipse(a.from, radius, radius);
+    }
     for (const Arrow& a : arrows)
         drawArrow(p, a, c, !a.point->checking);
     p.setPen(QPen(QColor::fromRgb(kReferenceColour), 1.5));
@@ -210,15 +227,18 @@ void AccuracyDiagram::paintEvent(QPaintEvent*) {
     drawSet(p, points_, kReadingColour, true);
     drawSet(p, fitted_, kFittedColour, false);
 
-    if (magnification_ != 1.0) {
+    if (magnification_ != 1.0 || tolerance_ > 0.0) {
         const DiagramMapping m = mapping();
         const auto topRight = m.toPixel(kMaxU, kMaxV);
         QFont font = p.font();
         font.setPixelSize(12);
         p.setFont(font);
         p.setPen(Qt::black);
-        const QString caption =
+        QString caption =
             QStringLiteral("Arrows \u00d7 ") + QString::number(magnification_, 'g', 4);
+        if (tolerance_ > 0.0)
+            caption += QStringLiteral(", circles: tolerance \u0394u\u2032v\u2032 ") +
+                       QString::number(tolerance_, 'g', 4);
         p.drawText(QRectF(0, topRight[1] + 4, topRight[0] - 6, 20), Qt::AlignRight | Qt::AlignTop,
                    caption);
     }

@@ -1,18 +1,21 @@
 #pragma once
-// The CIE 1960 uv diagram with one arrow per light, from where its reference
-// lies to where the sensor read it: the reference as a small black circle,
-// the reading as a dot at the arrow's head, its name beside it. Lights of the
-// checking set are drawn solid, lights of the fitting set hollow with a
-// dashed arrow. A second set of readings (after a fit) may be drawn over the
-// first in another colour, from the same references.
+// The CIE 1976 u′v′ diagram with one arrow per light, from where its
+// reference lies to where the sensor read it: the reference as a small black
+// circle, the reading as a dot at the arrow's head, its name beside it. The
+// workbench's errors are Δu′v′, so an arrow's length is the light's Δu′v′.
+// Lights of the checking set are drawn solid, lights of the fitting set
+// hollow with a dashed arrow. A second set of readings (after a fit) may be
+// drawn over the first in another colour, from the same references. Around
+// each reference a dotted circle of the tolerance's radius: an arrow whose
+// head lies outside it misses the tolerance.
 //
-// The diagram spans u 0.10 to 0.45 and v 0.25 to 0.40; a point beyond it is
-// drawn on its edge, so that no light goes missing. The errors of a sensor
-// are small (a Δu′v′ of 0.005 is about five pixels), so the arrows may be
-// drawn longer than they are, each from its reference; the picture then says
-// so in its top right corner.
+// The diagram spans u′ 0.10 to 0.40 and v′ 0.35 to 0.60; a point beyond it
+// is drawn on its edge, so that no light goes missing. The errors of a
+// sensor are small (a Δu′v′ of 0.005 is ten pixels), so the arrows may be
+// drawn longer than they are, each from its reference, the tolerance
+// circles with them; the picture then says so in its top right corner.
 //
-// The picture has its design size (915 x 412) at least and grows with the
+// The picture has its design size (670 x 555) at least and grows with the
 // widget keeping its aspect, drawn anew at the larger size; in a widget of
 // another aspect it is centred.
 
@@ -29,8 +32,8 @@ namespace chroma {
 
 struct AccuracyPoint {
     std::string name;      // drawn as a small label beside the reading
-    double refU, refV;     // CIE 1960 u, v of the reference
-    double u, v;           // of the reading
+    double refU, refV;     // CIE 1976 u′, v′ of the reference
+    double u, v;           // u′, v′ of the reading
     bool checking = true;  // a light of the checking set (solid) or of the fitting set (hollow)
 };
 
@@ -51,8 +54,13 @@ class AccuracyDiagram : public QWidget {
     // A value that is not a positive number is ignored.
     void setMagnification(double m);
     double magnification() const { return magnification_; }
+    // The radius of the circles around the references, in Δu′v′ (drawn
+    // magnified with the arrows); 0: none. A negative value or one that is
+    // not a number is ignored.
+    void setTolerance(double duvPrime);
+    double tolerance() const { return tolerance_; }
 
-    // Pixel of a u, v in the widget as it is sized now (not clamped).
+    // Pixel of a u′, v′ in the widget as it is sized now (not clamped).
     QPointF pixelOf(double u, double v) const;
     // The whole picture as an image (for saving): grab of the widget.
     QImage picture();
@@ -69,6 +77,7 @@ class AccuracyDiagram : public QWidget {
     static constexpr QRgb kReadingColour = 0xffb00000;
     static constexpr QRgb kFittedColour = 0xff0030c0;
     static constexpr QRgb kReferenceColour = 0xff000000;
+    static constexpr QRgb kToleranceColour = 0xff606060;
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -82,6 +91,7 @@ class AccuracyDiagram : public QWidget {
     std::vector<AccuracyPoint> points_;
     std::vector<AccuracyPoint> fitted_;
     double magnification_ = 1.0;
+    double tolerance_ = 0.0;
     // The background at a size other than the design one, drawn for it.
     QImage grownBackground_;
 };

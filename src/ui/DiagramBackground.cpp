@@ -29,15 +29,24 @@ std::array<double, 2> fromUv(double u, double v) {
     return {3.0 * u / d, 2.0 * v / d};
 }
 
+// The picture's own coordinates of a chromaticity x, y, and back: x, y;
+// u, v; or u′, v′ (u′ = u, v′ = 1.5 v).
+std::array<double, 2> coordinates(DiagramKind kind, double x, double y) {
+    if (kind == DiagramKind::xy)
+        return {x, y};
+    const auto uv = toUv(x, y);
+    return {uv[0], kind == DiagramKind::uvPrime ? 1.5 * uv[1] : uv[1]};
+}
+std::array<double, 2> chromaticity(DiagramKind kind, double a, double b) {
+    if (kind == DiagramKind::xy)
+        return {a, b};
+    return fromUv(a, kind == DiagramKind::uvPrime ? b / 1.5 : b);
+}
+
 // A chromaticity x, y placed on the picture of the given kind.
 QPointF place(DiagramKind kind, double x, double y) {
-    std::array<double, 2> p;
-    if (kind == DiagramKind::xy) {
-        p = xyMapping().toPixel(x, y);
-    } else {
-        const auto uv = toUv(x, y);
-        p = uvMapping().toPixel(uv[0], uv[1]);
-    }
+    const auto c = coordinates(kind, x, y);
+    const auto p = diagramMapping(kind).toPixel(c[0], c[1]);
     return {p[0], p[1]};
 }
 
@@ -60,7 +69,7 @@ QImage fillColours(DiagramKind kind, const QSize& size) {
         auto* line = reinterpret_cast<QRgb*>(img.scanLine(row));
         for (int col = 0; col < m.width; ++col) {
             const auto c = m.fromPixel(col + 0.5, row + 0.5);
-            const auto xy = kind == DiagramKind::xy ? c : fromUv(c[0], c[1]);
+            const auto xy = chromaticity(kind, c[0], c[1]);
             const auto rgb =
                 chromaToPatch(static_cast<float>(xy[0]), static_cast<float>(xy[1]), false);
             if (!rgb) {
@@ -176,9 +185,9 @@ void drawGrid(QPainter& p, DiagramKind kind, const AxisSpec& ax, const AxisSpec&
     title.setPixelSize(14);
     title.setItalic(true);
     p.setFont(title);
-    drawText(p, {(left + right) / 2, bottom + 22}, QString::fromLatin1(ax.name),
+    drawText(p, {(left + right) / 2, bottom + 22}, QString::fromUtf8(ax.name),
              Qt::AlignHCenter | Qt::AlignTop);
-    drawText(p, {left - 34, (top + bottom) / 2}, QString::fromLatin1(ay.name),
+    drawText(p, {left - 34, (top + bottom) / 2}, QString::fromUtf8(ay.name),
              Qt::AlignRight | Qt::AlignVCenter);
     p.setFont(f);
 }
@@ -235,11 +244,20 @@ void drawPlanckianLocus(QPainter& p, DiagramKind kind) {
 // equal correlated colour temperature cross it), 0.02 each side and inside
 // the spectral locus, with the temperature at the end that has room: below
 // the locus for warm lights (the spectral locus runs close above it there),
-// above it from 3500 K on.
-void drawIsotherms(QPainter& p, const QPainterPath& locus) {
+// above it from 3500 K on. On the u′v′ picture the same lines, stretched
+// with v.
+void drawIsotherms(QPainter& p, const QPainterPath& locus, DiagramKind kind) {
     static constexpr int kTemps[] = {1500, 2000, 2500, 3000, 3500, 4000,  4500, 5000,
                                      5500, 6000, 6500, 7500, 9000, 11000, 15000};
-    const DiagramMapping& m = uvMapping();
+    const DiagramMapping& mapping = diagramMapping(kind);
+    const double stretch = kind == DiagramKind::uvPrime ? 1.5 : 1.0;
+    struct {
+        const DiagramMapping& m;
+        double stretch;
+        std::array<double, 2> toPixel(double u, double v) const {
+            return m.toPixel(u, stretch * v);
+        }
+    } m{mapping, stretch};
     constexpr double kHalfLength = 0.02;
     QFont f = p.font();
     f.setPixelSize(10);
@@ -346,8 +364,10 @@ QImage renderDiagramBackground(DiagramKind kind, qreal devicePixelRatio, QSize s
 
     if (kind == DiagramKind::xy)
         drawGrid(p, kind, {0.0, 0.8, 0.1, 1, "x"}, {0.0, 0.9, 0.1, 1, "y"}, 0.0);
-    else
+    else if (kind == DiagramKind::uv)
         drawGrid(p, kind, {0.10, 0.45, 0.05, 2, "u"}, {0.25, 0.40, 0.05, 2, "v"}, 0.01);
+    else
+        drawGrid(p, kind, {0.10, 0.40, 0.05, 2, "u\u2032"}, {0.35, 0.60, 0.05, 2, "v\u2032"}, 0.01);
 
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setBrush(Qt::NoBrush);
@@ -358,7 +378,7 @@ QImage renderDiagramBackground(DiagramKind kind, qreal devicePixelRatio, QSize s
     if (kind == DiagramKind::xy)
         drawPlanckMarks(p);
     else
-        drawIsotherms(p, locus);
+        drawIsotherms(p, locus, kind);
     p.end();
     return img;
 }

@@ -36,8 +36,24 @@ const DiagramMapping& uvMapping() {
     return m;
 }
 
+const DiagramMapping& uvPrimeMapping() {
+    // 600 pixels for 0.30 of u′ from u′ = 0.1 at column 47; 500 pixels for
+    // 0.25 of v′ from v′ = 0.35 at row 515.
+    constexpr double s = 2000.0;
+    static const DiagramMapping m{670, 555, s, -s, 47.0 - 0.1 * s, 515.0 + 0.35 * s};
+    return m;
+}
+
 const DiagramMapping& diagramMapping(DiagramKind kind) {
-    return kind == DiagramKind::xy ? xyMapping() : uvMapping();
+    switch (kind) {
+        case DiagramKind::xy:
+            return xyMapping();
+        case DiagramKind::uv:
+            return uvMapping();
+        case DiagramKind::uvPrime:
+            break;
+    }
+    return uvPrimeMapping();
 }
 
 }  // namespace chroma

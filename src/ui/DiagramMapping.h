@@ -7,6 +7,10 @@
 //                        y = 0 at row 548,   y = 0.9 at row 19.
 // uv picture, 915 x 412: u = 0.10 at column 47, u = 0.45 at column 895;
 //                        v = 0.25 at row 372,   v = 0.40 at row 9.
+// u′v′ picture (CIE 1976 UCS, the accuracy workbench's), 670 x 555:
+//                        u′ = 0.10 at column 47, u′ = 0.40 at column 647;
+//                        v′ = 0.35 at row 515,   v′ = 0.60 at row 15
+//                        (2000 pixels per unit on both axes).
 
 #include <array>
 #include <cstdint>
@@ -14,7 +18,7 @@
 
 namespace chroma {
 
-enum class DiagramKind { xy, uv };
+enum class DiagramKind { xy, uv, uvPrime };
 
 struct DiagramMapping {
     int width = 0;  // picture size in pixels
@@ -44,6 +48,7 @@ struct DiagramMapping {
 
 const DiagramMapping& xyMapping();
 const DiagramMapping& uvMapping();
+const DiagramMapping& uvPrimeMapping();
 const DiagramMapping& diagramMapping(DiagramKind kind);
 
 }  // namespace chroma

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -47,6 +48,24 @@ QString summaryLine(const QString& what, const std::vector<AccuracyErrors>& erro
         text += QStringLiteral(", mean |ΔCCT| %1 K").arg(*s->meanAbsDCct, 0, 'f', 0);
     if (s->maxAbsLuxErrorPct)
         text += QStringLiteral(", max |lux error| %1 %").arg(*s->maxAbsLuxErrorPct, 0, 'f', 1);
+    return text;
+}
+
+// The calibration against the fit over one set of lights.
+QString setLine(const QString& what, const SetComparison& s) {
+    if (s.lights == 0 || !s.calibration || !s.fit)
+        return what + QStringLiteral(": none");
+    QString text = QStringLiteral(
+                       "%1 (%2): mean Δu′v′ %3 with the calibration, %4 with the fit; "
+                       "max %5, %6")
+                       .arg(what)
+                       .arg(s.lights)
+                       .arg(s.calibration->meanDuvPrime, 0, 'f', 4)
+                       .arg(s.fit->meanDuvPrime, 0, 'f', 4)
+                       .arg(s.calibration->maxDuvPrime, 0, 'f', 4)
+                       .arg(s.fit->maxDuvPrime, 0, 'f', 4);
+    if (s.fitWorse)
+        text += QStringLiteral(": the fit is worse");
     return text;
 }
 
@@ -104,34 +123,91 @@ void frmAccuracy::buildControls() {
 
     table_ = new QTableWidget(0, ColumnCount, this);
     table_->setObjectName(QStringLiteral("tblLights"));
-    table_->setHorizontalHeaderLabels({QStringLiteral("Light"),
-                                       QStringLiteral("Fit"),
-                                       QStringLiteral("Ref x"),
-                                       QStringLiteral("Ref y"),
-                                       QStringLiteral("Ref CCT"),
-                                       QStringLiteral("Ref Duv"),
-                                       QStringLiteral("Ref lux"),
-                                       QStringLiteral("x"),
-                                       QStringLiteral("y"),
-                                       QStringLiteral("CCT"),
-                                       QStringLiteral("Duv"),
-                                       QStringLiteral("lux"),
-                                       QStringLiteral("Δx"),
-                                       QStringLiteral("Δy"),
-                                       QStringLiteral("Δu′v′"),
-                                       QStringLiteral("ΔCCT"),
-                                       QStringLiteral("ΔDuv"),
-                                       QStringLiteral("lux %"),
-                                       QStringLiteral("Δu′v′ fitted"),
-                                       QStringLiteral("ΔCCT fitted"),
-                                       QStringLiteral("lux % fitted")});
-    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    QStringList headers;
+    headers.resize(ColumnCount);
+    headers[ColLight] = QStringLiteral("Light");
+    headers[ColCheck] = QStringLiteral("Check");
+    headers[ColWeight] = QStringLiteral("Weight");
+    headers[ColHold] = QStringLiteral("Hold exact");
+    headers[ColMustKeep] = QStringLiteral("Must keep");
+    headers[ColRefX] = QStringLiteral("Ref x");
+    headers[ColRefY] = QStringLiteral("Ref y");
+    headers[ColRefCct] = QStringLiteral("Ref CCT");
+    headers[ColRefDuv] = QStringLiteral("Ref Duv");
+    headers[ColRefLux] = QStringLiteral("Ref lux");
+    headers[ColX] = QStringLiteral("x");
+    headers[ColY] = QStringLiteral("y");
+    headers[ColCct] = QStringLiteral("CCT");
+    headers[ColDuv] = QStringLiteral("Duv");
+    headers[ColLux] = QStringLiteral("lux");
+    headers[ColDx] = QStringLiteral("Δx");
+    headers[ColDy] = QStringLiteral("Δy");
+    headers[ColDuvPrime] = QStringLiteral("Δu′v′");
+    headers[ColFitDuvPrime] = QStringLiteral("Δu′v′ fitted");
+    headers[ColLeftOutDuvPrime] = QStringLiteral("Δu′v′ left out");
+    headers[ColDCct] = QStringLiteral("ΔCCT");
+    headers[ColFitDCct] = QStringLiteral("ΔCCT fitted");
+    headers[ColDDuv] = QStringLiteral("ΔDuv");
+    headers[ColLuxPct] = QStringLiteral("lux %");
+    headers[ColFitLuxPct] = QStringLiteral("lux % fitted");
+    table_->setHorizontalHeaderLabels(headers);
+    const auto tip = [this](int column, const QString& text) {
+        table_->horizontalHeaderItem(column)->setToolTip(text);
+    };
+    tip(ColCheck, QStringLiteral("A checking light: the fit never sees it, and is judged on it"));
+    tip(ColWeight,
+        QStringLiteral("How much the light counts in the fit: 2 as if measured twice, 0 not at "
+                       "all (double-click to change)"));
+    tip(ColHold, QStringLiteral("The fit reads this light exactly, in X, Y and Z (at most 3), "
+                                "typically the product's white"));
+    tip(ColMustKeep, QStringLiteral("Applying a fit that reads this light worse than the "
+                                    "calibration asks first"));
+    tip(ColDuvPrime, QStringLiteral("Through the calibration in force"));
+    tip(ColFitDuvPrime, QStringLiteral("Through the fitted matrix; red where worse than the "
+                                       "calibration"));
+    tip(ColLeftOutDuvPrime,
+        QStringLiteral("A fitting light through the matrix fitted on the other fitting lights: "
+                       "what the fit does on a light it has not seen; red where worse than the "
+                       "calibration"));
+    table_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     table_->verticalHeader()->setVisible(false);
     table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     connect(table_, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
-        if (item->column() != ColFit || item->row() >= static_cast<int>(fitting_.size()))
+        const int row = item->row();
+        if (row < 0 || row >= static_cast<int>(marks_.size()))
             return;
-        fitting_[static_cast<std::size_t>(item->row())] = item->checkState() == Qt::Checked;
+        Marks& m = marks_[static_cast<std::size_t>(row)];
+        const bool ticked = item->checkState() == Qt::Checked;
+        switch (item->column()) {
+            case ColCheck:
+                m.checking = ticked;
+                break;
+            case ColHold:
+                m.holdExact = ticked;
+                break;
+            case ColMustKeep:
+                m.mustKeep = ticked;
+                break;
+            case ColWeight: {
+                bool ok = false;
+                const double w = item->text().trimmed().toDouble(&ok);
+                if (!ok || !(w >= 0.0) || !std::isfinite(w)) {
+                    messages_.show("A light's weight is a number of 0 or more (\"" +
+                                       item->text().toStdString() +
+                                       "\" is not): the weight stays " +
+                                       QString::number(m.weight).toStdString() + ".",
+                                   MessageButtons::Ok);
+                    const QSignalBlocker block(table_);
+                    item->setText(QString::number(m.weight));
+                    return;
+                }
+                m.weight = w;
+                break;
+            }
+            default:
+                return;
+        }
+        markChanged();
     });
 
     auto* fitRow = new QHBoxLayout;
@@ -154,12 +230,27 @@ void frmAccuracy::buildControls() {
     cmdExport_ = new QPushButton(QStringLiteral("Export…"), this);
     cmdExport_->setObjectName(QStringLiteral("cmdExport"));
     fitRow->addWidget(cmdExport_);
+    fitRow->addWidget(new QLabel(QStringLiteral("Tolerance Δu′v′:"), this));
+    spnTolerance_ = new QDoubleSpinBox(this);
+    spnTolerance_->setObjectName(QStringLiteral("spnTolerance"));
+    spnTolerance_->setDecimals(4);
+    spnTolerance_->setRange(0.0, 0.05);
+    spnTolerance_->setSingleStep(0.0005);
+    spnTolerance_->setValue(kCheckingTolerance);
+    spnTolerance_->setToolTip(
+        QStringLiteral("The checking tolerance: the circle around each reference on the "
+                       "diagram, and the count of lights within it in the summary"));
+    fitRow->addWidget(spnTolerance_);
     fitRow->addStretch(1);
 
     lblSummary_ = new QLabel(this);
     lblSummary_->setObjectName(QStringLiteral("lblSummary"));
     lblSummary_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     lblSummary_->setWordWrap(true);
+    lblVerdict_ = new QLabel(this);
+    lblVerdict_->setObjectName(QStringLiteral("lblVerdict"));
+    lblVerdict_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lblVerdict_->setWordWrap(true);
     lblMatrix_ = new QLabel(this);
     lblMatrix_->setObjectName(QStringLiteral("lblMatrix"));
     lblMatrix_->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -169,11 +260,13 @@ void frmAccuracy::buildControls() {
     diagram_->setObjectName(QStringLiteral("picAccuracy"));
     // A sensor's errors are a few thousandths: drawn five times as long.
     diagram_->setMagnification(5.0);
+    diagram_->setTolerance(kCheckingTolerance);
     diagram_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 
     auto* results = new QVBoxLayout;
     results->addLayout(fitRow);
     results->addWidget(lblSummary_);
+    results->addWidget(lblVerdict_);
     results->addWidget(lblMatrix_);
     results->addStretch(1);
     auto* bottom = new QHBoxLayout;
@@ -193,6 +286,10 @@ void frmAccuracy::buildControls() {
     connect(cmdExport_, &QPushButton::clicked, this, [this] { exportClicked(); });
     connect(cmdImport_, &QPushButton::clicked, this, [this] { importClicked(); });
     connect(txtLights_, &QLineEdit::textEdited, this, [this] { imported_.clear(); });
+    connect(spnTolerance_, &QDoubleSpinBox::valueChanged, this, [this](double t) {
+        diagram_->setTolerance(t);
+        showTable();
+    });
 }
 
 void frmAccuracy::setLightsText(const QString& text) {
@@ -213,10 +310,36 @@ void frmAccuracy::setWeighting(FitWeighting w) {
     cmbWeighting_->setCurrentIndex(w == FitWeighting::Relative ? 0 : 1);
 }
 
-void frmAccuracy::setFitting(int row, bool fitting) {
-    if (row < 0 || row >= table_->rowCount())
-        return;
-    table_->item(row, ColFit)->setCheckState(fitting ? Qt::Checked : Qt::Unchecked);
+void frmAccuracy::setChecking(int row, bool checking) {
+    if (row >= 0 && row < table_->rowCount())
+        table_->item(row, ColCheck)->setCheckState(checking ? Qt::Checked : Qt::Unchecked);
+}
+
+void frmAccuracy::setWeight(int row, double weight) {
+    if (row >= 0 && row < table_->rowCount())
+        table_->item(row, ColWeight)->setText(QString::number(weight));
+}
+
+void frmAccuracy::setHoldExact(int row, bool hold) {
+    if (row >= 0 && row < table_->rowCount())
+        table_->item(row, ColHold)->setCheckState(hold ? Qt::Checked : Qt::Unchecked);
+}
+
+void frmAccuracy::setMustKeep(int row, bool keep) {
+    if (row >= 0 && row < table_->rowCount())
+        table_->item(row, ColMustKeep)->setCheckState(keep ? Qt::Checked : Qt::Unchecked);
+}
+
+void frmAccuracy::setTolerance(double duvPrime) {
+    spnTolerance_->setValue(duvPrime);
+}
+
+double frmAccuracy::tolerance() const {
+    return spnTolerance_->value();
+}
+
+QString frmAccuracy::verdictText() const {
+    return lblVerdict_->text();
 }
 
 bool frmAccuracy::importReferences(const QString& file) {
@@ -276,7 +399,9 @@ bool frmAccuracy::measure() {
         lights = parsed.lights;
     }
     readings_.clear();
+    marks_.clear();
     matrix_.reset();
+    comparison_ = {};
     cmdApply_->setEnabled(false);
     showTable();
     measuredRange_ = cmbRange_->currentIndex();
@@ -294,9 +419,10 @@ bool frmAccuracy::measure() {
 
 QString frmAccuracy::progressText() const {
     if (!run_)
-        return readings_.empty()
-                   ? QString()
-                   : QStringLiteral("%1 lights measured in the high range.").arg(readings_.size());
+        return readings_.empty() ? QString()
+                                 : QStringLiteral("%1 lights measured in the %2.")
+                                       .arg(readings_.size())
+                                       .arg(cmbRange_->itemText(measuredRange_).toLower());
     const std::size_t i = std::min(run_->current(), run_->lights().size() - 1);
     return QStringLiteral("Measuring %1 (%2 of %3)…")
         .arg(QString::fromStdString(run_->lights()[i].name))
@@ -341,15 +467,16 @@ void frmAccuracy::addReading(const Measurement& m) {
 void frmAccuracy::finishRun() {
     readings_ = run_->readings();
     run_.reset();
-    // Every other light is ticked for the fitting set, so that there is a
-    // checking set to judge a fit on; the user ticks as he likes.
-    fitting_.assign(readings_.size(), false);
-    for (std::size_t i = 0; i < fitting_.size(); i += 2)
-        fitting_[i] = true;
+    // Every light is a fitting light of weight 1 until the user marks it:
+    // a fit is judged on each light left out in turn, and on the lights the
+    // user marks for checking.
+    marks_.assign(readings_.size(), Marks{});
     if (host_.holdRange)
         host_.holdRange(std::nullopt);
     if (host_.runEnded)
         host_.runEnded();
+    if (host_.runMeasured && !readings_.empty())
+        host_.runMeasured(measuredRange_, readings_);
     cmdMeasure_->setEnabled(true);
     cmdStop_->setEnabled(false);
     showTable();
@@ -367,88 +494,120 @@ void frmAccuracy::stop() {
     finishRun();
 }
 
-std::vector<std::string> frmAccuracy::fittingNames() const {
-    std::vector<std::string> names;
-    for (std::size_t i = 0; i < readings_.size() && i < fitting_.size(); ++i)
-        if (fitting_[i])
-            names.push_back(readings_[i].name);
-    return names;
+std::vector<FitLight> frmAccuracy::fitLights() const {
+    std::vector<FitLight> lights;
+    for (std::size_t i = 0; i < readings_.size(); ++i) {
+        const Marks m = i < marks_.size() ? marks_[i] : Marks{};
+        FitLight l = fitLight(readings_[i], m.checking);
+        l.weight = m.weight;
+        l.holdExact = m.holdExact;
+        l.mustKeep = m.mustKeep;
+        lights.push_back(std::move(l));
+    }
+    return lights;
 }
 
 bool frmAccuracy::fit() {
-    const std::vector<std::string> names = fittingNames();
-    if (names.size() < 3) {
-        messages_.show("Tick three lights or more in the Fit column: a 3 × 3 matrix needs them.",
-                       MessageButtons::Ok);
-        return false;
-    }
-    std::vector<ChannelSample> samples;
-    for (const LightReading& r : readings_)
-        if (r.valid && std::find(names.begin(), names.end(), r.name) != names.end())
-            samples.push_back({r.channels, r.reference});
-    if (samples.size() < 3) {
-        messages_.show(
-            "Of the ticked lights fewer than three read reliably: a 3 × 3 matrix "
-            "needs three.",
-            MessageButtons::Ok);
-        return false;
-    }
+    return refit(true);
+}
+
+bool frmAccuracy::refit(bool tell) {
     const FitWeighting weighting =
         cmbWeighting_->currentIndex() == 0 ? FitWeighting::Relative : FitWeighting::Absolute;
-    matrix_ = fitChannelMatrix(samples, weighting);
-    if (!matrix_) {
-        messages_.show(
-            "The ticked lights do not determine a matrix: tick lights of different "
-            "colours.",
-            MessageButtons::Ok);
-        cmdApply_->setEnabled(false);
-        showTable();
-        return false;
-    }
-    cmdApply_->setEnabled(static_cast<bool>(host_.applyMatrix));
+    comparison_ = compareFit(fitLights(), weighting);
+    matrix_ = comparison_.fit.matrix;
+    cmdApply_->setEnabled(matrix_ && static_cast<bool>(host_.applyMatrix));
     showTable();
-    return true;
+    if (!matrix_ && tell)
+        messages_.show("No matrix was fitted: " + comparison_.fit.why, MessageButtons::Ok);
+    return static_cast<bool>(matrix_);
+}
+
+void frmAccuracy::markChanged() {
+    // A fit shown follows the marks; without one nothing is fitted yet.
+    if (matrix_ || !comparison_.fit.why.empty())
+        refit(false);
+    else
+        showTable();
 }
 
 bool frmAccuracy::apply() {
     if (!matrix_ || !host_.applyMatrix)
         return false;
+    if (comparison_.worse) {
+        std::string verdict = fitVerdict(comparison_);
+        if (!verdict.empty() && verdict.back() != '.')
+            verdict += '.';
+        const std::string question =
+            verdict +
+            "\r\n\r\nApply the fitted matrix all the same? It goes into the "
+            "calibration editor's working copy for range " +
+            std::to_string(measuredRange_) +
+            " and into the calibration in force; the card and the calibration file change "
+            "only when written from the editor.";
+        if (messages_.show(question, MessageButtons::OkCancel) != MessageAnswer::Ok) {
+            lblProgress_->setText(QStringLiteral("The fitted matrix was not applied."));
+            return false;
+        }
+    }
     return host_.applyMatrix(measuredRange_, *matrix_);
 }
 
 void frmAccuracy::showTable() {
     const QSignalBlocker block(table_);
-    fitting_.resize(readings_.size(), false);
+    marks_.resize(readings_.size());
     table_->setRowCount(static_cast<int>(readings_.size()));
-    std::vector<AccuracyErrors> calibrationChecking, fittedChecking, calibrationFitting,
-        fittedFitting;
+    const bool compared = matrix_ && comparison_.lights.size() == readings_.size();
+    const double tolerance = spnTolerance_->value();
+    int counted = 0, withinCalibration = 0, withinFit = 0;
+    std::vector<AccuracyErrors> all;
+    const QColor worse(0xc0, 0x00, 0x00);
     for (std::size_t i = 0; i < readings_.size(); ++i) {
         const LightReading& r = readings_[i];
+        const Marks& marks = marks_[i];
         const int row = static_cast<int>(i);
-        const auto set = [&](int column, const QString& text) {
+        const auto itemAt = [&](int column) {
             auto* item = table_->item(row, column);
             if (!item) {
                 item = new QTableWidgetItem;
+                item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
                 table_->setItem(row, column, item);
             }
+            return item;
+        };
+        const auto set = [&](int column, const QString& text, bool red = false) {
+            auto* item = itemAt(column);
             item->setText(text);
             if (column != ColLight)
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            if (red)
+                item->setForeground(worse);
+            else
+                item->setData(Qt::ForegroundRole, QVariant());
         };
-        set(ColLight, QString::fromStdString(r.name) +
-                          (r.valid ? QString() : QStringLiteral(" (not reliable)")));
+        const auto mark = [&](int column, bool ticked) {
+            auto* item = itemAt(column);
+            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+            item->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
+        };
+        const LightComparison* light = compared ? &comparison_.lights[i] : nullptr;
+        const bool lightWorse = light && (light->fitWorse || light->leftOutWorse);
+        set(ColLight,
+            QString::fromStdString(r.name) +
+                (r.valid ? QString() : QStringLiteral(" (not reliable)")),
+            lightWorse);
         table_->item(row, ColLight)
-            ->setToolTip(r.valid ? QString()
-                                 : QStringLiteral("A channel was cut off at the top of the range "
-                                                  "or read 0: the reading does not stand for the "
-                                                  "light. Left out of the summaries and the fit."));
-        auto* fitItem = table_->item(row, ColFit);
-        if (!fitItem) {
-            fitItem = new QTableWidgetItem;
-            fitItem->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
-            table_->setItem(row, ColFit, fitItem);
-        }
-        fitItem->setCheckState(fitting_[i] ? Qt::Checked : Qt::Unchecked);
+            ->setToolTip(!r.valid ? QStringLiteral("A channel was cut off at the top of the range "
+                                                   "or read 0: the reading does not stand for the "
+                                                   "light. Left out of the summaries and the fit.")
+                         : lightWorse ? QStringLiteral("The fit reads this light worse than the "
+                                                       "calibration in force")
+                                      : QString());
+        mark(ColCheck, marks.checking);
+        set(ColWeight, QString::number(marks.weight));
+        itemAt(ColWeight)->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
+        mark(ColHold, marks.holdExact);
+        mark(ColMustKeep, marks.mustKeep);
         const std::optional<AccuracyErrors> e = accuracyErrors(r.reference, r.xyz);
         if (!e) {
             for (int c = ColRefX; c < ColumnCount; ++c)
@@ -471,22 +630,24 @@ void frmAccuracy::showTable() {
         set(ColDCct, fixed(e->dCct, 0, true));
         set(ColDDuv, fixed(e->dDuv, 4, true));
         set(ColLuxPct, fixed(e->luxErrorPct, 1, true));
-        if (r.valid)
-            (fitting_[i] ? calibrationFitting : calibrationChecking).push_back(*e);
-        std::optional<AccuracyErrors> after;
-        if (matrix_)
-            after = accuracyErrors(r.reference, applyMatrix(*matrix_, r.channels));
-        set(ColFitDuvPrime, after ? fixed(after->duvPrime, 4) : QString());
+        const AccuracyErrors* after = light && light->fitted ? &*light->fitted : nullptr;
+        const AccuracyErrors* leftOut = light && light->leftOut ? &*light->leftOut : nullptr;
+        set(ColFitDuvPrime, after ? fixed(after->duvPrime, 4) : QString(),
+            light && light->fitWorse);
+        set(ColLeftOutDuvPrime, leftOut ? fixed(leftOut->duvPrime, 4) : QString(),
+            light && light->leftOutWorse);
         set(ColFitDCct, after ? fixed(after->dCct, 0, true) : QString());
         set(ColFitLuxPct, after ? fixed(after->luxErrorPct, 1, true) : QString());
-        if (after && r.valid)
-            (fitting_[i] ? fittedFitting : fittedChecking).push_back(*after);
+        if (r.valid) {
+            all.push_back(*e);
+            ++counted;
+            withinCalibration += e->duvPrime <= tolerance ? 1 : 0;
+            withinFit += after && after->duvPrime <= tolerance ? 1 : 0;
+        }
     }
 
     QStringList summary;
     if (!readings_.empty()) {
-        std::vector<AccuracyErrors> all = calibrationChecking;
-        all.insert(all.end(), calibrationFitting.begin(), calibrationFitting.end());
         summary << summaryLine(QStringLiteral("Calibration, all lights"), all);
         const auto unreliable = std::count_if(readings_.begin(), readings_.end(),
                                               [](const LightReading& r) { return !r.valid; });
@@ -496,11 +657,22 @@ void frmAccuracy::showTable() {
                            "(try another range or illuminance)")
                            .arg(unreliable == 1 ? QStringLiteral("1 light")
                                                 : QStringLiteral("%1 lights").arg(unreliable));
+        QString within =
+            QStringLiteral("Within the tolerance Δu′v′ %1: %2 of %3 with the calibration")
+                .arg(tolerance, 0, 'f', 4)
+                .arg(withinCalibration)
+                .arg(counted);
+        if (compared)
+            within += QStringLiteral(", %1 with the fitted matrix").arg(withinFit);
+        summary << within;
     }
-    if (matrix_) {
-        summary << summaryLine(QStringLiteral("Calibration, checking set"), calibrationChecking)
-                << summaryLine(QStringLiteral("Fitted matrix, checking set"), fittedChecking)
-                << summaryLine(QStringLiteral("Fitted matrix, fitting set"), fittedFitting);
+    if (compared) {
+        if (!comparison_.advice.empty())
+            summary << QString::fromStdString(comparison_.advice);
+        summary << setLine(QStringLiteral("Checking lights"), comparison_.checking)
+                << setLine(QStringLiteral("Fitting lights, each left out in turn"),
+                           comparison_.leaveOneOut)
+                << setLine(QStringLiteral("Fitting lights, fitted on"), comparison_.fitting);
         QString m = QStringLiteral("Fitted matrix, range %1 (X, Y, Z from red, green, blue):")
                         .arg(measuredRange_);
         for (const auto& row : *matrix_)
@@ -513,6 +685,11 @@ void frmAccuracy::showTable() {
         lblMatrix_->clear();
     }
     lblSummary_->setText(summary.join(QLatin1Char('\n')));
+    const bool judged = compared || !comparison_.fit.why.empty();
+    lblVerdict_->setText(judged ? QString::fromStdString(fitVerdict(comparison_)) : QString());
+    lblVerdict_->setStyleSheet(compared && comparison_.worse
+                                   ? QStringLiteral("color: #c00000; font-weight: bold")
+                                   : QString());
     showDiagram();
 }
 
@@ -523,13 +700,13 @@ void frmAccuracy::showDiagram() {
         const std::optional<AccuracyErrors> e = accuracyErrors(r.reference, r.xyz);
         if (!e)
             continue;
-        const bool checking = !fitting_[i];
+        const bool checking = i < marks_.size() && marks_[i].checking;
         points.push_back(
-            {r.name, e->reference.u, e->reference.v, e->reading.u, e->reading.v, checking});
+            {r.name, e->reference.up, e->reference.vp, e->reading.up, e->reading.vp, checking});
         if (matrix_)
             if (const auto after = accuracyErrors(r.reference, applyMatrix(*matrix_, r.channels)))
-                fitted.push_back({r.name, after->reference.u, after->reference.v, after->reading.u,
-                                  after->reading.v, checking});
+                fitted.push_back({r.name, after->reference.up, after->reference.vp,
+                                  after->reading.up, after->reading.vp, checking});
     }
     diagram_->setPoints(std::move(points));
     diagram_->setFittedPoints(std::move(fitted));

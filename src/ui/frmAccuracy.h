@@ -15,14 +15,22 @@
 // the uv diagram arrows from each reference to its reading.
 //
 // "Fit" fits a 3 × 3 matrix from the recorded channel values to the
-// references of the lights ticked in the "Fit" column (absolute or relative
-// weighting), and shows the errors through it beside the calibration's, the
-// summary of both over the lights not ticked (the checking set) and of the
-// fitting set. "Apply" hands the matrix to the main window, which puts it
-// into the calibration editor's working copy for the range measured in, from
-// where the card and file paths write it (nothing is put in when the editor,
-// opened for it, could not read the card). "Export" writes the table and the
-// matrix as CSV.
+// references of every light not ticked in the "Check" column (absolute or
+// relative weighting, each light with its "Weight"; lights ticked "Hold
+// exact" read exactly by the matrix), and compares it, light by light and in
+// the summary, with the calibration in force: on the checking lights, on
+// each fitting light when the matrix is fitted without it (left out), and on
+// the lights ticked "Must keep". A light the fit reads worse is red. Changing
+// a mark fits again. "Apply" hands the matrix to the main window, which puts
+// it into the calibration editor's working copy for the range measured in,
+// from where the card and file paths write it (nothing is put in when the
+// editor, opened for it, could not read the card); when the fit is worse it
+// asks first, naming the figures, Cancel the default. "Export" writes the
+// table and the matrix as CSV.
+//
+// The diagram draws the errors as they are measured, in CIE 1976 u′v′, with
+// a circle of the checking tolerance (the "Tolerance" box, Δu′v′ 0.005 unless
+// set) around each reference.
 
 #include <QWidget>
 #include <functional>
@@ -37,6 +45,7 @@
 #include "MessageBoxes.h"
 
 class QComboBox;
+class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -46,6 +55,11 @@ class QTableWidget;
 namespace chroma {
 
 class AccuracyDiagram;
+
+// The checking tolerance the diagram draws unless the user sets another: a
+// Δu′v′ of 0.005, about the least colour difference a viewer sees between
+// two whites side by side.
+inline constexpr double kCheckingTolerance = 0.005;
 
 // What the workbench asks of the program around it.
 struct AccuracyHost {
@@ -61,6 +75,9 @@ struct AccuracyHost {
     // the calibration's working copy; false when it could not (the host has
     // told why).
     std::function<bool(int range, const Matrix3x3&)> applyMatrix;
+    // A run ended with these readings, made in this range: the calibration
+    // editor predicts from them what a write changes.
+    std::function<void(int range, const std::vector<LightReading>&)> runMeasured;
     // File choosers (title, filter); an empty answer cancels. Default: the
     // Qt file dialogs.
     std::function<QString(const QString&, const QString&)> chooseSaveFile;
@@ -72,7 +89,10 @@ class frmAccuracy : public QWidget {
     // The table's columns, in order.
     enum Column {
         ColLight,
-        ColFit,
+        ColCheck,     // a checking light: never fitted on
+        ColWeight,    // the light's weight in the fit
+        ColHold,      // held exact by the fit
+        ColMustKeep,  // the fit must not read it worse
         ColRefX,
         ColRefY,
         ColRefCct,
@@ -85,12 +105,13 @@ class frmAccuracy : public QWidget {
         ColLux,
         ColDx,
         ColDy,
-        ColDuvPrime,
+        ColDuvPrime,  // through the calibration in force
+        ColFitDuvPrime,
+        ColLeftOutDuvPrime,  // a fitting light, through the fit without it
         ColDCct,
+        ColFitDCct,
         ColDDuv,
         ColLuxPct,
-        ColFitDuvPrime,
-        ColFitDCct,
         ColFitLuxPct,
         ColumnCount
     };
@@ -123,8 +144,20 @@ class frmAccuracy : public QWidget {
     bool exportCsv(const QString& file);
 
     void setWeighting(FitWeighting w);
-    // Ticks a light for the fitting set (by row).
-    void setFitting(int row, bool fitting);
+    // The marks of a light (by row): a fitting light is one not marked for
+    // checking. Each fits again when there is a fit.
+    void setFitting(int row, bool fitting) { setChecking(row, !fitting); }
+    void setChecking(int row, bool checking);
+    void setWeight(int row, double weight);
+    void setHoldExact(int row, bool hold);
+    void setMustKeep(int row, bool keep);
+    // The checking tolerance drawn on the diagram, in Δu′v′.
+    void setTolerance(double duvPrime);
+    double tolerance() const;
+    // The last fit's comparison with the calibration in force.
+    const FitComparison& comparison() const { return comparison_; }
+    // The verdict shown under the summary (red when the fit is worse).
+    QString verdictText() const;
 
     const std::vector<LightReading>& readings() const { return readings_; }
     const std::optional<Matrix3x3>& matrix() const { return matrix_; }
@@ -143,7 +176,10 @@ class frmAccuracy : public QWidget {
     void finishRun();
     void showTable();
     void showDiagram();
-    std::vector<std::string> fittingNames() const;
+    std::vector<FitLight> fitLights() const;
+    // Fits on the marks as they are; tells why not only when asked to.
+    bool refit(bool tell);
+    void markChanged();
     void exportClicked();
     void importClicked();
 
@@ -162,6 +198,8 @@ class frmAccuracy : public QWidget {
     QLabel* lblProgress_ = nullptr;
     QLabel* lblSummary_ = nullptr;
     QLabel* lblMatrix_ = nullptr;
+    QLabel* lblVerdict_ = nullptr;
+    QDoubleSpinBox* spnTolerance_ = nullptr;
     QTableWidget* table_ = nullptr;
     AccuracyDiagram* diagram_ = nullptr;
 
@@ -169,8 +207,16 @@ class frmAccuracy : public QWidget {
     std::vector<TestLight> imported_;
     std::unique_ptr<AccuracyRun> run_;
     std::vector<LightReading> readings_;
-    std::vector<bool> fitting_;  // per reading: in the fitting set
+    // Per reading, the user's marks.
+    struct Marks {
+        bool checking = false;
+        double weight = 1.0;
+        bool holdExact = false;
+        bool mustKeep = false;
+    };
+    std::vector<Marks> marks_;
     std::optional<Matrix3x3> matrix_;
+    FitComparison comparison_;
     int measuredRange_ = kWorkbenchRange;
     bool asking_ = false;
 };

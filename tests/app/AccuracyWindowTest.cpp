@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "AccuracyDiagram.h"
 #include "ProgramBench.h"
@@ -182,7 +183,12 @@ TEST(AccuracyWindow, AFitAppliedReachesTheCardThroughTheEditor) {
     ASSERT_TRUE(w->matrix());
     const Matrix3x3 m = *w->matrix();
 
+    // Fitted on 6 lights, judged on the 2 others and on each left out in
+    // turn: when worse, "Apply" asks first, naming the figures.
+    b.messages.clear();
+    b.messages.answer(MessageAnswer::Ok);
     ASSERT_TRUE(w->apply());
+    EXPECT_EQ(b.messages.shown().size(), w->comparison().worse ? 1u : 0u);
     // The editor shows the working copy; range 1 holds the matrix over the
     // range's factor and card gain, as the conversion multiplies them back.
     const sim::CardCalibration& card = sim::plausibleCalibration();
@@ -201,7 +207,15 @@ TEST(AccuracyWindow, AFitAppliedReachesTheCardThroughTheEditor) {
     EXPECT_EQ(e->getTransform(0, 1, 1), static_cast<float>(low[1][1] / lowScale));
     EXPECT_EQ(e->getTransform(1, 1, 1), static_cast<float>(m[1][1] / scale));
 
+    b.messages.answer(MessageAnswer::Ok);
     b.window->eepromEditor()->cmdEEpromIO_Click(4);  // "Write" to the card
+    // asked first, with what the run's lights read as through each
+    const std::string question = b.messages.texts().back();
+    EXPECT_NE(question.find("Range 1: transform (X, Y, Z"), std::string::npos) << question;
+    EXPECT_NE(question.find("the 8 lights of the last accuracy run: mean Δu′v′ "),
+              std::string::npos)
+        << question;
+    EXPECT_NE(question.find("Range 2: unchanged."), std::string::npos) << question;
     const auto memory = b.card->eeprom().memory();
     const auto image = sim::readImage(memory);
     ASSERT_TRUE(image);
@@ -220,6 +234,171 @@ TEST(AccuracyWindow, AFitAppliedReachesTheCardThroughTheEditor) {
     const auto& s = b.window->slotValues();
     const Xyz fitted = applyMatrix(m, {s[0], s[1], s[2]});
     EXPECT_NEAR(s[12], fitted.Y, 1e-3 * fitted.Y);
+}
+
+// The card's memory, its first 168 bytes (a version-5 image).
+std::vector<std::uint8_t> cardMemory(ProgramBench& b) {
+    const auto m = b.card->eeprom().memory();
+    return {m.begin(), m.begin() + 168};
+}
+
+// The workbench's default lights, measured.
+frmAccuracy* measuredDefaultLights(ProgramBench& b) {
+    b.tick(6);
+    frmAccuracy* w = b.window->accuracy();
+    w->setTicks(2);
+    EXPECT_TRUE(w->measure());
+    runToTheEnd(b, w);
+    return w;
+}
+
+// The default fitting set is every light not marked for checking: fitted on
+// all ten, each light left out in turn reads worse than with the card's
+// calibration; fitted on every other light of the default list (A, D50,
+// F11, LED6000, F12) the matrix reads the other five worse. Either way
+// "Apply" asks, naming the figures. Cancel (the default, and the answer of a
+// box nobody answers) leaves the card, the file and the calibration in force
+// as they were; so does the editor's Write question after an OK.
+TEST(AccuracyWindow, AWorseFitIsNotAppliedOrWrittenWithoutTheQuestion) {
+    TempDir backups("chroma-accuracy-worse");
+    ProgramBench b;
+    b.window->eeprom()->setBackupFolders({backups.path});
+    frmAccuracy* w = measuredDefaultLights(b);
+    ASSERT_EQ(w->readings().size(), 10u);
+    ASSERT_TRUE(w->fit());
+    EXPECT_EQ(w->comparison().fittingLights, 10);  // no light marked: all fitted on
+    const CalibrationTable inForce = b.window->calibrationTable();
+    const std::vector<std::uint8_t> card = cardMemory(b);
+    // As it comes: each light left out in turn reads worse than with the
+    // card's calibration, so "Apply" asks (and nobody answers: Cancel).
+    ASSERT_TRUE(w->comparison().worse);
+    ASSERT_TRUE(w->comparison().leaveOneOut.fitWorse);
+    b.messages.clear();
+    EXPECT_FALSE(w->apply());
+    ASSERT_EQ(b.messages.texts().size(), 1u);
+    EXPECT_EQ(b.messages.texts()[0].rfind(
+                  "Each left out of the fit in turn, the 10 fitting lights read worse: mean "
+                  "Δu′v′ ",
+                  0),
+              0u)
+        << b.messages.texts()[0];
+    EXPECT_EQ(b.window->calibrationTable(), inForce);
+
+    for (int row = 1; row < 10; row += 2)
+        w->setChecking(row, true);  // the fit follows the marks
+    const FitComparison& c = w->comparison();
+    ASSERT_EQ(c.fittingLights, 5);
+    ASSERT_TRUE(c.worse);
+    ASSERT_TRUE(c.checking.fitWorse);
+
+    const float transform = b.window->eeprom()->getTransform(1, 0, 0);
+    b.messages.clear();
+    EXPECT_FALSE(w->apply());
+    ASSERT_EQ(b.messages.shown().size(), 1u);
+    EXPECT_EQ(b.messages.shown()[0].buttons, MessageButtons::OkCancel);
+    const std::string question = b.messages.texts()[0];
+    const auto figure = [](double v) { return QString::number(v, 'f', 4).toStdString(); };
+    EXPECT_EQ(question.rfind("The fitted matrix reads the 5 checking lights worse: mean Δu′v′ " +
+                                 figure(c.checking.fit->meanDuvPrime) + " against " +
+                                 figure(c.checking.calibration->meanDuvPrime),
+                             0),
+              0u)
+        << question;
+    EXPECT_EQ(question.rfind(fitVerdict(c), 0), 0u);
+    EXPECT_EQ(b.window->calibrationTable(), inForce);
+    EXPECT_EQ(b.window->eeprom()->getTransform(1, 0, 0), transform);
+    // The editor's Write without the matrix: asked, cancelled, nothing.
+    b.window->eepromEditor()->cmdEEpromIO_Click(4);
+    EXPECT_EQ(cardMemory(b), card);
+
+    // OK puts it in; the card still changes only through the editor's
+    // Write, which asks again (with the run's figures) and is cancelled.
+    b.messages.answer(MessageAnswer::Ok);
+    ASSERT_TRUE(w->apply());
+    EXPECT_NE(b.window->calibrationTable(), inForce);
+    b.window->eepromEditor()->cmdEEpromIO_Click(4);
+    const std::string write = b.messages.texts().back();
+    EXPECT_NE(write.find("the 10 lights of the last accuracy run: mean Δu′v′ "), std::string::npos)
+        << write;
+    EXPECT_EQ(cardMemory(b), card);
+    EXPECT_TRUE(std::filesystem::is_empty(backups.path));
+}
+
+// Per light the calibration's Δu′v′ beside the fit's and, for a fitting
+// light, the fit's without it (a refit here); a light the fit reads worse
+// is red. Weight 0 takes a light out of the fit; "Hold exact" reads it
+// exactly; a weight that is no number is told and kept.
+TEST(AccuracyWindow, TheTableComparesEachLightAndTheFitFollowsWeightsAndHeldLights) {
+    ProgramBench b;
+    frmAccuracy* w = measuredDefaultLights(b);
+    ASSERT_TRUE(w->fit());
+    QTableWidget* t = w->table();
+    const auto& readings = w->readings();
+    const auto refitWithout = [&](std::size_t out) {
+        std::vector<FitSample> samples;
+        for (std::size_t i = 0; i < readings.size(); ++i)
+            if (i != out && readings[i].valid)
+                samples.push_back({readings[i].channels, readings[i].reference, 1.0, false});
+        return fitMatrix(samples, FitWeighting::Relative).matrix;
+    };
+    const QColor red(0xc0, 0, 0);
+    int reds = 0;
+    for (std::size_t i = 0; i < readings.size(); ++i) {
+        SCOPED_TRACE(readings[i].name);
+        const int row = static_cast<int>(i);
+        const auto without = refitWithout(i);
+        ASSERT_TRUE(without);
+        const auto e =
+            accuracyErrors(readings[i].reference, applyMatrix(*without, readings[i].channels));
+        ASSERT_TRUE(e);
+        EXPECT_EQ(t->item(row, frmAccuracy::ColLeftOutDuvPrime)->text(),
+                  QString::number(e->duvPrime, 'f', 4));
+        const LightComparison& l = w->comparison().lights[i];
+        ASSERT_TRUE(l.calibration && l.fitted);
+        EXPECT_EQ(t->item(row, frmAccuracy::ColDuvPrime)->text(),
+                  QString::number(l.calibration->duvPrime, 'f', 4));
+        EXPECT_EQ(t->item(row, frmAccuracy::ColFitDuvPrime)->text(),
+                  QString::number(l.fitted->duvPrime, 'f', 4));
+        // worse than the calibration: red
+        const bool worse = e->duvPrime > l.calibration->duvPrime + kWorseMargin ||
+                           l.fitted->duvPrime > l.calibration->duvPrime + kWorseMargin;
+        EXPECT_EQ(t->item(row, frmAccuracy::ColLight)->foreground().color() == red, worse);
+        reds += worse ? 1 : 0;
+    }
+    EXPECT_GT(reds, 0);
+    EXPECT_TRUE(w->summaryText().contains("Fitting lights, each left out in turn (10): mean "))
+        << w->summaryText().toStdString();
+    EXPECT_EQ(w->verdictText().toStdString(), fitVerdict(w->comparison()));
+
+    // Weight 0 on A: the fit of the nine others, A's figure its left-out one.
+    const QString leftOut = t->item(0, frmAccuracy::ColLeftOutDuvPrime)->text();
+    w->setWeight(0, 0.0);
+    EXPECT_EQ(w->comparison().fittingLights, 9);
+    EXPECT_EQ(t->item(0, frmAccuracy::ColFitDuvPrime)->text(), leftOut);
+    w->setWeight(0, 1.0);
+    // D65 held exact: read to the last digit.
+    w->setHoldExact(1, true);
+    ASSERT_TRUE(w->matrix());
+    const Xyz d65 = applyMatrix(*w->matrix(), readings[1].channels);
+    EXPECT_NEAR(d65.X, readings[1].reference.X, 1e-9 * readings[1].reference.X);
+    EXPECT_NEAR(d65.Z, readings[1].reference.Z, 1e-9 * readings[1].reference.Z);
+    EXPECT_EQ(t->item(1, frmAccuracy::ColFitDuvPrime)->text(), "0.0000");
+    // a must-keep light the fit reads worse makes the fit worse
+    for (std::size_t i = 0; i < readings.size(); ++i)
+        if (w->comparison().lights[i].fitWorse) {
+            EXPECT_FALSE(w->comparison().lights[i].mustKeep);
+            w->setMustKeep(static_cast<int>(i), true);
+            EXPECT_TRUE(w->comparison().worse);
+            EXPECT_NE(w->verdictText().indexOf("must-keep light"), -1);
+            break;
+        }
+    // a weight that is no number
+    b.messages.clear();
+    t->item(2, frmAccuracy::ColWeight)->setText(QStringLiteral("heavy"));
+    ASSERT_EQ(b.messages.texts().size(), 1u);
+    EXPECT_EQ(b.messages.texts()[0],
+              "A light's weight is a number of 0 or more (\"heavy\" is not): the weight stays 1.");
+    EXPECT_EQ(t->item(2, frmAccuracy::ColWeight)->text(), "1");
 }
 
 // "Apply" opens the editor, which reads the card memory again. The card

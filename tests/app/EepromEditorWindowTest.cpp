@@ -375,6 +375,7 @@ TEST(EditorInProgram, EditorActionsKeepTheRangeAndTheReading) {
                 config.imageVersion = imageVersion;
                 config.noise = {0.0, 0.0};
                 Bench b(osClass, config, range == 1 ? "D65@500lx" : "D65@20lx");
+                b.window->eeprom()->setBackupFolders({files.path / "backups"});
                 // a fixed range: low or high, high sensitivity for range 2
                 b.window->findChild<QCheckBox*>("cbAutoRng_0")->setChecked(true);
                 b.window->findChild<QCheckBox*>("cbAutoRng_1")->setChecked(range != 1);
@@ -403,7 +404,11 @@ TEST(EditorInProgram, EditorActionsKeepTheRangeAndTheReading) {
                     {"Fuse", [&] { fuseReg->setChecked(false); }},
                     // each of these reloads the calibration, which runs the
                     // fuse-to-register step
-                    {"file Write", [&] { b.editor->cmdEEpromIO_Click(2); }},
+                    {"file Write",
+                     [&] {
+                         b.messages.answer(MessageAnswer::Ok);
+                         b.editor->cmdEEpromIO_Click(2);
+                     }},
                     {"file Read", [&] { b.editor->cmdEEpromIO_Click(1); }},
                     {"card Read", [&] { b.editor->cmdEEpromIO_Click(3); }},
                 };

@@ -3,8 +3,8 @@
 // look at: app_window_pictures <folder> (main-window-maximised.png). Then the
 // chart and snapshots windows after four lights in turn (chart.png,
 // snapshots.png, and main-window-reference.png with the reference line), and
-// the accuracy workbench after a run over ten lights and a fit on six of them
-// (accuracy.png). It fails when the diagram did not grow or a picture was not
+// the accuracy workbench after a run over its ten lights and a fit on five of
+// them (accuracy.png). It fails when the diagram did not grow or a picture was not
 // written.
 #include <QAction>
 #include <QCoreApplication>
@@ -89,12 +89,12 @@ bool overTimePictures(const QString& folder) {
     return written;
 }
 
-// Ten lights measured, every other one fitted on.
+// The workbench's ten lights measured, every other one marked for checking:
+// the fit on the other five reads them worse than the calibration.
 bool accuracyPicture(const QString& folder) {
     chroma::test::ProgramBench b(64, {}, "D65@500lx");
     b.tick(6);
     chroma::frmAccuracy* w = b.window->accuracy();
-    w->setLightsText(QStringLiteral("A;D65;D50;F2;F7;F11;F12;LED3000;LED6000;4000K"));
     w->setTicks(5);
     if (!w->measure())
         return false;
@@ -102,9 +102,11 @@ bool accuracyPicture(const QString& folder) {
         QCoreApplication::processEvents();
         b.tick();
     }
+    for (int row = 1; row < w->table()->rowCount(); row += 2)
+        w->setChecking(row, true);
     if (!w->fit())
         return false;
-    w->resize(1560, 900);
+    w->resize(1600, 1000);
     w->show();
     for (int i = 0; i < 10; ++i)
         QCoreApplication::processEvents();

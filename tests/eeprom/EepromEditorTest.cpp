@@ -323,6 +323,15 @@ TEST(EepromEditor, NewThenFileWriteSavesAVersion4ImageOfZeros) {
     auto* name = b.control<QLineEdit>("tbFile");
     name->setText("fresh.txt");
     const double before = nowOleDate();
+    b.button(2)->click();  // the question before the save, unanswered: Cancel
+    EXPECT_FALSE(fs::exists(start.path / "fresh.txt"));
+    ASSERT_EQ(b.messages.shown().back().buttons, MessageButtons::OkCancel);
+    EXPECT_EQ(b.messages.texts().back().rfind(
+                  "Save the calibration to \"" + (start.path / "fresh.txt").string() + "\"?", 0),
+              0u)
+        << b.messages.texts().back();
+    EXPECT_NE(b.messages.texts().back().find("The file is new."), std::string::npos);
+    b.messages.answer(MessageAnswer::Ok);
     b.button(2)->click();
     const std::string text = readText(start.path / "fresh.txt");
     ASSERT_FALSE(text.empty());
@@ -354,7 +363,22 @@ TEST(EepromEditor, CardReadAndWriteRoundTripWithAnEditedRecordBox) {
     ASSERT_GE(from, 0);
     text.replace(from, to - from, "\"CardGain\",2,1,1,");
     b.box(1)->setPlainText(text);
+    b.messages.answer(MessageAnswer::Ok);
     b.button(4)->click();
+    // asked first, naming what changes and where the old calibration goes
+    const std::string question = b.messages.texts().back();
+    EXPECT_EQ(question.rfind("Write the calibration to the card memory at 0xA4?", 0), 0u)
+        << question;
+    // (the factory card gains: 1.012, 0.974, 1.056)
+    EXPECT_NE(question.find("Range 0: transform unchanged\r\n  card gain 1.012 becomes 2\r\n"),
+              std::string::npos)
+        << question;
+    EXPECT_NE(question.find("Range 1: transform unchanged\r\n  card gain 0.974 becomes 1\r\n"),
+              std::string::npos)
+        << question;
+    EXPECT_NE(question.find("saved first in " + (b.program.path / "CCMbackup").string()),
+              std::string::npos)
+        << question;
 
     const auto image = sim::readImage(b.card->eeprom().memory());
     ASSERT_TRUE(image);
@@ -563,6 +587,110 @@ TEST(EepromEditor, FileActionsStayInsideTheCurrentFolder) {
     EXPECT_EQ(b.editor->currentFile(), "");
     b.button(5)->click();  // nothing named: nothing happens
     EXPECT_TRUE(fs::exists(base.path / "outside.txt"));
+}
+
+// The card "Write" and the file "Write" ask first; Cancel (the answer of a
+// box nobody answers) writes nothing: the card's bytes, the file and the
+// backup folder stay as they were. A file replaced is backed up first.
+TEST(EepromEditor, CancelAtTheWriteQuestionWritesNothing) {
+    Bench b;  // a version-5 image at 0xA4
+    b.editor->init(&b.eeprom);
+    const fs::path file = b.program.path / "CCMfiles" / "default.txt";
+    const std::string fileBefore = readText(file);
+    const std::vector<std::uint8_t> cardBefore(b.card->eeprom().memory().begin(),
+                                               b.card->eeprom().memory().end());
+    QString text = b.box(1)->toPlainText();
+    const qsizetype from = text.indexOf("\"CardGain\"");
+    text.replace(from, text.indexOf('\n', from) - from, "\"CardGain\",2,1,1,");
+    b.box(1)->setPlainText(text);
+    b.control<QLineEdit>("tbFile")->setText("default.txt");
+    b.editor->setDir1Path(file.parent_path());
+    b.editor->tbFile_Change("default.txt\r");
+    b.reload.pages.clear();
+    for (int button : {4, 2}) {
+        SCOPED_TRACE(button);
+        const std::size_t asked = b.messages.shown().size();
+        b.button(button)->click();
+        ASSERT_EQ(b.messages.shown().size(), asked + 1);
+        EXPECT_EQ(b.messages.shown().back().buttons, MessageButtons::OkCancel);
+        EXPECT_NE(b.messages.texts().back().find("card gain 1.012 becomes 2"), std::string::npos)
+            << b.messages.texts().back();
+    }
+    EXPECT_TRUE(
+        std::equal(cardBefore.begin(), cardBefore.end(), b.card->eeprom().memory().begin()));
+    EXPECT_EQ(readText(file), fileBefore);
+    EXPECT_FALSE(fs::exists(b.program.path / "CCMbackup"));
+    EXPECT_TRUE(b.reload.pages.empty());  // the calibration in force as it was
+
+    // OK on the file's question: its old content is kept first, and listed
+    // with the card backups.
+    EXPECT_NE(b.messages.texts().back().find("The file's present content is saved first in " +
+                                             (b.program.path / "CCMbackup").string()),
+              std::string::npos)
+        << b.messages.texts().back();
+    b.messages.answer(MessageAnswer::Ok);
+    b.button(2)->click();
+    EXPECT_NE(readText(file), fileBefore);
+    const auto backups = b.eeprom.backups();
+    ASSERT_EQ(backups.size(), 1u);
+    EXPECT_EQ(backups[0].source, "file default.txt");
+    EXPECT_EQ(backups[0].file.parent_path(), b.program.path / "CCMbackup");
+    EXPECT_EQ(readText(backups[0].file), fileBefore);
+}
+
+// "Restore from backup…" lists what card writes kept, newest first, and
+// reads the one chosen into the working copy and the calibration in force;
+// the card "Write" then puts the old calibration back byte for byte (the
+// header's dates are every write's own).
+TEST(EepromEditor, RestoreFromBackupBringsTheOldCalibrationBackByteForByte) {
+    Bench b;  // a version-5 image at 0xA4, 168 bytes
+    b.editor->init(&b.eeprom);
+    const auto memory = [&] {
+        const auto m = b.card->eeprom().memory();
+        return std::vector<std::uint8_t>(m.begin(), m.begin() + 168);
+    };
+    const std::vector<std::uint8_t> factory = memory();
+    std::vector<std::string> listed;
+    b.editor->setBackupChooser([&](const std::vector<std::string>& lines) {
+        listed = lines;
+        return std::optional<int>(0);
+    });
+    // none yet: told where they would be
+    EXPECT_FALSE(b.editor->restoreFromBackup());
+    EXPECT_EQ(b.messages.texts().back().rfind("There are no card backups in ", 0), 0u);
+    EXPECT_TRUE(listed.empty());
+
+    for (const char* gains : {"2,1,1", "3,1,1"}) {
+        QString text = b.box(1)->toPlainText();
+        const qsizetype from = text.indexOf("\"CardGain\"");
+        text.replace(from, text.indexOf('\n', from) - from,
+                     QStringLiteral("\"CardGain\",%1,").arg(QLatin1String(gains)));
+        b.box(1)->setPlainText(text);
+        b.messages.answer(MessageAnswer::Ok);
+        b.button(4)->click();
+    }
+    ASSERT_NE(memory(), factory);
+    const std::vector<clsEEprom::Backup> backups = b.eeprom.backups();
+    ASSERT_EQ(backups.size(), 2u);  // the factory's, then the first write's
+    b.editor->setBackupChooser([&](const std::vector<std::string>& lines) {
+        listed = lines;
+        return std::optional<int>(1);  // the older: the factory calibration
+    });
+    b.reload.pages.clear();
+    ASSERT_TRUE(b.editor->restoreFromBackup());
+    ASSERT_EQ(listed.size(), 2u);
+    for (const std::string& line : listed) {
+        EXPECT_EQ(line.size() > 19 && line[4] == '-' && line[13] == ':', true) << line;
+        EXPECT_NE(line.find("   card 0xA4   version 5   "), std::string::npos) << line;
+    }
+    EXPECT_EQ(b.eeprom.getCardGain(0), sim::plausibleCalibration().cardGain[0]);
+    EXPECT_EQ(b.reload.pages, (std::vector<int>{0, 1, 2, 3, 4}));  // in force
+    EXPECT_NE(memory(), factory);                                  // not written yet
+    b.messages.answer(MessageAnswer::Ok);
+    b.button(4)->click();
+    const std::vector<std::uint8_t> restored = memory();
+    EXPECT_TRUE(std::equal(factory.begin(), factory.begin() + 8, restored.begin()));
+    EXPECT_TRUE(std::equal(factory.begin() + 32, factory.end(), restored.begin() + 32));
 }
 
 // A name refused for leaving the folder is told, naming it and the action

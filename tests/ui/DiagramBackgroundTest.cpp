@@ -21,6 +21,11 @@ const QImage& uvPicture() {
     return diagramBackground(DiagramKind::uv, 1.0);
 }
 
+const QImage& uvPrimePicture() {
+    uiApp();
+    return diagramBackground(DiagramKind::uvPrime, 1.0);
+}
+
 QPoint pixelOf(const DiagramMapping& m, double a, double b) {
     const auto p = m.toPixel(a, b);
     return {static_cast<int>(std::floor(p[0])), static_cast<int>(std::floor(p[1]))};
@@ -33,6 +38,7 @@ int lightness(QRgb c) {
 TEST(DiagramBackground, PicturesHaveTheirDesignSizeAndAreSharpOnDenseScreens) {
     EXPECT_EQ(xyPicture().size(), QSize(533, 599));
     EXPECT_EQ(uvPicture().size(), QSize(915, 412));
+    EXPECT_EQ(uvPrimePicture().size(), QSize(670, 555));
     const QImage dense = renderDiagramBackground(DiagramKind::xy, 2.0);
     EXPECT_EQ(dense.size(), QSize(1066, 1198));
     EXPECT_EQ(dense.devicePixelRatio(), 2.0);
@@ -65,6 +71,15 @@ TEST(DiagramBackground, AxesAndOuterGridLinesSitOnTheirPixels) {
     EXPECT_LT(lightness(uv.pixel(895, 100)), lightness(uv.pixel(896, 100)));
     EXPECT_LT(lightness(uv.pixel(500, 9)), lightness(uv.pixel(500, 8)));
     EXPECT_LT(lightness(uv.pixel(500, 9)), lightness(uv.pixel(500, 10)));
+
+    // u′v′: u′ = 0.10 at column 47, 0.40 at 647; v′ = 0.35 at row 515, 0.60 at 15
+    const QImage& uvp = uvPrimePicture();
+    EXPECT_EQ(uvp.pixel(47, 300), kAxisColour);
+    EXPECT_EQ(uvp.pixel(400, 515), kAxisColour);
+    EXPECT_LT(lightness(uvp.pixel(647, 300)), lightness(uvp.pixel(646, 300)));
+    EXPECT_LT(lightness(uvp.pixel(647, 300)), lightness(uvp.pixel(648, 300)));
+    EXPECT_LT(lightness(uvp.pixel(300, 15)), lightness(uvp.pixel(300, 14)));
+    EXPECT_LT(lightness(uvp.pixel(300, 15)), lightness(uvp.pixel(300, 16)));
 }
 
 TEST(DiagramBackground, SpectralLocusLiesWhereTheMappingPutsIt) {
@@ -86,6 +101,9 @@ TEST(DiagramBackground, SpectralLocusLiesWhereTheMappingPutsIt) {
     const double d = -2 * p570.x + 12 * p570.y + 3;
     const QPoint at = pixelOf(uvMapping(), 4 * p570.x / d, 6 * p570.y / d);
     EXPECT_LT(lightness(uvPicture().pixel(at)), 3 * 128);
+    // and on the u′v′ picture (v′ = 9y / d, about 0.58)
+    const QPoint atPrime = pixelOf(uvPrimeMapping(), 4 * p570.x / d, 9 * p570.y / d);
+    EXPECT_LT(lightness(uvPrimePicture().pixel(atPrime)), 3 * 128);
 }
 
 TEST(DiagramBackground, InsideIsFilledWithTheColourOfThePlaceOutsideIsWhite) {
@@ -114,6 +132,12 @@ TEST(DiagramBackground, PlanckianLocusPassesThroughItsPoints) {
     dark = false;
     for (int dy = -1; dy <= 1; ++dy)
         dark = dark || lightness(uvPicture().pixel(onUv + QPoint(0, dy))) < 3 * 100;
+    EXPECT_TRUE(dark);
+    // u′ = u, v′ = 1.5 v = 0.5243
+    const QPoint onUvPrime = pixelOf(uvPrimeMapping(), 0.2560, 0.5243);
+    dark = false;
+    for (int dy = -1; dy <= 1; ++dy)
+        dark = dark || lightness(uvPrimePicture().pixel(onUvPrime + QPoint(0, dy))) < 3 * 100;
     EXPECT_TRUE(dark);
 }
 
