@@ -4,13 +4,17 @@
 # one run of a few seconds per speed, the rate taken from the time_s column
 # of its lines (wall clock, start-up left out). Prints a Markdown table.
 #
-#   tools/headless-rate.sh [seconds per speed, default 5]
+#   tools/headless-rate.sh [seconds per speed, default 5] [light, default the
+#                          simulated card's own, e.g. D65@5lx] [speeds, default
+#                          "0 1 2 3 4 5"]
 #
 # CHROMA_METER names the program to measure; without it the program is built
 # in ${CHROMA_BUILD_DIR:-build} (configured as RelWithDebInfo when new).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-5}"
+light="${2:-}"
+speeds="${3:-0 1 2 3 4 5}"
 exe="${CHROMA_METER:-}"
 if [ -z "$exe" ]; then
     build="${CHROMA_BUILD_DIR:-$root/build}"
@@ -28,9 +32,9 @@ conversions=("100 ms" "25 ms" "6 ms" "1.5 ms" "400 us" "100 us")
 captions=(1x 4x 16x 64x 256x 1024x)
 echo "| --speed | slider | conversion | readings/s | ms per reading |"
 echo "|--------:|-------:|-----------:|-----------:|---------------:|"
-for speed in 0 1 2 3 4 5; do
+for speed in $speeds; do
     # The run is ended by SIGTERM; every line it wrote is whole.
-    timeout -s TERM "${seconds}s" "$exe" --simulate --headless --speed "$speed" \
+    timeout -s TERM "${seconds}s" "$exe" "--simulate${light:+=$light}" --headless --speed "$speed" \
         --interval 0.001 >"$out" 2>/dev/null || true
     awk -F, -v speed="$speed" -v caption="${captions[$speed]}" \
         -v conversion="${conversions[$speed]}" '

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 #include "Chromaticity.h"
@@ -41,14 +42,66 @@ std::optional<bool> rangeChoice(const std::array<double, 3>& channels, const Cyc
     return std::nullopt;
 }
 
-LightCheck checkLightChange(double reference, double cct, double cctNoise) {
+namespace {
+
+// The temperatures a CCT slot may stand for: a number inside the search for
+// itself; a CCT at an end of the search (stored negated: -1500, -15000) for
+// that end or any temperature beyond it, or for none at all.
+struct CctSpan {
+    double low;
+    double high;
+};
+CctSpan cctSpan(double stored) {
+    if (stored >= 0)
+        return {stored, stored};
+    if (-stored <= kCctSearchLowest)
+        return {0.0, -stored};
+    return {-stored, std::numeric_limits<double>::infinity()};
+}
+
+}  // namespace
+
+bool cctMovedBeyondLimit(double reference, double cct) {
+    const CctSpan r = cctSpan(reference);
+    const CctSpan c = cctSpan(cct);
+    // The least move of all the pairs the two spans hold, against 15 % of
+    // the reference of that pair: above the reference the highest reference
+    // gives the least, below it the lowest.
+    if (c.low > r.high)
+        return c.low - r.high > kLightChangeShare * r.high;
+    if (c.high < r.low)
+        return r.low - c.high > kLightChangeShare * r.low;
+    return false;  // they may be the same temperature
+}
+
+double chromaticityChangeInNoises(const UvWithNoise& a, const UvWithNoise& b) {
+    // In CIE 1976 u', v' (v' = 1.5 v), where equal distances look about
+    // equally different.
+    const double du = b.u - a.u;
+    const double dv = 1.5 * (b.v - a.v);
+    const double distance = std::hypot(du, dv);
+    if (!(distance > 0.0))
+        return 0.0;
+    double variance = 0.0;
+    for (const UvWithNoise* reading : {&a, &b})
+        for (const auto& move : reading->moves) {
+            const double along = (move[0] * du + 1.5 * move[1] * dv) / distance;
+            variance += along * along;
+        }
+    if (std::isnan(variance))
+        return 0.0;
+    if (variance == 0.0)
+        return std::numeric_limits<double>::infinity();
+    return distance / std::sqrt(variance);
+}
+
+LightCheck checkLightChange(double reference, double cct, double changeInNoises) {
     if (std::fabs(reference) < 3)
         return {reference == 2 ? cct : reference + 1, false};
-    // A change of the CCT by more than 15 % of the reference, and by more
-    // than the CCT's own noise allows, is a new light; a current CCT of 0
-    // restarts measuring too.
-    const double allowed = std::max(0.15 * std::fabs(reference), kLightChangeNoises * cctNoise);
-    if (cct == 0 || std::fabs(cct - reference) > allowed)
+    // A current CCT of 0 restarts measuring; otherwise a CCT more than 15 %
+    // from the reference, with a chromaticity farther from the reference's
+    // than the readings' noise can take it, is a new light.
+    if (cct == 0 || (cctMovedBeyondLimit(reference, cct) && changeInNoises > kLightChangeNoises))
         return {0.0, true};
     return {reference, false};
 }
@@ -161,8 +214,11 @@ void MeasurementCycle::write(Reading& r, Slot slot, double value) {
 }
 
 Measurement MeasurementCycle::lastMeasurement(double seconds) const {
+    // X, Y or Z a little below 0 within the dark noise is what darkness reads.
+    const bool floored = xyzFloored_ && !readsNoLight({value(Slot::RawRed), value(Slot::RawGreen),
+                                                       value(Slot::RawBlue)});
     return measurementFromSlots(slots_, seconds, readingRange_, maxCode_,
-                                xyzFloored_ ? std::uint8_t{kFlagFloored} : std::uint8_t{0});
+                                floored ? std::uint8_t{kFlagFloored} : std::uint8_t{0});
 }
 
 bool MeasurementCycle::readChannels(const CycleSettings& s, Reading& r) {
@@ -285,10 +341,14 @@ std::optional<MeasurementCycle::Reading> MeasurementCycle::measure(const CycleSe
     });
     r.srgb = srgbValues_;
 
-    r.x = chromaX(value(Slot::X), value(Slot::Y), value(Slot::Z));
+    // Codes within the dark noise give no chromaticity, as X + Y + Z of 0
+    // gives none: the slots keep the last light's x, y.
+    if (!readsNoLight({value(Slot::RawRed), value(Slot::RawGreen), value(Slot::RawBlue)})) {
+        r.x = chromaX(value(Slot::X), value(Slot::Y), value(Slot::Z));
+        r.y = chromaY(value(Slot::X), value(Slot::Y), value(Slot::Z));
+    }
     if (r.x)
         write(r, Slot::x, *r.x);
-    r.y = chromaY(value(Slot::X), value(Slot::Y), value(Slot::Z));
     if (r.y)
         write(r, Slot::y, *r.y);
     if (auto u = xyToUv(value(Slot::x), value(Slot::y), 0))
@@ -348,60 +408,94 @@ void MeasurementCycle::refreshRangeIndex() {
     step([&] { rangeIndex_ = als::alsGetRange(); });
 }
 
-double MeasurementCycle::cctNoise(const std::array<double, 3>& channelNoise) {
-    // Each channel is moved by its noise (in percent), but never by less
-    // than one conversion code: at a coarse resolution a steady light's
-    // reading flickers by a code, and a dim light reads a dozen codes at 8
-    // bits, each worth 8 %. The CCT's noise is the root of the sum of
-    // squares of the three moves' effects on it.
-    const std::array<double, 3> channels{value(Slot::Red), value(Slot::Green), value(Slot::Blue)};
-    const double cct = value(Slot::Cct);
-    double sum = 0.0;
+std::optional<UvWithNoise> MeasurementCycle::uvWithNoise(
+    const std::array<double, 3>& channels, const std::array<double, 3>& channelNoise) {
+    const auto uvOf = [&](const std::array<double, 3>& ch) -> std::optional<std::array<double, 2>> {
+        const std::array<double, 3> xyz = toXyz(ch, readingThroughSrgb_, readingRange_);
+        const auto x = chromaX(xyz[0], xyz[1], xyz[2]);
+        const auto y = chromaY(xyz[0], xyz[1], xyz[2]);
+        if (!x || !y)
+            return std::nullopt;
+        const auto u = xyToUv(*x, *y, 0);
+        const auto v = xyToUv(*x, *y, 1);
+        if (!u || !v)
+            return std::nullopt;
+        return std::array<double, 2>{*u, *v};
+    };
+    const auto centre = uvOf(channels);
+    if (!centre)
+        return std::nullopt;
+    UvWithNoise r;
+    r.u = (*centre)[0];
+    r.v = (*centre)[1];
+    constexpr double kUnbounded = std::numeric_limits<double>::infinity();
     for (std::size_t c = 0; c < 3; ++c) {
-        const double move = std::max(std::fabs(channels[c]) * channelNoise[c] / 100.0, codeStep_);
-        // The CCT a little way off in one direction, else in the other; a
-        // move that leaves the search's reach adds nothing.
+        // A channel's noise, but never less than one conversion code: at a
+        // coarse resolution a steady light's reading flickers by a code
+        // (its noise and the rounding of a count), and the averager, emptied
+        // by every such flicker of a dim light, cannot tell it.
+        const double sigma = std::max(std::fabs(channels[c]) * channelNoise[c] / 100.0, codeStep_);
+        // The larger of the moves one way and the other: a few codes are far
+        // from linear. A move that takes the chromaticity away leaves it
+        // without bound.
+        std::array<double, 2> largest{0.0, 0.0};
+        double largestLength = -1.0;
         for (const double sign : {1.0, -1.0}) {
             std::array<double, 3> moved = channels;
-            moved[c] += sign * move;
-            const std::array<double, 3> xyz = toXyz(moved, readingThroughSrgb_, readingRange_);
-            const auto x = chromaX(xyz[0], xyz[1], xyz[2]);
-            const auto y = chromaY(xyz[0], xyz[1], xyz[2]);
-            if (!x || !y)
-                continue;
-            if (const auto search = cctDuvSearch(*x, *y)) {
-                sum += (search->cct - cct) * (search->cct - cct);
+            moved[c] = std::max(0.0, moved[c] + sign * sigma);
+            const auto m = uvOf(moved);
+            if (!m) {
+                largest = {kUnbounded, kUnbounded};
                 break;
             }
+            const std::array<double, 2> d{(*m)[0] - r.u, (*m)[1] - r.v};
+            const double length = std::hypot(d[0], 1.5 * d[1]);
+            if (length > largestLength) {
+                largest = d;
+                largestLength = length;
+            }
         }
+        r.moves[c] = largest;
     }
-    return std::sqrt(sum);
+    return r;
 }
 
 bool MeasurementCycle::lightChanged() {
+    // A reading without a chromaticity (no light, or the channels within the
+    // dark noise) shows nothing of the light's colour, and neither does one
+    // whose X, Y or Z the calibration took as 0 from below: that pins its
+    // chromaticity to the diagram's edge whatever the light, and no noise
+    // moves it there. Such a reading neither counts towards the reference
+    // nor changes it.
+    if (!slotsHaveChromaticity(slots_) || xyzFloored_)
+        return false;
     const double cct = value(Slot::Cct);
+    const std::array<double, 3> channels{value(Slot::Red), value(Slot::Green), value(Slot::Blue)};
     const std::array<double, 3> channelNoise{value(Slot::RedNoise), value(Slot::GreenNoise),
                                              value(Slot::BlueNoise)};
     const bool takesReference = cctReference_ == 2;
     LightCheck check = checkLightChange(cctReference_, cct);
     if (takesReference) {
-        // The noise of the steady light the reference is taken under (the
-        // averagers were emptied when the sensor was prepared).
+        // The reference's chromaticity and noise, under the steady light it
+        // is taken in (the averagers were emptied when the sensor was
+        // prepared), in the range and resolution read.
         referenceChannelNoise_ = channelNoise;
-    } else if (check.newLight && cct != 0) {
-        // Only a change beyond 15 % is weighed against the noise. A ring
-        // that holds two lights shows their difference as noise, so each
+        referenceUv_.reset();
+        step([&] { referenceUv_ = uvWithNoise(channels, channelNoise); });
+    } else if (check.newLight && cct != 0 && referenceUv_) {
+        // Only a move beyond 15 % is weighed against the noise. A ring that
+        // holds two lights shows their difference as noise, so each
         // channel's is the smaller of its noise now and under the reference.
-        // The reference carries as much noise as this reading: the
-        // difference of the two carries root two times it.
-        double noise = 0.0;
+        // Where the noise cannot be weighed, the move of the CCT decides.
+        double changeInNoises = std::numeric_limits<double>::infinity();
         step([&] {
             std::array<double, 3> least{};
             for (std::size_t c = 0; c < 3; ++c)
                 least[c] = std::min(channelNoise[c], referenceChannelNoise_[c]);
-            noise = std::sqrt(2.0) * cctNoise(least);
+            if (const auto now = uvWithNoise(channels, least))
+                changeInNoises = chromaticityChangeInNoises(*referenceUv_, *now);
         });
-        check = checkLightChange(cctReference_, cct, noise);
+        check = checkLightChange(cctReference_, cct, changeInNoises);
     }
     cctReference_ = check.reference;
     if (check.newLight)

@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <utility>
@@ -69,14 +70,50 @@ struct LightCheck {
     double reference = 0.0;
     bool newLight = false;  // measuring starts again
 };
-// The third measuring reading after a preparation gives the reference; a
-// later CCT of 0, or one more than 15 % away from it and more than
-// kLightChangeNoises times the noise of the difference (cctNoise, in
-// kelvin), is a new light. A coarse resolution's noise alone thus never restarts
-// measuring; at 16 bits the noise is far below 15 %.
-LightCheck checkLightChange(double reference, double cct, double cctNoise = 0.0);
-// How many times the noise a CCT must move to count as a new light.
-inline constexpr double kLightChangeNoises = 4.0;
+
+// A reading's chromaticity in CIE 1960 u, v, and how far each channel's
+// noise (one standard deviation, never less than one conversion code) moves
+// it: moves[c] is the (du, dv) of channel c.
+struct UvWithNoise {
+    double u = 0.0;
+    double v = 0.0;
+    std::array<std::array<double, 2>, 3> moves{};
+};
+
+// How many times its noise the difference of two readings' chromaticities
+// is: their distance in CIE 1976 u', v' over the root of the sum of squares
+// of every channel's move, in both readings, along the line between them.
+// 0 for the same point or a move without bound; infinite for two points
+// without noise.
+double chromaticityChangeInNoises(const UvWithNoise& a, const UvWithNoise& b);
+
+// Whether a CCT lies more than 15 % of the reference CCT away from it for
+// every temperature the two may stand for. A CCT at an end of the search is
+// stored negated and is no temperature but a bound: -15000 stands for 15000 K
+// or more (or none), -1500 for 1500 K or less; two CCTs at the same end may
+// be the same light.
+bool cctMovedBeyondLimit(double reference, double cct);
+inline constexpr double kLightChangeShare = 0.15;
+
+// The third measuring reading with a chromaticity after a preparation gives
+// the reference; a later CCT of 0 is a new light, and so is one that moved
+// beyond 15 % of the reference (cctMovedBeyondLimit) while the chromaticity
+// moved more than kLightChangeNoises times the noise of the difference
+// (changeInNoises, chromaticityChangeInNoises). The noise is weighed in
+// chromaticity, not in CCT: at a coarse resolution one code moves a dim
+// light's CCT by thousands of kelvin, or past an end of the search, while its
+// chromaticity moves smoothly; at 16 bits the noise is far below any change
+// of 15 %.
+LightCheck checkLightChange(double reference, double cct,
+                            double changeInNoises = std::numeric_limits<double>::infinity());
+// How many times the noise a chromaticity must move to count as a new light.
+// The noise taken is at least one code per channel, and the larger move of
+// one code up or down: more than a steady light's flicker. On the simulated
+// card at 8 bits, from 2 lx to 2000 lx, no steady light's reading came
+// farther than twice it from its reference in some 270 000 readings weighed,
+// while illuminant A after D65 came 4.5 times it at 500 lx (blue at 3 codes)
+// and 7 times at 30 lx.
+inline constexpr double kLightChangeNoises = 3.0;
 
 class MeasurementCycle {
   public:
@@ -142,7 +179,8 @@ class MeasurementCycle {
     // Refreshes the range index from the driver (after the range control).
     void refreshRangeIndex();
     // The light-change check on the reading just made; true: a new light,
-    // measuring starts again (the caller selects the green channel only).
+    // measuring starts again (the caller selects the green channel only). A
+    // reading without a chromaticity is passed over.
     bool lightChanged();
 
     // ---- state ------------------------------------------------------------
@@ -183,9 +221,11 @@ class MeasurementCycle {
     // one as 0.
     std::array<double, 3> toXyz(std::array<double, 3> channels, bool throughSrgb,
                                 std::int32_t range, bool* floored = nullptr);
-    // The noise of the CCT slot in kelvin, from the channels' noise in
-    // percent.
-    double cctNoise(const std::array<double, 3>& channelNoise);
+    // The chromaticity of channel values of the last reading's range and
+    // conversion, with the moves of their noise (percent, and at least one
+    // code of that reading); none without a chromaticity.
+    std::optional<UvWithNoise> uvWithNoise(const std::array<double, 3>& channels,
+                                           const std::array<double, 3>& channelNoise);
     void write(Reading& r, Slot slot, double value);
     double value(Slot slot) const { return slots_[at(slot)]; }
 
@@ -206,8 +246,10 @@ class MeasurementCycle {
     // its X, Y, Z came through the sRGB matrix.
     double codeStep_ = 0.0;
     bool readingThroughSrgb_ = false;
-    // The channels' noise (percent) when the reference CCT was taken.
+    // The channels' noise (percent) when the reference CCT was taken, and
+    // the reference's chromaticity with the moves of that noise.
     std::array<double, 3> referenceChannelNoise_{};
+    std::optional<UvWithNoise> referenceUv_;
     // When range, speed or input select were last written, until the sensor
     // has converted since.
     std::optional<std::int64_t> settingsWrittenUs_;

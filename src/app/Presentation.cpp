@@ -110,7 +110,10 @@ std::string readingWarning(const std::array<std::int32_t, 3>& codes, std::int32_
             return std::string(kNames[c]) +
                    " at full scale: the light is too bright for this range";
     }
-    const bool lit = codes[0] > 0 || codes[1] > 0 || codes[2] > 0;
+    // Within the dark noise there is no light for a channel at 0 to be
+    // missing from.
+    const bool lit = !readsNoLight({static_cast<double>(codes[0]), static_cast<double>(codes[1]),
+                                    static_cast<double>(codes[2])});
     for (std::size_t c = 0; c < 3; ++c) {
         if (lit && codes[c] <= 0)
             return std::string(kNames[c]) + " reads 0: x, y, CCT and Duv are not reliable";

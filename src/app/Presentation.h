@@ -53,13 +53,15 @@ const char* slotTooltip(int slot);
 // What the status line says of a reading from its raw codes (slots 14 to 16)
 // and the resolution's largest code: a channel at its largest code was cut
 // off ("Red at full scale: ..."), a channel at 0 while another saw light
-// makes the chromaticity unreliable ("Green reads 0: ..."); empty when
-// neither. The first channel found in red, green, blue order is named.
+// (read above the dark noise, kDarkNoiseCodes) makes the chromaticity
+// unreliable ("Green reads 0: ..."); empty when neither. The first channel found in red, green,
+// blue order is named.
 std::string readingWarning(const std::array<std::int32_t, 3>& codes, std::int32_t maxCode);
 
 // What the status line says of a reading: a channel at full scale or at 0
 // (readingWarning), X, Y or Z below 0 (kFlooredText, kNegativeText), no light
-// at all (kNoLightText); empty for a sound reading of a light. The first of
+// (kNoLightText: no chromaticity, the channels within the dark noise or
+// X + Y + Z not above 0); empty for a sound reading of a light. The first of
 // them in that order.
 std::string readingStatusText(const Measurement& m);
 inline constexpr const char* kFlooredText =
@@ -68,7 +70,8 @@ inline constexpr const char* kFlooredText =
 inline constexpr const char* kNegativeText =
     "X, Y or Z below 0: the channels do not fit the sRGB matrix, the values are not right";
 inline constexpr const char* kNoLightText =
-    "No light: the sensor reads 0, so there is no x, y, u, v, CCT or Duv";
+    "No light: no channel reads more than the sensor's dark noise of 2 codes, so there is no x, "
+    "y, u, v, CCT or Duv";
 
 // Whether the value of a slot cannot be right in a reading with these flags
 // (ReadingFlag): a saturated channel or an X, Y or Z below 0 makes every value

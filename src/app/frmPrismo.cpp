@@ -919,12 +919,12 @@ void frmPrismo::showSlotText(int slot, double value) {
     auto text = slotText(slot, value, gainAdjust_, displayScale_);
     if (!text)
         return;
-    // A reading without a chromaticity (no light: X + Y + Z is not above 0)
-    // has no x, y, u or v; the slots still hold the last light's.
-    const SlotValues& s = cycle_.slotValues();
+    // A reading without a chromaticity (no light: the channels within the
+    // dark noise, or X + Y + Z not above 0) has no x, y, u or v; the slots
+    // still hold the last light's.
     if ((slot == slotIndex(Slot::x) || slot == slotIndex(Slot::y) || slot == slotIndex(Slot::u) ||
          slot == slotIndex(Slot::v)) &&
-        !(s[at(Slot::X)] + s[at(Slot::Y)] + s[at(Slot::Z)] > 0.0))
+        !slotsHaveChromaticity(cycle_.slotValues()))
         text = slotFormat(slot).prefix;
     // A CCT at or beyond an end of the search, or of a reading without
     // light, is no temperature, and its Duv no distance: the labels say so

@@ -7,11 +7,18 @@
 
 namespace chroma {
 
+bool readsNoLight(const std::array<double, 3>& codes) {
+    return std::none_of(codes.begin(), codes.end(),
+                        [](double code) { return code > kDarkNoiseCodes; });
+}
+
+bool slotsHaveChromaticity(const SlotValues& r) {
+    return !readsNoLight({r[at(Slot::RawRed)], r[at(Slot::RawGreen)], r[at(Slot::RawBlue)]}) &&
+           r[at(Slot::X)] + r[at(Slot::Y)] + r[at(Slot::Z)] > 0.0;
+}
+
 bool cctHasMeaning(const SlotValues& r) {
-    const bool light =
-        r[at(Slot::Red)] > 0.0 || r[at(Slot::Green)] > 0.0 || r[at(Slot::Blue)] > 0.0;
-    return light && r[at(Slot::X)] + r[at(Slot::Y)] + r[at(Slot::Z)] > 0.0 &&
-           inChromaticityDomain(r[at(Slot::x)], r[at(Slot::y)]) &&
+    return slotsHaveChromaticity(r) && inChromaticityDomain(r[at(Slot::x)], r[at(Slot::y)]) &&
            cctInSearchRange(r[at(Slot::Cct)]) && duvWithinLimit(r[at(Slot::Duv)]);
 }
 
@@ -72,16 +79,16 @@ bool Measurement::saturated() const {
 }
 
 bool Measurement::channelDark() const {
-    const bool lit = std::any_of(codes.begin(), codes.end(), [](double c) { return c > 0.0; });
     return (flags & kFlagDarkChannel) ||
-           (lit && std::any_of(codes.begin(), codes.end(), [](double c) { return c <= 0.0; }));
+           (!noLight() &&
+            std::any_of(codes.begin(), codes.end(), [](double c) { return c <= 0.0; }));
 }
 
 std::uint8_t Measurement::allFlags() const {
     std::uint8_t all = flags;
     if (saturated())
         all |= kFlagSaturated;
-    if (xyz.X < 0.0 || xyz.Y < 0.0 || xyz.Z < 0.0)
+    if (!noLight() && (xyz.X < 0.0 || xyz.Y < 0.0 || xyz.Z < 0.0))
         all |= kFlagNegative;
     if (channelDark())
         all |= kFlagDarkChannel;
@@ -98,7 +105,7 @@ Measurement measurementFromSlots(const SlotValues& s, double seconds, std::int32
     m.codes = {s[at(Slot::RawRed)], s[at(Slot::RawGreen)], s[at(Slot::RawBlue)]};
     m.noise = {s[at(Slot::RedNoise)], s[at(Slot::GreenNoise)], s[at(Slot::BlueNoise)]};
     m.xyz = {s[at(Slot::X)], s[at(Slot::Y)], s[at(Slot::Z)]};
-    if (m.xyz.X + m.xyz.Y + m.xyz.Z > 0.0)
+    if (slotsHaveChromaticity(s))
         m.chromaticity =
             Chromaticity{s[at(Slot::x)], s[at(Slot::y)], s[at(Slot::u)], s[at(Slot::v)]};
     if (cctHasMeaning(s)) {

@@ -61,6 +61,21 @@ struct Chromaticity {
     double v = 0.0;
 };
 
+// The most a channel's conversion code reads with no light on the sensor, at
+// any resolution (the converter's dark noise is in codes, whatever the
+// conversion time). The card's dark readings carry about half a code of noise
+// (rms) on each channel: rounded, a channel reads 1 on about one reading in
+// nine and 2 on one in nine hundred (three times the noise); 3, five times
+// the noise, comes once in millions of readings. A reading of codes no higher than this
+// cannot be told from darkness, and its chromaticity would be the noise's: at
+// 2 codes one code more or less moves a channel by half its value, so the
+// point could lie anywhere in the diagram.
+inline constexpr double kDarkNoiseCodes = 2.0;
+
+// No channel's code above kDarkNoiseCodes: the sensor sees no light, and the
+// reading has no x, y, u, v, CCT or Duv, as one of X + Y + Z not above 0.
+bool readsNoLight(const std::array<double, 3>& codes);
+
 // What makes a reading one that cannot stand for the light, as the log's
 // flags column names them (in this order, separated by '|').
 enum ReadingFlag : std::uint8_t {
@@ -76,6 +91,10 @@ enum ReadingFlag : std::uint8_t {
     // and Duv are not reliable.
     kFlagDarkChannel = 8,
 };
+// A reading of no light (readsNoLight) carries none of them from its numbers:
+// within the dark noise a code of 0 beside one of 1, or an X, Y or Z a little
+// below 0, is what darkness reads, and the reading shows no chromaticity to
+// be unreliable; its X, Y, Z and lux stand as read.
 inline constexpr std::uint8_t kAllReadingFlags =
     kFlagSaturated | kFlagFloored | kFlagNegative | kFlagDarkChannel;
 
@@ -111,6 +130,8 @@ struct Measurement {
     // One channel reads 0 while another saw light: x, y, CCT and Duv are not
     // reliable.
     bool channelDark() const;
+    // The channels' codes are within the dark noise (readsNoLight).
+    bool noLight() const { return readsNoLight(codes); }
     // Every ReadingFlag of the reading: the stored ones and those its codes
     // and X, Y, Z show.
     std::uint8_t allFlags() const;
@@ -118,9 +139,15 @@ struct Measurement {
     bool valid() const { return allFlags() == 0; }
 };
 
+// Whether the slots hold a reading with a chromaticity: the channels saw
+// light (one of the codes' slots RawRed, RawGreen, RawBlue above
+// kDarkNoiseCodes) and X + Y + Z is above 0. Without one the slots x, y, u, v
+// still hold an earlier reading's.
+bool slotsHaveChromaticity(const SlotValues& reading);
+
 // Whether the CCT and Duv of a reading (slots Cct and Duv) mean anything,
-// judged from the reading's other slots: the channels saw light (one of Red,
-// Green, Blue above 0), X + Y + Z is above 0, x, y lie in the chromaticity
+// judged from the reading's other slots: it has a chromaticity
+// (slotsHaveChromaticity), x, y lie in the chromaticity
 // domain, the CCT search ended strictly inside 1500 K to 15000 K (the
 // search returns an end negated) and |Duv| is at most 0.05 (kDuvLimit).
 // Without light the chromaticity slots still hold an earlier reading's x, y,
@@ -128,7 +155,7 @@ struct Measurement {
 bool cctHasMeaning(const SlotValues& reading);
 
 // The reading the slots hold, with what has no meaning left out (see
-// cctHasMeaning; x, y, u, v when X + Y + Z is not above 0), read with the
+// cctHasMeaning; x, y, u, v without slotsHaveChromaticity), read with the
 // largest code maxCode; flags those the slots cannot show (kFlagFloored).
 Measurement measurementFromSlots(const SlotValues& slots, double seconds, std::int32_t range,
                                  std::int32_t maxCode = 0, std::uint8_t flags = 0);
@@ -136,7 +163,7 @@ Measurement measurementFromSlots(const SlotValues& slots, double seconds, std::i
 // The measurement log: its header, and the line of a reading in the header's
 // order, each number with the digits to read it back exactly; a value the
 // reading does not have (cct and duv without meaning, x, y, u, v without
-// light) is an empty field. The last column, flags, holds the reading's
+// light or below the dark noise) is an empty field. The last column, flags, holds the reading's
 // flags (readingFlagsText of allFlags()), empty for a sound reading.
 std::string measurementCsvHeader();
 std::string measurementCsvLine(const Measurement& m);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -205,7 +206,11 @@ TEST(MeasurementCycle, RangeChoiceAtTheLevels) {
 
 // The first two measuring readings count, the third gives the reference CCT;
 // a CCT more than 15 % away from it, or 0, is a new light (the reference
-// starts again at 0).
+// starts again at 0), but only when the chromaticity moved beyond three times
+// the noise of the difference. A CCT at an end of the search (stored
+// negated) is a bound, not a temperature: -15000 is 15000 K or more, -1500
+// 1500 K or less, and the move must exceed 15 % for every temperature the two
+// may be.
 TEST(MeasurementCycle, LightChangeCheck) {
     LightCheck c = checkLightChange(0, 6400);
     EXPECT_EQ(c.reference, 1);
@@ -215,22 +220,81 @@ TEST(MeasurementCycle, LightChangeCheck) {
     EXPECT_EQ(c.reference, 6500);
     EXPECT_FALSE(c.newLight);
 
-    // A reading's CCT noise widens the band to four times the noise: 15 % of
-    // 6500 K is 975 K, four times a noise of 500 K is 2000 K.
+    constexpr double kSure = std::numeric_limits<double>::infinity();  // no noise at all
     const struct {
+        double reference;
         double cct;
-        double noise;
+        double changeInNoises;
         bool newLight;
-    } cases[] = {{6500, 0, false},   {7475, 0, false},   {5525, 0, false},  {7500, 0, true},
-                 {5500, 0, true},    {0, 0, true},       {2856, 0, true},   {7500, 200, true},
-                 {8400, 500, false}, {4600, 500, false}, {8600, 500, true}, {4400, 500, true},
-                 {0, 1e9, true}};
+    } cases[] = {
+        // 15 % of 6500 K is 975 K
+        {6500, 6500, kSure, false},
+        {6500, 7475, kSure, false},
+        {6500, 5525, kSure, false},
+        {6500, 7500, kSure, true},
+        {6500, 5500, kSure, true},
+        {6500, 2856, kSure, true},
+        {6500, 0, 0, true},  // a CCT of 0 restarts whatever the noise
+        // beyond 15 %, but not beyond three times the noise
+        {6500, 2856, 1, false},
+        {6500, 7500, 3, false},
+        {6500, 7500, 3.01, true},
+        // the ends of the search
+        {6500, -15000, kSure, true},    // 15000 K or more: at least +130 %
+        {14000, -15000, kSure, false},  // may be 15000 K: +7 %
+        {1700, -1500, kSure, false},    // may be 1500 K: -11.8 %
+        {2000, -1500, kSure, true},     // at most 1500 K: -25 % or more
+        {-15000, 14990, kSure, false},  // the same light just inside the end
+        {-15000, 12750, kSure, false},  // exactly 15 % below 15000 K
+        {-15000, 12700, kSure, true},
+        {-15000, -15000, kSure, false},
+        {-15000, -1500, kSure, true},
+        {-1500, 1725, kSure, false},  // exactly 15 % above 1500 K
+        {-1500, 1800, kSure, true},
+        {-1500, -1500, kSure, false},
+    };
     for (const auto& k : cases) {
-        SCOPED_TRACE(std::to_string(k.cct) + " K, noise " + std::to_string(k.noise));
-        const LightCheck after = checkLightChange(6500, k.cct, k.noise);
+        SCOPED_TRACE(std::to_string(k.reference) + " K to " + std::to_string(k.cct) + " K, " +
+                     std::to_string(k.changeInNoises) + " noises");
+        const LightCheck after = checkLightChange(k.reference, k.cct, k.changeInNoises);
         EXPECT_EQ(after.newLight, k.newLight);
-        EXPECT_EQ(after.reference, k.newLight ? 0.0 : 6500.0);
+        EXPECT_EQ(after.reference, k.newLight ? 0.0 : k.reference);
     }
+}
+
+// The distance of two chromaticities in u', v' (v' = 1.5 v) over the noise
+// along the line between them: every channel's move in either reading,
+// projected onto that line, summed in squares.
+TEST(MeasurementCycle, AChromaticityChangeIsWeighedAgainstTheNoiseAlongIt) {
+    const auto point = [](double u, double v, std::array<std::array<double, 2>, 3> moves) {
+        UvWithNoise p;
+        p.u = u;
+        p.v = v;
+        p.moves = moves;
+        return p;
+    };
+    const UvWithNoise a = point(0.20, 0.30, {{{0.01, 0}, {0, 0}, {0, 0}}});
+    // 0.04 along u against a noise of 0.01 along u
+    EXPECT_NEAR(chromaticityChangeInNoises(a, point(0.24, 0.30, {})), 4.0, 1e-9);
+    EXPECT_NEAR(chromaticityChangeInNoises(point(0.24, 0.30, {}), a), 4.0, 1e-9);
+    // a move across the line is no noise along it
+    EXPECT_EQ(chromaticityChangeInNoises(a, point(0.20, 0.32, {})),
+              std::numeric_limits<double>::infinity());
+    // 0.02 in v is 0.03 in v'; a noise of 0.005 in v is 0.0075 in v'
+    EXPECT_NEAR(chromaticityChangeInNoises(point(0.20, 0.30, {{{0, 0.005}, {0, 0}, {0, 0}}}),
+                                           point(0.20, 0.32, {})),
+                4.0, 1e-9);
+    // both readings' noise: 0.003 and 0.004 along u make 0.005
+    EXPECT_NEAR(chromaticityChangeInNoises(point(0.20, 0.30, {{{0.003, 0}, {0, 0}, {0, 0}}}),
+                                           point(0.25, 0.30, {{{0, 0}, {0, 0}, {-0.004, 0}}})),
+                10.0, 1e-9);
+    // the same point, or a move without bound, is no change
+    EXPECT_EQ(chromaticityChangeInNoises(a, a), 0.0);
+    const double unbounded = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(
+        chromaticityChangeInNoises(point(0.20, 0.30, {{{unbounded, unbounded}, {0, 0}, {0, 0}}}),
+                                   point(0.25, 0.30, {})),
+        0.0);
 }
 
 // The cycle and the driver control make no widget.
@@ -356,10 +420,22 @@ TEST(HeadlessMeter, RangesAndRestartsOnANewLight) {
 // on at the card's pace. A change of the light well beyond that noise is
 // still caught.
 TEST(HeadlessMeter, AtEightBitsNoiseIsNoNewLightButAChangeIs) {
-    const char* lights[] = {"D65@500lx", "D65@30lx", "D65@5000lx"};
-    for (const char* light : lights) {
-        SCOPED_TRACE(light);
-        HeadlessBench h(light, {5, 0.5, 10});
+    const struct {
+        const char* light;
+        int speed;
+        // Illuminant A in its place is a change beyond the noise: blue falls
+        // from about as many codes as red to a sixth of them (to 3 codes of
+        // 23 at 500 lx); at 10 lx and below blue reads 2 codes or less,
+        // within one code's flicker of D65's.
+        bool changeCaught;
+    } cases[] = {
+        {"D65@500lx", 5, true}, {"D65@30lx", 5, true}, {"D65@5000lx", 5, true},
+        {"D65@10lx", 5, false}, {"D65@5lx", 5, false}, {"D65@5lx", 4, false},
+        {"D65@3lx", 5, false},  {"D65@3lx", 4, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.light) + " at speed " + std::to_string(c.speed));
+        HeadlessBench h(c.light, {c.speed, 0.5, 10});
         // ticks until the meter has logged this many lines; the times it
         // went back to preparing
         const auto restartsUntil = [&](std::size_t lines) {
@@ -384,18 +460,54 @@ TEST(HeadlessMeter, AtEightBitsNoiseIsNoNewLightButAChangeIs) {
         const std::vector<double> steady = ccts(0);
         ASSERT_FALSE(steady.empty());
         const auto [low, high] = std::minmax_element(steady.begin(), steady.end());
-        if (std::string(light) != "D65@5000lx") {  // a hundred codes and more
+        if (std::string(c.light) != "D65@5000lx") {  // a hundred codes and more
             EXPECT_GT(*high / *low, 1.3);
         }
 
         // Illuminant A, 2856 K, in place of 6504 K: the first reading of it
-        // restarts measuring, and the readings after it are of A.
-        const std::string a = "A" + std::string(light).substr(3);
+        // restarts measuring, and the readings after it are of A. A change
+        // within the noise may be caught by a reading or not, but once at
+        // most.
+        const std::string a = "A" + std::string(c.light).substr(3);
         h.card->setLight(a);
-        EXPECT_EQ(restartsUntil(5002), 1);
-        restartsUntil(5050);
-        for (const double cct : ccts(5010))
-            EXPECT_LT(cct, 4000);
+        if (c.changeCaught) {
+            EXPECT_EQ(restartsUntil(5002), 1);
+            EXPECT_EQ(restartsUntil(5050), 0);
+            for (const double cct : ccts(5010))
+                EXPECT_LT(cct, 4000);
+        } else {
+            EXPECT_LE(restartsUntil(10000), 1);
+        }
+    }
+}
+
+// In the dark at 8 bits a channel reads a code or two of noise on many
+// readings (and each code is worth 40 lx in the high range): every one of
+// them is a reading of no light, logged without x, y, u, v, CCT, Duv or a
+// flag, and none restarts measuring.
+TEST(HeadlessMeter, DarknessWithACodeOfNoiseIsNoLight) {
+    for (int speed : {4, 0}) {
+        SCOPED_TRACE(speed);
+        HeadlessBench h("D65@0lx", {speed, 0.5, 10});
+        int restarts = 0;
+        for (long i = 0; i < 1000000 && h.lines.size() < 2000; ++i) {
+            const bool before = h.meter->cycle().measuring();
+            h.card->clock().elapse(speed == 0 ? 100000 : 50);
+            h.meter->tick();
+            restarts += before && !h.meter->cycle().measuring();
+        }
+        ASSERT_EQ(h.lines.size(), 2000u);
+        EXPECT_EQ(restarts, 0);
+        int withACode = 0;
+        for (const std::string& line : h.lines) {
+            const std::vector<std::string> f = fields(line);
+            ASSERT_EQ(f.size(), 22u) << line;
+            withACode += f[5] != "0" || f[6] != "0" || f[7] != "0";
+            for (std::size_t c = 14; c <= 19; ++c)  // x, y, u, v, cct, duv
+                EXPECT_EQ(f[c], "") << c << ": " << line;
+            EXPECT_EQ(f[21], "") << line;  // flags
+        }
+        EXPECT_GT(withACode, 200);
     }
 }
 

@@ -48,7 +48,8 @@ sim::SimCardConfig exactCard() {
 // A reading of a window on the simulated card under the light, after a few
 // ticks: the last logged line.
 struct Reading {
-    explicit Reading(const std::string& light) : bench(64, exactCard(), light) {
+    explicit Reading(const std::string& light, const sim::SimCardConfig& card = exactCard())
+        : bench(64, card, light) {
         bench.window->onMeasurement = [this](const std::string& l) { line = l; };
         bench.tick(6);
         columns = fields(line);
@@ -113,10 +114,12 @@ TEST(ResultMarking, ColourTemperatureWithMeaningKeepsItsPattern) {
 }
 
 TEST(ResultMarking, WhichReadingsHaveAColourTemperature) {
-    // slots: 0-2 channels, 4 x, 5 y, 6 CCT, 11-13 X Y Z
+    // slots: 0-2 channels, 4 x, 5 y, 6 CCT, 11-13 X Y Z, 14-16 codes (here
+    // the channel's value in codes)
     auto reading = [](double green, double x, double y, double cct, double sum) {
         std::array<double, kSlotCount> s{};
         s[1] = green;
+        s[15] = green;
         s[4] = x;
         s[5] = y;
         s[6] = cct;
@@ -126,9 +129,11 @@ TEST(ResultMarking, WhichReadingsHaveAColourTemperature) {
     EXPECT_TRUE(cctHasMeaning(reading(100, 0.3127, 0.3290, 6507, 300)));
     EXPECT_TRUE(cctHasMeaning(reading(100, 0.3127, 0.3290, 1501, 300)));
     EXPECT_TRUE(cctHasMeaning(reading(100, 0.3127, 0.3290, 14999, 300)));
-    EXPECT_FALSE(cctHasMeaning(reading(100, 0.64, 0.33, -1500, 300)));     // below the search
-    EXPECT_FALSE(cctHasMeaning(reading(100, 0.15, 0.06, -15000, 300)));    // beyond it
-    EXPECT_FALSE(cctHasMeaning(reading(0, 0.3127, 0.3290, 6507, 300)));    // channels read nothing
+    EXPECT_FALSE(cctHasMeaning(reading(100, 0.64, 0.33, -1500, 300)));   // below the search
+    EXPECT_FALSE(cctHasMeaning(reading(100, 0.15, 0.06, -15000, 300)));  // beyond it
+    EXPECT_FALSE(cctHasMeaning(reading(0, 0.3127, 0.3290, 6507, 300)));  // channels read nothing
+    EXPECT_FALSE(cctHasMeaning(reading(2, 0.3127, 0.3290, 6507, 300)));  // or the dark noise
+    EXPECT_TRUE(cctHasMeaning(reading(3, 0.3127, 0.3290, 6507, 300)));
     EXPECT_FALSE(cctHasMeaning(reading(100, 0.3127, 0.3290, 6507, 0)));    // X + Y + Z is 0
     EXPECT_FALSE(cctHasMeaning(reading(100, 0.3127, 0.3290, 6507, -30)));  // or below
     EXPECT_FALSE(cctHasMeaning(reading(100, 0.9, 0.9, 6507, 300)));        // no chromaticity
@@ -168,49 +173,65 @@ TEST(ResultMarking, TheStatusLineNamesAChannelAtZero) {
 }
 
 TEST(ResultMarking, ADarkReadingAfterALightKeepsNothingOfIt) {
-    // The light goes out: the log's x, y, u, v are empty, and so are the
-    // labels, the crosshair of either diagram and the colour name; the
-    // status line says why. The light back, all of it comes back.
-    for (int view : {1, 0}) {  // xy, uv
-        SCOPED_TRACE(view);
-        Reading r("D65@500lx");
-        r.bench.control<QComboBox>("cmbDisplay")->setCurrentIndex(view);
-        r.bench.tick(2);
-        ChromaDiagram* diagram = view == 1 ? r.bench.window->graphs().picChroma()
-                                           : r.bench.window->graphs().picUVspace();
-        ASSERT_TRUE(diagram->crosshair());
-        EXPECT_EQ(r.bench.label(4).left(8), "x=      ");
-        EXPECT_NE(r.bench.label(4).size(), 8);
+    // The light goes out: the log's x, y, u, v, CCT and Duv are empty, and so
+    // are the labels, the crosshair of either diagram and the colour name;
+    // the status line says why. In the dark a channel reads a code or two of
+    // noise now and then: such a reading is no light either, with none of
+    // the flags a light's channel at 0 or a floored X, Y, Z would give it.
+    // The light back, all of it comes back. On a sensor that reads exactly
+    // and on the card's own (whose calibration takes a lone blue code to an X
+    // and Y below 0).
+    for (const bool exact : {true, false}) {
+        for (int view : {1, 0}) {  // xy, uv
+            SCOPED_TRACE(std::string(exact ? "exact sensor, " : "card's sensor, ") +
+                         (view == 1 ? "xy" : "uv"));
+            Reading r("D65@500lx", exact ? exactCard() : sim::SimCardConfig{});
+            r.bench.control<QComboBox>("cmbDisplay")->setCurrentIndex(view);
+            r.bench.tick(2);
+            ChromaDiagram* diagram = view == 1 ? r.bench.window->graphs().picChroma()
+                                               : r.bench.window->graphs().picUVspace();
+            ASSERT_TRUE(diagram->crosshair());
+            EXPECT_EQ(r.bench.label(4).left(8), "x=      ");
+            EXPECT_NE(r.bench.label(4).size(), 8);
 
-        // In the dark a channel reads a count of noise now and then: the
-        // first reading with all three at 0.
-        ASSERT_EQ(r.bench.card->setLight("D65@0lx"), "");
-        const auto codesZero = [](const std::vector<std::string>& f) {
-            return f.size() == 22u && f[5] == "0" && f[6] == "0" && f[7] == "0";
-        };
-        r.bench.tick(2);
-        for (int i = 0; i < 20 && !codesZero(fields(r.line)); ++i)
-            r.bench.tick();
-        const auto dark = fields(r.line);
-        ASSERT_TRUE(codesZero(dark)) << r.line;
-        for (std::size_t c : {kX, kY, kU, kV, kCct, kDuv})
-            EXPECT_EQ(dark[c], "") << c << ": " << r.line;
-        EXPECT_EQ(dark[kFlags], "");  // darkness is read right
-        EXPECT_EQ(r.bench.label(4), "x=      ");
-        EXPECT_EQ(r.bench.label(5), "y=      ");
-        EXPECT_EQ(r.bench.label(7), "u=      ");
-        EXPECT_EQ(r.bench.label(8), "v=      ");
-        EXPECT_EQ(r.bench.label(10), "Lux=    .0");
-        EXPECT_FALSE(diagram->crosshair());
-        EXPECT_EQ(r.bench.window->lblReadingStatus()->text().toStdString(), kNoLightText);
-        EXPECT_NE(r.bench.window->lblReadingStatus()->text().indexOf(QStringLiteral("No light")),
-                  -1);
+            ASSERT_EQ(r.bench.card->setLight("D65@0lx"), "");
+            r.bench.tick(2);  // the first reading may still be of the light
+            int withACode = 0;
+            int allZero = 0;
+            for (int i = 0; i < 200 && (withACode < 3 || allZero < 3); ++i) {
+                r.bench.tick();
+                const auto dark = fields(r.line);
+                ASSERT_EQ(dark.size(), 22u) << r.line;
+                const bool zero = dark[5] == "0" && dark[6] == "0" && dark[7] == "0";
+                (zero ? allZero : withACode) += 1;
+                for (std::size_t c : {kX, kY, kU, kV, kCct, kDuv})
+                    EXPECT_EQ(dark[c], "") << c << ": " << r.line;
+                EXPECT_EQ(dark[kFlags], "") << r.line;  // darkness is read right
+                EXPECT_EQ(r.bench.label(4), "x=      ") << r.line;
+                EXPECT_EQ(r.bench.label(5), "y=      ");
+                EXPECT_EQ(r.bench.label(7), "u=      ");
+                EXPECT_EQ(r.bench.label(8), "v=      ");
+                EXPECT_EQ(r.bench.label(6), "CCT=    out of range") << r.line;
+                EXPECT_EQ(r.bench.control<QLabel>("lblCCT")->text(), "CCT=    out of range");
+                EXPECT_EQ(r.bench.label(9), "Duv=    out of range");
+                EXPECT_EQ(r.bench.label(10), "Lux=    .0");
+                for (int slot : {4, 5, 6, 7, 8, 9, 10})
+                    EXPECT_TRUE(r.bench.window->lblValue(slot)->isEnabled()) << slot;
+                EXPECT_FALSE(diagram->crosshair()) << r.line;
+                EXPECT_EQ(r.bench.window->lblReadingStatus()->text().toStdString(), kNoLightText)
+                    << r.line;
+            }
+            EXPECT_GE(withACode, 3);
+            EXPECT_GE(allZero, 3);
+            EXPECT_NE(
+                r.bench.window->lblReadingStatus()->text().indexOf(QStringLiteral("No light")), -1);
 
-        ASSERT_EQ(r.bench.card->setLight("A@200lx"), "");
-        r.bench.tick(4);
-        EXPECT_NEAR(r.bench.label(4).mid(8).toDouble(), 0.4476, 0.01);
-        EXPECT_TRUE(diagram->crosshair());
-        EXPECT_EQ(r.bench.window->lblReadingStatus()->text(), "");
+            ASSERT_EQ(r.bench.card->setLight("A@200lx"), "");
+            r.bench.tick(4);
+            EXPECT_NEAR(r.bench.label(4).mid(8).toDouble(), 0.4476, 0.01);
+            EXPECT_TRUE(diagram->crosshair());
+            EXPECT_EQ(r.bench.window->lblReadingStatus()->text(), "");
+        }
     }
 }
 
@@ -265,6 +286,24 @@ TEST(ResultMarking, WhichValuesAReadingsFlagsPutInDoubt) {
     m.xyz = {};
     m.chromaticity.reset();
     EXPECT_EQ(readingStatusText(m), kNoLightText);
+    // codes within the dark noise: no light, whatever a code of noise made
+    // of X, Y, Z (taken as 0 from below, or below 0)
+    for (const std::array<double, 3> codes :
+         {std::array<double, 3>{0, 0, 1}, {1, 0, 0}, {0, 1, 0}, {2, 2, 0}}) {
+        m.codes = codes;
+        m.xyz = {-0.002, 0.001, 0.004};
+        m.flags = 0;
+        EXPECT_EQ(readingStatusText(m), kNoLightText) << codes[0] << codes[1] << codes[2];
+        EXPECT_EQ(readingWarning(
+                      {static_cast<std::int32_t>(codes[0]), static_cast<std::int32_t>(codes[1]),
+                       static_cast<std::int32_t>(codes[2])},
+                      255),
+                  "");
+    }
+    m.codes = {3, 0, 1};  // one code above the noise: light, with a channel at 0
+    m.xyz = {0.01, 0.004, 0.002};
+    m.chromaticity = Chromaticity{};
+    EXPECT_EQ(readingStatusText(m), "Green reads 0: x, y, CCT and Duv are not reliable");
 }
 
 TEST(ResultMarking, ADeepBlueThatTheCalibrationTakesBelowZeroIsFlagged) {
