@@ -73,6 +73,10 @@ Spectrum planckianSpectrum(double kelvin);
 // A CIE illuminant's published spectrum, extended into the infrared beyond
 // its table (see Spectrum.cpp); empty for an unknown name.
 std::optional<Spectrum> illuminantSpectrum(std::string_view name);
+// The CIE D-series spectrum of that correlated colour temperature
+// (daylightTable), extended into the infrared as daylight; empty outside
+// 4000 to 25000 K.
+std::optional<Spectrum> daylightSpectrum(double kelvin);
 
 // A phosphor-converted white LED: a blue pump, a Gaussian, plus a broad
 // phosphor band, a Gaussian with a wider long-wavelength side.

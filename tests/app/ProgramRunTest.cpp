@@ -230,7 +230,7 @@ TEST(ProgramRun, HeadlessBadArgumentsExitWith2) {
         {{"--simulate=A", "--headless", "--interval", "0"}, "Invalid argument: --interval 0"},
         {{"--simulate=A", "--headless", "--interval", "-3"}, "Invalid argument: --interval -3"},
         {{"--simulate=A", "--headless", "--interval", "abc"}, "Invalid argument: --interval abc"},
-        {{"--simulate", "--accuracy", "A;B"}, "Invalid argument: --accuracy=A;B ('B': expected"},
+        {{"--simulate", "--accuracy", "A;Q"}, "Invalid argument: --accuracy=A;Q ('Q': expected"},
         {{"--simulate", "--accuracy", "A;screen"}, "'screen': the screen is not a test light"},
         {{"--simulate", "--accuracy", " ; "}, "no test light given"},
         {{"--accuracy", "A"}, "add --simulate"},

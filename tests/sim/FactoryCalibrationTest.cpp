@@ -64,8 +64,8 @@ TEST(FactoryCalibrationTest, CieLightsReadWithARealSensorsErrors) {
         SCOPED_TRACE(name);
         const Spectrum s = *lightSpectrum(*parseLight(std::string(name) + "@500lx").light);
         const Xyz want = spectrumXyz(s);
-        const auto v = spectralChannelValues(channelIntegrals(s), high, cal.compensation,
-                                             {1.0, 1.0, 1.0});
+        const auto v =
+            spectralChannelValues(channelIntegrals(s), high, cal.compensation, {1.0, 1.0, 1.0});
         const Eigen::Vector3d got = conversion(cal, high) * Eigen::Vector3d(v[0], v[1], v[2]);
         const auto a = uvPrime(want.X, want.Y, want.Z);
         const auto b = uvPrime(got(0), got(1), got(2));

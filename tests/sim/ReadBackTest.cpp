@@ -133,7 +133,7 @@ TEST(ReadBackTest, CardStartsWithD65At500LuxAndTakesLightsAsText) {
     EXPECT_DOUBLE_EQ(c.card->light().Y, 500.0);
     EXPECT_EQ(c.card->setLight("A@20lx"), "");
     EXPECT_DOUBLE_EQ(c.card->light().Y, 20.0);
-    EXPECT_NE(c.card->setLight("B@20lx").find("expected a light"), std::string::npos);
+    EXPECT_NE(c.card->setLight("Q@20lx").find("expected a light"), std::string::npos);
     EXPECT_DOUBLE_EQ(c.card->light().Y, 20.0);
 }
 

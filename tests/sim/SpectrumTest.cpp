@@ -225,15 +225,18 @@ TEST(SpectrumTest, ChromaticitySpectraHitTheirChromaticity) {
           Chromaticity{0.0, 0.3}, Chromaticity{0.6, 0.5}})
         EXPECT_FALSE(chromaticitySpectrum(impossible)) << impossible.x << "," << impossible.y;
 
-    // On the Planckian locus the visible spectrum is the blackbody's; beyond
-    // 780 nm it fades with a 40 nm length.
-    const Spectrum s = *chromaticitySpectrum(planckianChromaticity(4000.0));
-    const Spectrum blackbody = planckianSpectrum(4000.0);
-    const double scale = s.at(560.0) / blackbody.at(560.0);
-    for (double nm : {400.0, 550.0, 700.0, 780.0})
-        EXPECT_NEAR(s.at(nm) / blackbody.at(nm) / scale, 1.0, 0.01) << nm;
-    for (double nm : {820.0, 900.0, 1050.0})
-        EXPECT_NEAR(s.at(nm) / s.at(780.0), std::exp(-(nm - 780.0) / 40.0), 1e-9) << nm;
+    // Near a white LED's own chromaticity the light is that LED's spectrum
+    // (CIE LED-B3, 4103 K), its blue pump and phosphor, and beyond 700 nm it
+    // keeps the LED's tail.
+    const Spectrum led = *illuminantSpectrum("LED-B3");
+    const Spectrum s = *chromaticitySpectrum(xyOf(led));
+    const double scale = s.at(560.0) / led.at(560.0);
+    for (double nm : {450.0, 480.0, 550.0, 620.0, 700.0})
+        EXPECT_NEAR(s.at(nm) / led.at(nm) / scale, 1.0, 0.12) << nm;
+    for (double nm : {750.0, 820.0, 900.0})
+        EXPECT_NEAR(s.at(nm) / s.at(700.0), led.at(nm) / led.at(700.0),
+                    0.2 * led.at(nm) / led.at(700.0))
+            << nm;
 }
 
 TEST(SpectrumTest, TheScreensPrimariesAreSrgbsAndItsWhiteD65) {
