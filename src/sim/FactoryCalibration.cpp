@@ -115,7 +115,8 @@ std::optional<Matrix3> typeMatrix(int range, double compensation, const Vector3&
 // How strongly the card's fit is held to the type's matrix: the penalty on
 // the squared distance from it, per unit of the normal equations' mean
 // diagonal. Enough to settle the direction the near-white calibration lights
-// leave open, too little to move A or D65 by more than 0.0002 in u'v'.
+// leave open (condition numbers near 10 instead of about 40), little enough
+// that A and D65 still read within about 0.0002 in u'v'.
 constexpr double kTypeMatrixHold = 4e-4;
 
 // Weighted least squares of each of X, Y, Z on the channel values, each
