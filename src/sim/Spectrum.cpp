@@ -308,6 +308,8 @@ std::optional<Spectrum> ledSpectrum(std::string_view name) {
 // blackbody of the light's colour temperature, broadband light such as
 // every real lamp has a little of, which lets the tilt reach the violet and
 // the deep red.
+namespace {
+
 Spectrum whiteBase(double kelvin) {
     struct Led {
         std::string_view name;
@@ -340,6 +342,8 @@ Spectrum whiteBase(double kelvin) {
             broadband.values[red] * std::exp(-(Spectrum::wavelength(i) - 700.0) / 38.0);
     return white + 0.02 * broadband;
 }
+
+}  // namespace
 
 std::optional<Spectrum> chromaticitySpectrum(Chromaticity xy) {
     if (!(xy.x > 0.0) || !(xy.y > 0.0) || !(xy.x + xy.y < 1.0))
