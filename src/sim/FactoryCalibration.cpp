@@ -64,10 +64,68 @@ std::vector<Vector3> channelValuesOf(int range, double compensation, const Vecto
     return values;
 }
 
+// The narrow bands a sensor's maker measures its type under: Gaussians of
+// 10 nm standard deviation and equal power, every 5 nm from 380 to 780 nm
+// (nothing beyond 780 nm).
+struct Band {
+    ChannelIntegrals integrals;
+    Vector3 xyz;
+};
+
+const std::vector<Band>& typeBands() {
+    static const std::vector<Band> bands = [] {
+        std::vector<Band> result;
+        for (double centre = 380.0; centre <= 780.0; centre += 5.0) {
+            const Spectrum s = sampledSpectrum([centre](double nm) {
+                const double t = (nm - centre) / 10.0;
+                return nm > 780.0 ? 0.0 : std::exp(-0.5 * t * t);
+            });
+            const Xyz xyz = spectrumXyz(s);
+            result.push_back({channelIntegrals(s), {xyz.X, xyz.Y, xyz.Z}});
+        }
+        return result;
+    }();
+    return bands;
+}
+
+// The sensor type's matrix for a range: least squares of each of X, Y, Z on
+// the channel values over the narrow bands, every band's errors counting alike.
+std::optional<Matrix3> typeMatrix(int range, double compensation, const Vector3& trimGain) {
+    std::vector<Vector3> values;
+    for (const Band& band : typeBands())
+        values.push_back(spectralChannelValues(band.integrals, range, compensation, trimGain));
+    Matrix3 matrix{};
+    for (std::size_t row = 0; row < 3; ++row) {
+        std::array<Vector3, 3> normal{};
+        Vector3 rhs{};
+        for (std::size_t b = 0; b < values.size(); ++b)
+            for (std::size_t i = 0; i < 3; ++i) {
+                for (std::size_t j = 0; j < 3; ++j)
+                    normal[i][j] += values[b][i] * values[b][j];
+                rhs[i] += values[b][i] * typeBands()[b].xyz[row];
+            }
+        const std::optional<Vector3> m = solve3(normal, rhs);
+        if (!m)
+            return std::nullopt;
+        matrix[row] = *m;
+    }
+    return matrix;
+}
+
+// How strongly the card's fit is held to the type's matrix: the penalty on
+// the squared distance from it, per unit of the normal equations' mean
+// diagonal. Enough to settle the direction the near-white calibration lights
+// leave open (condition numbers near 10 instead of about 40), little enough
+// that A and D65 still read within about 0.0002 in u'v'.
+constexpr double kTypeMatrixHold = 4e-4;
+
 // Weighted least squares of each of X, Y, Z on the channel values, each
-// light's equations divided by its Y: the m minimising
-//   sum over lights of w (m . value - X) ^ 2 / Y ^ 2.
-std::optional<RangeFit> fitRange(const std::vector<Vector3>& values) {
+// light's equations divided by its Y, held near the type's matrix t: the m
+// minimising
+//   sum over lights of w (m . value - X) ^ 2 / Y ^ 2  +  h |m - t| ^ 2,
+// h = kTypeMatrixHold times the mean of the lights' normal equations'
+// diagonal.
+std::optional<RangeFit> fitRange(const std::vector<Vector3>& values, const Matrix3& type) {
     const auto& lights = calibrationLights();
     RangeFit fit;
     for (std::size_t row = 0; row < 3; ++row) {
@@ -80,6 +138,11 @@ std::optional<RangeFit> fitRange(const std::vector<Vector3>& values) {
                     normal[i][j] += w * values[l][i] * values[l][j];
                 rhs[i] += w * values[l][i] * lights[l].xyz[row];
             }
+        }
+        const double hold = kTypeMatrixHold * (normal[0][0] + normal[1][1] + normal[2][2]) / 3.0;
+        for (std::size_t i = 0; i < 3; ++i) {
+            normal[i][i] += hold;
+            rhs[i] += hold * type[row][i];
         }
         const std::optional<Vector3> m = solve3(normal, rhs);
         if (!m)
@@ -122,8 +185,10 @@ CardCalibration factoryCalibration(const FactoryConditions& conditions) {
 
     std::array<Matrix3, 3> fitted{};
     for (int range = 0; range < ranges; ++range) {
+        const Vector3& trimGain = conditions.trimGain[std::size_t(range)];
+        const std::optional<Matrix3> type = typeMatrix(range, best, trimGain);
         const auto fit =
-            fitRange(channelValuesOf(range, best, conditions.trimGain[std::size_t(range)]));
+            type ? fitRange(channelValuesOf(range, best, trimGain), *type) : std::nullopt;
         fitted[std::size_t(range)] = fit ? fit->matrix : Matrix3{};
     }
     if (onePage) {

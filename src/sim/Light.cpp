@@ -5,7 +5,9 @@
 #include <charconv>
 #include <cmath>
 #include <string>
+#include <utility>
 
+#include "CieLampTables.h"
 #include "CieTables.h"
 #include "Spectrum.h"
 #include "TextEntry.h"
@@ -59,13 +61,27 @@ bool equalsUpper(std::string_view a, std::string_view upper) {
            });
 }
 
-constexpr std::array<std::string_view, 15> kIlluminantNames{
-    "A", "D50", "D65", "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12"};
+constexpr std::array<std::string_view, 50> kIlluminantNames{
+    "A",      "B",       "C",        "D50",    "D55",    "D65",    "D75",    "D93",    "E",
+    "F1",     "F2",      "F3",       "F4",     "F5",     "F6",     "F7",     "F8",     "F9",
+    "F10",    "F11",     "F12",      "FL3.1",  "FL3.2",  "FL3.3",  "FL3.4",  "FL3.5",  "FL3.6",
+    "FL3.7",  "FL3.8",   "FL3.9",    "FL3.10", "FL3.11", "FL3.12", "FL3.13", "FL3.14", "FL3.15",
+    "HP1",    "HP2",     "HP3",      "HP4",    "HP5",    "LED-B1", "LED-B2", "LED-B3", "LED-B4",
+    "LED-B5", "LED-BH1", "LED-RGB1", "LED-V1", "LED-V2"};
 
 constexpr const char* kExpectedLight =
-    "expected a light: a colour temperature such as 6500K, an illuminant (A, D50, D65, F1 to "
-    "F12), a white LED (LED3000, LED6000), a chromaticity such as xy:0.3127,0.3290 or screen, "
-    "optionally followed by @500lx";
+    "expected a light: a colour temperature such as 6500K, an illuminant (A, B, C, D50, D55, "
+    "D65, D75, D93, E, F1 to F12, FL3.1 to FL3.15, HP1 to HP5, LED-B1 to LED-B5, LED-BH1, "
+    "LED-RGB1, LED-V1, LED-V2), daylight such as D5000K, a white LED (LED3000, LED6000), a "
+    "chromaticity such as xy:0.3127,0.3290 or screen, optionally followed by @500lx";
+
+// Today's second radiation constant over the one the D illuminants were
+// named with.
+constexpr double kC2Ratio = 1.4388 / 1.4380;
+
+SpectralTable tableOf(const cie::SampledCurve& curve) {
+    return {curve.firstNm, curve.stepNm(), {curve.values.begin(), curve.values.end()}};
+}
 
 LightParse fail(std::string message) {
     return {std::nullopt, std::move(message)};
@@ -82,8 +98,78 @@ Chromaticity planckianChromaticity(double kelvin) {
     });
 }
 
+std::span<const std::string_view> illuminantNames() {
+    return kIlluminantNames;
+}
+
+double SpectralTable::at(double nm) const {
+    if (values.empty() || !(nm >= firstNm && nm <= lastNm()))
+        return 0.0;
+    if (!(stepNm > 0.0))
+        return values.front();
+    const double position = (nm - firstNm) / stepNm;
+    const auto index = static_cast<std::size_t>(std::floor(position));
+    if (index + 1 >= values.size())
+        return values.back();
+    const double fraction = position - static_cast<double>(index);
+    return values[index] + fraction * (values[index + 1] - values[index]);
+}
+
+std::optional<double> namedDaylightKelvin(std::string_view name) {
+    for (const auto& [named, nominal] :
+         {std::pair{"D50", 5000.0}, std::pair{"D55", 5500.0}, std::pair{"D65", 6500.0},
+          std::pair{"D75", 7500.0}, std::pair{"D93", 9300.0}})
+        if (name == named)
+            return std::round(nominal * kC2Ratio);
+    return std::nullopt;
+}
+
+std::optional<SpectralTable> illuminantTable(std::string_view name) {
+    if (const std::optional<cie::SampledCurve> colord = cie::cieIlluminant(name))
+        return tableOf(*colord);
+    if (const std::optional<cie::SampledCurve> lamp = cieLampTable(name))
+        return tableOf(*lamp);
+    // colord-data has no D75: the CIE's table is the D series at 7504 K.
+    if (name == "D75")
+        return daylightTable(*namedDaylightKelvin(name));
+    return std::nullopt;
+}
+
+std::optional<Chromaticity> daylightLocus(double kelvin) {
+    if (!(kelvin >= kMinDaylightKelvin && kelvin <= kMaxDaylightKelvin))
+        return std::nullopt;
+    const double t = kelvin, t2 = t * t, t3 = t2 * t;
+    const double x = t <= 7000.0 ? -4.6070e9 / t3 + 2.9678e6 / t2 + 0.09911e3 / t + 0.244063
+                                 : -2.0064e9 / t3 + 1.9018e6 / t2 + 0.24748e3 / t + 0.237040;
+    return Chromaticity{x, -3.000 * x * x + 2.870 * x - 0.275};
+}
+
+std::optional<SpectralTable> daylightTable(double kelvin) {
+    const std::optional<Chromaticity> d = daylightLocus(kelvin);
+    if (!d)
+        return std::nullopt;
+    const double m = 0.0241 + 0.2562 * d->x - 0.7341 * d->y;
+    const auto rounded = [](double v) { return std::round(v * 1000.0) / 1000.0; };
+    const double m1 = rounded((-1.3515 - 1.7703 * d->x + 5.9114 * d->y) / m);
+    const double m2 = rounded((0.0300 - 31.4424 * d->x + 30.0717 * d->y) / m);
+    const cie::DaylightBasis& basis = cie::cieDaylightBasis();
+    SpectralTable table{basis.s0.firstNm, basis.s0.stepNm(), {}};
+    table.values.reserve(basis.s0.values.size());
+    for (std::size_t i = 0; i < basis.s0.values.size(); ++i)
+        table.values.push_back(basis.s0.values[i] + m1 * basis.s1.values[i] +
+                               m2 * basis.s2.values[i]);
+    return table;
+}
+
 std::optional<Chromaticity> illuminantChromaticity(std::string_view name) {
-    const std::optional<cie::SampledCurve> spectrum = cie::cieIlluminant(name);
+    const std::optional<SpectralTable> spectrum = illuminantTable(name);
+    if (!spectrum)
+        return std::nullopt;
+    return integrate([&](double nm) { return spectrum->at(nm); });
+}
+
+std::optional<Chromaticity> daylightChromaticity(double kelvin) {
+    const std::optional<SpectralTable> spectrum = daylightTable(kelvin);
     if (!spectrum)
         return std::nullopt;
     return integrate([&](double nm) { return spectrum->at(nm); });
@@ -101,6 +187,8 @@ Chromaticity chromaticityOf(const LightSource& light) {
             return planckianChromaticity(light.kelvin);
         case LightSource::Kind::Illuminant:
             return illuminantChromaticity(light.illuminant).value_or(Chromaticity{});
+        case LightSource::Kind::Daylight:
+            return daylightChromaticity(light.kelvin).value_or(Chromaticity{});
         case LightSource::Kind::Chromaticity:
             return light.xy;
         case LightSource::Kind::Led: {
@@ -181,6 +269,19 @@ LightParse parseLight(std::string_view text) {
         parsed.kind = LightSource::Kind::Chromaticity;
         parsed.xy = {*x, *y};
         return {parsed, {}};
+    }
+
+    // Daylight of a colour temperature: "D" (or "d"), the kelvin, "K".
+    if (source.size() > 2 && (source.front() == 'D' || source.front() == 'd') &&
+        (source.back() == 'K' || source.back() == 'k')) {
+        if (const std::optional<double> kelvin = number(source.substr(1, source.size() - 2))) {
+            if (*kelvin < kMinDaylightKelvin || *kelvin > kMaxDaylightKelvin)
+                return fail("expected daylight from D4000K to D25000K, got '" +
+                            std::string(source) + "'");
+            parsed.kind = LightSource::Kind::Daylight;
+            parsed.kelvin = *kelvin;
+            return {parsed, {}};
+        }
     }
 
     if (source.size() > 1 && (source.back() == 'K' || source.back() == 'k')) {

@@ -62,7 +62,7 @@ const DyeTransmissions& dyeTransmissions() {
 }
 
 Spectrum infraredCut() {
-    return sampledSpectrum([](double nm) { return 0.02 + 0.98 * fall(nm, 695.0, 8.0); });
+    return sampledSpectrum([](double nm) { return 0.02 + 0.98 * fall(nm, 655.0, 10.0); });
 }
 
 const SpectralChannels& channelResponsivities() {

@@ -30,8 +30,9 @@ struct DyeTransmissions {
 // Each between 0 and 1; see SpectralChannels.cpp for the shapes.
 const DyeTransmissions& dyeTransmissions();
 
-// The colour diodes' infrared-cut coating: clear below 670 nm, 2 % from
-// about 730 nm, half way at 695 nm.
+// The colour diodes' infrared-cut coating: clear (99 %) below 610 nm, half
+// way at 655 nm, 3 % at 700 nm and 2 % beyond. It ends the red channel's band
+// as a camera's or an ambient-light sensor's: its response peaks near 627 nm.
 Spectrum infraredCut();
 
 struct SpectralChannels {

@@ -216,41 +216,74 @@ Spectrum planckianSpectrum(double kelvin) {
     return sampledSpectrum([kelvin](double nm) { return planck(nm, kelvin); });
 }
 
-// The tables end at 780 nm or 830 nm; beyond them:
+// The tables end at 770, 780 or 830 nm; beyond them:
 //  - A is by definition a blackbody of 2856 K (with c2 = 1.4388e-2 m K): the
 //    same law continues it, scaled to meet the table's last sample.
-//  - D50 and D65 are phases of daylight, whose infrared is the smooth
-//    continuum of sunlight: a blackbody at the illuminant's colour temperature
-//    (5003 K, 6504 K), scaled to the table's mean over its last 50 nm (the
-//    table's last samples dip with the atmosphere's absorption bands, so a
-//    single sample would set the level by chance). The water bands of real
+//  - E has equal power at every wavelength, by definition.
+//  - The D series (D50, D55, D65, D75, D93 and the daylight of any colour
+//    temperature) are phases of daylight, whose infrared is the smooth
+//    continuum of sunlight: a blackbody at the illuminant's correlated colour
+//    temperature (D65 6504 K), scaled to the table's mean over its last 50 nm
+//    (the table's last samples dip with the atmosphere's absorption bands, so
+//    a single sample would set the level by chance). The water bands of real
 //    daylight in the infrared are left out.
-//  - The F lamps' light comes from phosphors whose bands end in the deep red;
-//    the discharge's own infrared lines are weak. Their tables' last value
-//    decays with a 1/e length of 25 nm, a small tail and no lines.
-std::optional<Spectrum> illuminantSpectrum(std::string_view name) {
-    const std::optional<cie::SampledCurve> table = cie::cieIlluminant(name);
-    if (!table)
-        return std::nullopt;
-    const double end = table->lastNm;
+//  - The LED lamps' deep red is the tail of their phosphor (or red LED),
+//    which falls off smoothly: it goes on falling as it does over the table's
+//    last 50 nm, an exponential through the table's values 50 nm before its
+//    end and at its end.
+//  - The fluorescent lamps' light comes from phosphors whose bands end in the
+//    deep red, and the discharge's own infrared lines are weak; B and C are A
+//    seen through liquid filters of copper sulphate, which absorbs the near
+//    infrared; for the high-pressure lamps no table goes beyond 780 nm, so
+//    their infrared lines (sodium's at 819 nm) are left out. All of these
+//    tables' last value decays with a 1/e length of 25 nm, a small tail and
+//    no lines.
+namespace {
+
+Spectrum extendedTable(const SpectralTable& table, std::string_view name,
+                       std::optional<double> daylightKelvin) {
+    const double end = table.lastNm();
     std::function<double(double)> beyond;
     if (name == "A") {
-        const double scale = table->at(end) / planck(end, 2856.0);
+        const double scale = table.at(end) / planck(end, 2856.0);
         beyond = [scale](double nm) { return scale * planck(nm, 2856.0); };
-    } else if (name.front() == 'D') {
-        const double kelvin = name == "D50" ? 5003.0 : 6504.0;
+    } else if (name == "E") {
+        const double level = table.at(end);
+        beyond = [level](double) { return level; };
+    } else if (daylightKelvin) {
+        const double kelvin = *daylightKelvin;
         double tableSum = 0.0, planckSum = 0.0;
         for (double nm = end - 50.0; nm <= end; nm += 1.0) {
-            tableSum += table->at(nm);
+            tableSum += table.at(nm);
             planckSum += planck(nm, kelvin);
         }
         const double scale = tableSum / planckSum;
         beyond = [scale, kelvin](double nm) { return scale * planck(nm, kelvin); };
+    } else if (name.starts_with("LED-")) {
+        const double last = table.at(end), before = table.at(end - 50.0);
+        const double length = last > 0.0 && before > last ? 50.0 / std::log(before / last) : 25.0;
+        beyond = [last, end, length](double nm) { return last * std::exp(-(nm - end) / length); };
     } else {
-        const double last = table->at(end);
+        const double last = table.at(end);
         beyond = [last, end](double nm) { return last * std::exp(-(nm - end) / 25.0); };
     }
-    return sampledSpectrum([&](double nm) { return nm <= end ? table->at(nm) : beyond(nm); });
+    return sampledSpectrum([&](double nm) { return nm <= end ? table.at(nm) : beyond(nm); });
+}
+
+}  // namespace
+
+std::optional<Spectrum> illuminantSpectrum(std::string_view name) {
+    const std::optional<SpectralTable> table = illuminantTable(name);
+    if (!table)
+        return std::nullopt;
+    return extendedTable(*table, name, namedDaylightKelvin(name));
+}
+
+std::optional<Spectrum> daylightSpectrum(double kelvin) {
+    const std::optional<SpectralTable> table = daylightTable(kelvin);
+    if (!table)
+        return std::nullopt;
+    return extendedTable(*table, {}, kelvin);
 }
 
 Spectrum whiteLedSpectrum(const WhiteLed& led) {
@@ -268,28 +301,73 @@ std::optional<Spectrum> ledSpectrum(std::string_view name) {
     return std::nullopt;
 }
 
+// The white a light of chromaticity xy is made from: the CIE's typical
+// phosphor-converted white LEDs LED-B1 to LED-B5 (2733 K to 6598 K), the two
+// nearest in reciprocal colour temperature mixed (at equal luminance), the
+// nearest one below or above their range; with 2 % (of its luminance) of a
+// blackbody of the light's colour temperature, broadband light such as
+// every real lamp has a little of, which lets the tilt reach the violet and
+// the deep red.
+namespace {
+
+Spectrum whiteBase(double kelvin) {
+    struct Led {
+        std::string_view name;
+        double kelvin;
+    };
+    static constexpr std::array<Led, 5> kLeds{{{"LED-B1", 2733.0},
+                                               {"LED-B2", 2998.0},
+                                               {"LED-B3", 4103.0},
+                                               {"LED-B4", 5109.0},
+                                               {"LED-B5", 6598.0}}};
+    const auto unit = [](const Spectrum& s) { return withIlluminance(s, 1.0); };
+    std::size_t upper = 0;
+    while (upper < kLeds.size() && kLeds[upper].kelvin < kelvin)
+        ++upper;
+    Spectrum white;
+    if (upper == 0 || upper == kLeds.size()) {
+        white = unit(*illuminantSpectrum(kLeds[upper == 0 ? 0 : kLeds.size() - 1].name));
+    } else {
+        const Led& lo = kLeds[upper - 1];
+        const Led& hi = kLeds[upper];
+        const double share = (1e6 / lo.kelvin - 1e6 / kelvin) / (1e6 / lo.kelvin - 1e6 / hi.kelvin);
+        white = (1.0 - share) * unit(*illuminantSpectrum(lo.name)) +
+                share * unit(*illuminantSpectrum(hi.name));
+    }
+    // The broadband part fades beyond 700 nm as the LEDs' tails do.
+    Spectrum broadband = unit(planckianSpectrum(kelvin));
+    const std::size_t red = gridIndex(700.0);
+    for (std::size_t i = red + 1; i < kSpectrumSamples; ++i)
+        broadband.values[i] =
+            broadband.values[red] * std::exp(-(Spectrum::wavelength(i) - 700.0) / 38.0);
+    return white + 0.02 * broadband;
+}
+
+}  // namespace
+
 std::optional<Spectrum> chromaticitySpectrum(Chromaticity xy) {
     if (!(xy.x > 0.0) || !(xy.y > 0.0) || !(xy.x + xy.y < 1.0))
         return std::nullopt;
-    const Spectrum base = planckianSpectrum(nearestKelvin(xy));
-    // t runs smoothly from about -1.5 at 380 nm through 0 at 560 nm to 1.7 at
-    // 780 nm. Beyond 780 nm the light fades with a 40 nm length: a coloured
-    // light made for its colour (an LED, a filtered lamp) has little
-    // infrared.
+    // A light made for a colour (an LED luminaire, a filtered lamp): a white
+    // LED of the nearest colour temperature, tilted over the visible up to
+    // kTiltEndNm, where t runs smoothly from about -1.5 at 380 nm through 0
+    // at 560 nm to 1.2 at 700 nm; beyond it the white's own deep-red tail
+    // goes on at the tilt's last factor. So the tilt cannot buy the colour
+    // with power in the deep red and the infrared, where the eye sees next to
+    // nothing and silicon sees most.
+    const Spectrum base = whiteBase(nearestKelvin(xy));
+    constexpr double kTiltEndNm = 700.0;
     const Spectrum t =
         sampledSpectrum([](double nm) { return 2.2 * std::tanh((nm - 560.0) / 220.0); });
-    const std::size_t redEnd = gridIndex(780.0);
+    const std::size_t tiltEnd = gridIndex(kTiltEndNm);
     const auto tilted = [&](double a, double b) {
         double top = -HUGE_VAL;
-        for (std::size_t i = 0; i <= redEnd; ++i)
+        for (std::size_t i = 0; i <= tiltEnd; ++i)
             top = std::max(top, a * t.values[i] + b * t.values[i] * t.values[i]);
         Spectrum s;
         for (std::size_t i = 0; i < kSpectrumSamples; ++i) {
-            const std::size_t k = std::min(i, redEnd);
-            const double u = t.values[k];
-            s.values[i] = base.values[k] * std::exp(a * u + b * u * u - top);
-            if (i > redEnd)
-                s.values[i] *= std::exp(-(Spectrum::wavelength(i) - 780.0) / 40.0);
+            const double u = t.values[std::min(i, tiltEnd)];
+            s.values[i] = base.values[i] * std::exp(a * u + b * u * u - top);
         }
         return s;
     };
@@ -358,6 +436,9 @@ std::optional<Spectrum> lightSpectrum(const LightSource& light) {
             break;
         case LightSource::Kind::Illuminant:
             shape = illuminantSpectrum(light.illuminant);
+            break;
+        case LightSource::Kind::Daylight:
+            shape = daylightSpectrum(light.kelvin);
             break;
         case LightSource::Kind::Chromaticity:
             shape = chromaticitySpectrum(light.xy);

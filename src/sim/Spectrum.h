@@ -73,6 +73,10 @@ Spectrum planckianSpectrum(double kelvin);
 // A CIE illuminant's published spectrum, extended into the infrared beyond
 // its table (see Spectrum.cpp); empty for an unknown name.
 std::optional<Spectrum> illuminantSpectrum(std::string_view name);
+// The CIE D-series spectrum of that correlated colour temperature
+// (daylightTable), extended into the infrared as daylight; empty outside
+// 4000 to 25000 K.
+std::optional<Spectrum> daylightSpectrum(double kelvin);
 
 // A phosphor-converted white LED: a blue pump, a Gaussian, plus a broad
 // phosphor band, a Gaussian with a wider long-wavelength side.
@@ -93,10 +97,12 @@ Spectrum whiteLedSpectrum(const WhiteLed& led);
 // "LED3000" (kWarmWhiteLed) or "LED6000" (kCoolWhiteLed); empty otherwise.
 std::optional<Spectrum> ledSpectrum(std::string_view name);
 
-// A smooth spectrum of exactly the chromaticity xy: a blackbody of the
-// nearest colour temperature times exp(a t + b t^2), t a smooth function of
-// the wavelength, a and b solved for xy. Empty when xy is outside what such
-// spectra reach (outside the spectrum locus or too near it).
+// A spectrum of exactly the chromaticity xy: a white LED of the nearest
+// colour temperature (the CIE's LED-B1 to LED-B5, with 2 % broadband light)
+// times exp(a t + b t^2) over the visible up to 700 nm, t a smooth function
+// of the wavelength, a and b solved for xy; beyond 700 nm the LED's own tail.
+// Empty when xy is outside what such spectra reach (outside the spectrum
+// locus or too near it).
 std::optional<Spectrum> chromaticitySpectrum(Chromaticity xy);
 
 // An sRGB display's red, green and blue primaries: a white LED backlight

@@ -232,7 +232,7 @@ TEST(ProgramRun, HeadlessBadArgumentsExitWith2) {
         {{"--simulate=A", "--headless", "--interval", "0"}, "Invalid argument: --interval 0"},
         {{"--simulate=A", "--headless", "--interval", "-3"}, "Invalid argument: --interval -3"},
         {{"--simulate=A", "--headless", "--interval", "abc"}, "Invalid argument: --interval abc"},
-        {{"--simulate", "--accuracy", "A;B"}, "Invalid argument: --accuracy=A;B ('B': expected"},
+        {{"--simulate", "--accuracy", "A;Q"}, "Invalid argument: --accuracy=A;Q ('Q': expected"},
         {{"--simulate", "--accuracy", "A;screen"}, "'screen': the screen is not a test light"},
         {{"--simulate", "--accuracy", " ; "}, "no test light given"},
         {{"--accuracy", "A"}, "add --simulate"},
@@ -796,21 +796,29 @@ TEST(ProgramRun, AccuracyGivesEachLightsReadingAgainstItsSpectrum) {
     }
 }
 
-// A matrix fitted on fluorescent lamps, LEDs and D50 reads other lamps and a
-// 4000 K light better on the whole than the card's stored calibration, which
-// the factory fitted mostly on A and D65.
-TEST(ProgramRun, AFitOnSomeLightsReadsOthersBetterThanTheStoredCalibration) {
-    const std::string checking = "F1;F3;F5;F6;F8;F9;F10;F12;4000K";
-    const auto before = accuracyRun({"--accuracy", checking});
-    const auto after =
-        accuracyRun({"--accuracy", checking, "--fit-on", "F2;F7;F11;LED3000;LED6000;D50"});
-    ASSERT_EQ(before.size(), 9u);
-    ASSERT_EQ(after.size(), 9u);
-    for (std::size_t i = 0; i < before.size(); ++i) {
-        EXPECT_EQ(after[i].at("light"), before[i].at("light"));
-        EXPECT_EQ(after[i].at("ref_x"), before[i].at("ref_x"));
+// A matrix fitted on fluorescent lamps reads the other fluorescent lamps
+// better on the whole than the card's stored calibration, which the factory
+// fitted mostly on A and D65; the filament and the daylight it never saw it
+// reads worse. A lamp of each kind (halophosphate, broadband, three-band) is
+// in the fitting set and in the checking set.
+TEST(ProgramRun, AFitOnSomeLightsReadsOthersOfTheirKindBetterAndTheRestWorse) {
+    const std::string lamps = "F1;F3;F5;F6;F8;F9;F10;F12";
+    const std::string others = "A;D65";
+    const std::string fitOn = "F2;F4;F7;F11";
+    for (const std::string& checking : {lamps, others}) {
+        SCOPED_TRACE(checking);
+        const auto before = accuracyRun({"--accuracy", checking});
+        const auto after = accuracyRun({"--accuracy", checking, "--fit-on", fitOn});
+        ASSERT_EQ(after.size(), before.size());
+        for (std::size_t i = 0; i < before.size(); ++i) {
+            EXPECT_EQ(after[i].at("light"), before[i].at("light"));
+            EXPECT_EQ(after[i].at("ref_x"), before[i].at("ref_x"));
+        }
+        if (checking == lamps)
+            EXPECT_LT(meanDuv(after), meanDuv(before));
+        else
+            EXPECT_GT(meanDuv(after), meanDuv(before));
     }
-    EXPECT_LT(meanDuv(after), meanDuv(before));
 }
 
 // A fit on every other light, as a new user would try it: the comparison on

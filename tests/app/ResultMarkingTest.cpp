@@ -308,9 +308,10 @@ TEST(ResultMarking, WhichValuesAReadingsFlagsPutInDoubt) {
 
 TEST(ResultMarking, ADeepBlueThatTheCalibrationTakesBelowZeroIsFlagged) {
     // The card's calibration, fitted on white lights, takes the channels of
-    // the sRGB blue primary to an X and a Y below 0: read as 0 lx, a reading
-    // that cannot be right, and said so.
-    test::ProgramBench bench(64, {}, "xy:0.15,0.06@300lx");
+    // a deep blue (a royal-blue LED's colour, bluer than the sRGB primary) to
+    // an X and a Y below 0: read as 0 lx, a reading that cannot be right, and
+    // said so.
+    test::ProgramBench bench(64, {}, "xy:0.16,0.03@300lx");
     std::string line;
     bench.window->onMeasurement = [&](const std::string& l) { line = l; };
     bench.tick(6);

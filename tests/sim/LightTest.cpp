@@ -16,7 +16,11 @@ TEST(CieTablesTest, GeneratedTablesHoldTheWholeData) {
     EXPECT_DOUBLE_EQ(cmf.y.stepNm(), 5.0);
     EXPECT_DOUBLE_EQ(cmf.y.at(555.0), 1.0);
     EXPECT_DOUBLE_EQ(cmf.x.at(442.5), (0.34828 + 0.34806) / 2);
-    EXPECT_EQ(cie::cieIlluminants().size(), 15u);
+    EXPECT_EQ(cie::cieIlluminants().size(), 20u) << "every illuminant colord-data ships";
+    EXPECT_EQ(cie::cieDaylightBasis().s0.values.size(), 107u) << "300 to 830 nm at 5 nm";
+    EXPECT_DOUBLE_EQ(cie::cieDaylightBasis().s0.at(560.0), 100.0);
+    EXPECT_DOUBLE_EQ(cie::cieDaylightBasis().s1.at(300.0), 0.02);
+    EXPECT_DOUBLE_EQ(cie::cieDaylightBasis().s2.at(830.0), 6.5);
     EXPECT_EQ(cie::cieIlluminant("A")->values.size(), 531u) << "1 nm steps, 300 to 830 nm";
     EXPECT_DOUBLE_EQ(cie::cieIlluminant("D65")->at(560.0), 1.0);
     EXPECT_FALSE(cie::cieIlluminant("D66"));

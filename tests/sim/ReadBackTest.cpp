@@ -133,7 +133,7 @@ TEST(ReadBackTest, CardStartsWithD65At500LuxAndTakesLightsAsText) {
     EXPECT_DOUBLE_EQ(c.card->light().Y, 500.0);
     EXPECT_EQ(c.card->setLight("A@20lx"), "");
     EXPECT_DOUBLE_EQ(c.card->light().Y, 20.0);
-    EXPECT_NE(c.card->setLight("B@20lx").find("expected a light"), std::string::npos);
+    EXPECT_NE(c.card->setLight("Q@20lx").find("expected a light"), std::string::npos);
     EXPECT_DOUBLE_EQ(c.card->light().Y, 20.0);
 }
 
@@ -185,8 +185,8 @@ TEST(ReadBackTest, BlankCardAnswersToItsConfiguredCalibration) {
 // its calibration lights read right on every range and every image version
 // (a version 2 image has one transform for all ranges, a version 3 card
 // measures its sensitive low range with the trim register cleared); a
-// fluorescent lamp and a warm LED, whose spectra the factory did not use,
-// read visibly off.
+// fluorescent lamp and a warm LED, which the factory weighed fifty times less
+// than A and D65, read farther off than A and D65 may.
 TEST(ReadBackTest, TheSpectralSensorReadsItsCalibrationLightsRight) {
     const auto xy = [](const std::array<double, 3>& v) {
         const double sum = v[0] + v[1] + v[2];
@@ -236,7 +236,7 @@ TEST(ReadBackTest, TheSpectralSensorReadsItsCalibrationLightsRight) {
                 EXPECT_NEAR(gotXy[1], wantXy[1], 0.002);
                 EXPECT_NEAR(got[1], want.Y, 0.01 * want.Y);
             } else {
-                EXPECT_GT(miss, 0.005);
+                EXPECT_GT(miss, 0.002);
             }
         }
     }

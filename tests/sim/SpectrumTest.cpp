@@ -225,15 +225,18 @@ TEST(SpectrumTest, ChromaticitySpectraHitTheirChromaticity) {
           Chromaticity{0.0, 0.3}, Chromaticity{0.6, 0.5}})
         EXPECT_FALSE(chromaticitySpectrum(impossible)) << impossible.x << "," << impossible.y;
 
-    // On the Planckian locus the visible spectrum is the blackbody's; beyond
-    // 780 nm it fades with a 40 nm length.
-    const Spectrum s = *chromaticitySpectrum(planckianChromaticity(4000.0));
-    const Spectrum blackbody = planckianSpectrum(4000.0);
-    const double scale = s.at(560.0) / blackbody.at(560.0);
-    for (double nm : {400.0, 550.0, 700.0, 780.0})
-        EXPECT_NEAR(s.at(nm) / blackbody.at(nm) / scale, 1.0, 0.01) << nm;
-    for (double nm : {820.0, 900.0, 1050.0})
-        EXPECT_NEAR(s.at(nm) / s.at(780.0), std::exp(-(nm - 780.0) / 40.0), 1e-9) << nm;
+    // Near a white LED's own chromaticity the light is that LED's spectrum
+    // (CIE LED-B3, 4103 K), its blue pump and phosphor, and beyond 700 nm it
+    // keeps the LED's tail.
+    const Spectrum led = *illuminantSpectrum("LED-B3");
+    const Spectrum s = *chromaticitySpectrum(xyOf(led));
+    const double scale = s.at(560.0) / led.at(560.0);
+    for (double nm : {450.0, 480.0, 550.0, 620.0, 700.0})
+        EXPECT_NEAR(s.at(nm) / led.at(nm) / scale, 1.0, 0.12) << nm;
+    for (double nm : {750.0, 820.0, 900.0})
+        EXPECT_NEAR(s.at(nm) / s.at(700.0), led.at(nm) / led.at(700.0),
+                    0.2 * led.at(nm) / led.at(700.0))
+            << nm;
 }
 
 TEST(SpectrumTest, TheScreensPrimariesAreSrgbsAndItsWhiteD65) {
@@ -323,10 +326,13 @@ TEST(SpectralChannelsTest, SiliconUnderDyeFilters) {
     for (double nm = 400.0; nm <= 700.0; nm += 10.0)
         EXPECT_LT(c.infrared.at(nm), 0.01 * c.infrared.at(900.0)) << nm;
     // The colour diodes lie under the infrared-cut coating: clear in the
-    // visible, a few percent in the near infrared.
+    // visible up to the orange, half way near 655 nm, a few percent in the
+    // near infrared.
     const Spectrum cut = infraredCut();
-    for (double nm : {400.0, 550.0, 660.0})
+    for (double nm : {400.0, 550.0, 600.0})
         EXPECT_GT(cut.at(nm), 0.97) << nm;
+    EXPECT_GT(cut.at(645.0), 0.5);
+    EXPECT_LT(cut.at(665.0), 0.5);
     for (double nm : {740.0, 900.0, 1050.0}) {
         EXPECT_LT(cut.at(nm), 0.03) << nm;
         EXPECT_GE(cut.at(nm), 0.02) << nm;
@@ -336,6 +342,34 @@ TEST(SpectralChannelsTest, SiliconUnderDyeFilters) {
         EXPECT_NEAR(c.red.at(nm), coated * dyes.red.at(nm), 1e-12) << nm;
         EXPECT_NEAR(c.blue.at(nm), coated * dyes.blue.at(nm), 1e-12) << nm;
     }
+}
+
+// Each colour channel peaks where a camera's or an ambient-light sensor's
+// does: blue in the blue, green in the green, red in the orange-red from 615
+// to 635 nm, not at the deep red end of the visible.
+TEST(SpectralChannelsTest, ChannelsPeakWhereARealSensorsDo) {
+    const SpectralChannels& c = channelResponsivities();
+    const auto peakNm = [](const Spectrum& s) {
+        std::size_t peak = 0;
+        for (std::size_t i = 0; i < kSpectrumSamples; ++i)
+            if (s.values[i] > s.values[peak])
+                peak = i;
+        return Spectrum::wavelength(peak);
+    };
+    struct Expected {
+        const Spectrum* channel;
+        double lowNm;
+        double highNm;
+    };
+    for (const Expected& e : {Expected{&c.blue, 440.0, 480.0}, Expected{&c.green, 520.0, 560.0},
+                              Expected{&c.red, 615.0, 635.0}}) {
+        const double nm = peakNm(*e.channel);
+        EXPECT_GE(nm, e.lowNm);
+        EXPECT_LE(nm, e.highNm);
+    }
+    // Past its peak the red falls off steeply, as the coating's edge does:
+    // under half by 680 nm.
+    EXPECT_LT(c.red.at(680.0), 0.5 * c.red.at(peakNm(c.red)));
 }
 
 // The channels are not the colour matching functions in disguise: the best

@@ -1,9 +1,11 @@
 # Writes a C++ source holding the CIE 1931 2-degree colour matching functions
 # and the CIE illuminant spectra, read from the CGATS text files of Debian's
 # colord-data package. Run in script mode:
-#   cmake -DCMF_FILE=... -DILLUMINANT_DIR=... -DILLUMINANTS="A;D50;..." -DOUTPUT=... -P this
+#   cmake -DCMF_FILE=... -DDAYLIGHT_FILE=... -DILLUMINANT_DIR=... -DILLUMINANTS="A;D50;..."
+#         -DOUTPUT=... -P this
+# DAYLIGHT_FILE holds the CIE daylight basis S0, S1, S2 (three sets).
 
-foreach(var CMF_FILE ILLUMINANT_DIR ILLUMINANTS OUTPUT)
+foreach(var CMF_FILE DAYLIGHT_FILE ILLUMINANT_DIR ILLUMINANTS OUTPUT)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "GenerateCieTables: ${var} not given")
   endif()
@@ -56,6 +58,7 @@ endfunction()
 set(out "// Generated at build time by GenerateCieTables.cmake; do not edit.\n")
 string(APPEND out "// Source: Debian package colord-data (CGATS text files):\n")
 string(APPEND out "//   ${CMF_FILE}\n")
+string(APPEND out "//   ${DAYLIGHT_FILE}\n")
 foreach(name IN LISTS ILLUMINANTS)
   string(APPEND out "//   ${ILLUMINANT_DIR}/CIE-${name}.sp\n")
 endforeach()
@@ -74,10 +77,56 @@ foreach(component x y z)
   math(EXPR index "${index} + 1")
 endforeach()
 
+read_cgats("${DAYLIGHT_FILE}" daylight_first daylight_last daylight_sets)
+list(LENGTH daylight_sets daylight_count)
+if(NOT daylight_count EQUAL 3)
+  message(FATAL_ERROR "GenerateCieTables: ${DAYLIGHT_FILE} should hold S0, S1 and S2 (3 sets), has ${daylight_count}")
+endif()
+set(index 0)
+foreach(component 0 1 2)
+  list(GET daylight_sets ${index} values)
+  string(APPEND out "// CIE daylight basis function S${component}, ${daylight_first} to ${daylight_last} nm\n")
+  string(APPEND out "constexpr double kDaylight_S${component}[] = {${values}};\n\n")
+  math(EXPR index "${index} + 1")
+endforeach()
+
+# Known misprints in colord-data's copies of the CIE tables, corrected to the
+# CIE's published values: illuminant, wavelength, the misprint as shipped and
+# the CIE's value, on colord's scale (the CIE's table divided by 100).
+#   F10 at 385 nm: 0.0063, CIE 0.80;  F10 at 605 nm: 0.0881, CIE 8.31.
+# A file that already holds the CIE's value is taken as it is; any other value
+# stops the build, since the table is then not the one these corrections are
+# for.
+set(corrections "F10 385 0.0063 0.0080" "F10 605 0.0881 0.0831")
+
 set(entries "")
 foreach(name IN LISTS ILLUMINANTS)
   read_cgats("${ILLUMINANT_DIR}/CIE-${name}.sp" first last sets)
   list(GET sets 0 values)
+  foreach(correction IN LISTS corrections)
+    string(REPLACE " " ";" fields "${correction}")
+    list(GET fields 0 c_name)
+    if(NOT c_name STREQUAL name)
+      continue()
+    endif()
+    list(GET fields 1 c_nm)
+    list(GET fields 2 c_shipped)
+    list(GET fields 3 c_cie)
+    string(REPLACE ", " ";" value_list "${values}")
+    list(LENGTH value_list value_count)
+    string(REGEX REPLACE "\\.0*$" "" first_nm "${first}")
+    string(REGEX REPLACE "\\.0*$" "" last_nm "${last}")
+    math(EXPR c_index "(${c_nm} - ${first_nm}) * (${value_count} - 1) / (${last_nm} - ${first_nm})")
+    list(GET value_list ${c_index} c_value)
+    if(c_value STREQUAL c_shipped)
+      list(REMOVE_AT value_list ${c_index})
+      list(INSERT value_list ${c_index} ${c_cie})
+    elseif(NOT c_value STREQUAL c_cie)
+      message(FATAL_ERROR "GenerateCieTables: CIE-${name}.sp has ${c_value} at ${c_nm} nm, neither the known misprint ${c_shipped} nor the CIE's ${c_cie}")
+    endif()
+    string(REPLACE ";" ", " values "${value_list}")
+    string(APPEND out "// ${name} at ${c_nm} nm: the CIE's ${c_cie} (colord-data ships ${c_shipped})\n")
+  endforeach()
   string(APPEND out "// CIE illuminant ${name}, ${first} to ${last} nm\n")
   string(APPEND out "constexpr double kIlluminant_${name}[] = {${values}};\n\n")
   string(APPEND entries "    NamedSpectrum{\"${name}\", SampledCurve{${first}, ${last}, kIlluminant_${name}}},\n")
@@ -90,6 +139,11 @@ string(APPEND out "    static const ColourMatchingFunctions cmf{SampledCurve{${c
 string(APPEND out "                                             SampledCurve{${cmf_first}, ${cmf_last}, kCmf_y},\n")
 string(APPEND out "                                             SampledCurve{${cmf_first}, ${cmf_last}, kCmf_z}};\n")
 string(APPEND out "    return cmf;\n}\n\n")
+string(APPEND out "const DaylightBasis& cieDaylightBasis() {\n")
+string(APPEND out "    static const DaylightBasis basis{SampledCurve{${daylight_first}, ${daylight_last}, kDaylight_S0},\n")
+string(APPEND out "                                     SampledCurve{${daylight_first}, ${daylight_last}, kDaylight_S1},\n")
+string(APPEND out "                                     SampledCurve{${daylight_first}, ${daylight_last}, kDaylight_S2}};\n")
+string(APPEND out "    return basis;\n}\n\n")
 string(APPEND out "std::span<const NamedSpectrum> cieIlluminants() {\n")
 string(APPEND out "    static const std::array<NamedSpectrum, ${illuminant_count}> table{{\n${entries}    }};\n")
 string(APPEND out "    return table;\n}\n\n}  // namespace chroma::cie\n")
