@@ -62,7 +62,9 @@ TEST(AccuracyWindow, ARefusedTestLightIsQuotedShortAndOnOneLine) {
         SCOPED_TRACE(text.substr(0, 12));
         const TestLightsParse parsed = simulatedTestLights(text, [](const sim::Spectrum&) {});
         ASSERT_TRUE(parsed.lights.empty());
-        EXPECT_LT(parsed.error.size(), 400u) << parsed.error;
+        // the grammar's own list of lights is about 400 characters; each
+        // quote of the entry at most about 45
+        EXPECT_LT(parsed.error.size(), 550u) << parsed.error;
         for (const char c : parsed.error)
             EXPECT_GE(static_cast<unsigned char>(c), 0x20) << parsed.error;
     }
