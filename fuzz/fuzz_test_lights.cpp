@@ -31,9 +31,11 @@ void check(bool condition, const char* what) {
     }
 }
 
-// Short enough for a message box, on one line, no control characters.
+// Short enough for a message box, on one line, no control characters: the
+// grammar's own list of lights is about 400 characters, each quote of the
+// entry at most about 45.
 void checkMessage(const std::string& text) {
-    check(!text.empty() && text.size() <= 400, "a message of no or too many characters");
+    check(!text.empty() && text.size() <= 550, "a message of no or too many characters");
     for (const char c : text)
         check(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F,
               "a message with a control character");
