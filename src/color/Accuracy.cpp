@@ -418,7 +418,7 @@ std::string meanText(const SetComparison& s) {
 std::string fitVerdict(const FitComparison& c) {
     if (!c.fit.matrix)
         return "No matrix was fitted: " + c.fit.why;
-    std::vector<std::string> parts;
+    std::vector<std::string> sentences;
     const auto worstOf = [&](const SetComparison& s, bool leftOut) {
         if (!s.worst)
             return std::string();
@@ -427,12 +427,13 @@ std::string fitVerdict(const FitComparison& c) {
         return w.empty() ? w : "; " + w;
     };
     if (c.checking.fitWorse)
-        parts.push_back("The fitted matrix reads the " + lightsText(c.checking.lights, "checking") +
-                        " worse: " + meanText(c.checking) + worstOf(c.checking, false));
+        sentences.push_back("The fitted matrix reads the " +
+                            lightsText(c.checking.lights, "checking") +
+                            " worse: " + meanText(c.checking) + worstOf(c.checking, false));
     if (c.leaveOneOut.fitWorse)
-        parts.push_back("Each left out of the fit in turn, the " +
-                        lightsText(c.leaveOneOut.lights, "fitting") +
-                        " read worse: " + meanText(c.leaveOneOut) + worstOf(c.leaveOneOut, true));
+        sentences.push_back(
+            "Each left out of the fit in turn, the " + lightsText(c.leaveOneOut.lights, "fitting") +
+            " read worse: " + meanText(c.leaveOneOut) + worstOf(c.leaveOneOut, true));
     for (const std::size_t i : c.mustKeepWorse) {
         const LightComparison& l = c.lights[i];
         std::string text = "The fitted matrix reads the must-keep light " + l.name +
@@ -440,9 +441,9 @@ std::string fitVerdict(const FitComparison& c) {
                            " against " + fixedText(l.calibration->duvPrime, 4);
         if (l.fitted->dCct)
             text += "; " + signedKelvin(*l.fitted->dCct);
-        parts.push_back(text);
+        sentences.push_back(text);
     }
-    if (parts.empty()) {
+    if (sentences.empty()) {
         // Not worse: what it does, on the lights it was judged on.
         std::string text = "The fitted matrix reads no light set worse than the calibration";
         std::vector<std::string> sets;
@@ -458,11 +459,11 @@ std::string fitVerdict(const FitComparison& c) {
             text += ": ";
         for (std::size_t i = 0; i < sets.size(); ++i)
             text += (i > 0 ? "; " : "") + sets[i];
-        parts.push_back(text);
+        sentences.push_back(text);
     }
     std::string out;
-    for (std::size_t i = 0; i < parts.size(); ++i)
-        out += (i > 0 ? ". " : "") + parts[i];
+    for (std::size_t i = 0; i < sentences.size(); ++i)
+        out += (i > 0 ? ". " : "") + sentences[i];
     return out;
 }
 

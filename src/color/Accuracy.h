@@ -226,7 +226,7 @@ FitComparison compareFit(const std::vector<FitLight>& lights, FitWeighting weigh
 //   "The fitted matrix reads the 5 checking lights worse: mean Δu′v′ 0.0116
 //    against 0.0039; D65 +2408 K"
 // (the calibration's figure after "against"; the light the fit worsens most
-// with its ΔCCT under the fit, or its Δu′v′ when it has no CCT). Parts are
+// with its ΔCCT under the fit, or its Δu′v′ when it has no CCT). Sentences are
 // joined by ". ". For a fit that is not worse it says what it does; without a
 // matrix, why there is none.
 std::string fitVerdict(const FitComparison& comparison);

@@ -45,7 +45,8 @@ Spectrum siliconResponsivity() {
 //   blue   84 % from 385 nm to 500 nm, back to 90 % above 805 nm
 //   green  80 % from 480 nm to 600 nm, back to 90 % above 760 nm
 //   red    93 % above 590 nm (and through the infrared)
-// Half-height points as given; the edges are 10 to 22 nm wide (logistic scale).
+// The half-height points are those listed; the edges are 10 to 22 nm wide
+// (logistic scale).
 const DyeTransmissions& dyeTransmissions() {
     static const DyeTransmissions dyes{
         sampledSpectrum([](double nm) { return 0.02 + 0.93 * rise(nm, 590.0, 12.0); }),

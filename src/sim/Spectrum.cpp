@@ -334,7 +334,7 @@ Spectrum whiteBase(double kelvin) {
         white = (1.0 - share) * unit(*illuminantSpectrum(lo.name)) +
                 share * unit(*illuminantSpectrum(hi.name));
     }
-    // The broadband part fades beyond 700 nm as the LEDs' tails do.
+    // The broadband light fades beyond 700 nm as the LEDs' tails do.
     Spectrum broadband = unit(planckianSpectrum(kelvin));
     const std::size_t red = gridIndex(700.0);
     for (std::size_t i = red + 1; i < kSpectrumSamples; ++i)
