@@ -27,6 +27,7 @@
 #include <string>
 
 #include "MessageBoxes.h"
+#include "NullWhitePointHost.h"
 #include "NumberConversion.h"
 #include "TextEntry.h"
 #include "WhitePointHost.h"
@@ -91,23 +92,6 @@ void checkCompensation(const std::string& typed) {
               "the compensation shown does not read back");
 }
 
-// The white point window needs nothing of a main window for its boxes.
-class QuietHost final : public chroma::WhitePointHost {
-  public:
-    double getMeas(int) const override { return 0.0; }
-    void clrSrgbMtrx2() override {}
-    void setSrgbMtrx2(const chroma::Matrix34&) override {}
-    void setFittedSrgbMtrx(const chroma::Matrix34&, int) override {}
-    int holdRange() override { return 1; }
-    void releaseRange() override {}
-    void setCCMselect(bool) override {}
-    void setFilter(bool) override {}
-    void selectDisplay(int) override {}
-    void setMPAtrip(double) override {}
-    void resetMPAtrip() override {}
-    void waitMs(int) override {}
-};
-
 chroma::frmWhitePoint* window = nullptr;
 
 // The leading number of an entry as strtod reads it, for an entry that is
@@ -160,7 +144,8 @@ void checkWhitePointBox(int index, const std::string& typed) {
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     new QApplication(*argc, *argv);
-    static QuietHost host;
+    // the white point window needs nothing of a main window for its boxes
+    static chroma::test::NullWhitePointHost host(1);
     static chroma::ScriptedMessageBoxes messages;
     window = new chroma::frmWhitePoint(host, messages);
     return 0;

@@ -16,6 +16,7 @@
 
 #include "HidPageBus.h"
 #include "MessageBoxes.h"
+#include "NullWhitePointHost.h"
 #include "SimCard.h"
 #include "clsEEprom.h"
 #include "frmEEprom.h"
@@ -23,23 +24,6 @@
 #include "ucHIDUsb.h"
 
 namespace {
-
-// No main window behind the white point window: nothing is measured.
-class NoMeter final : public chroma::WhitePointHost {
-  public:
-    double getMeas(int) const override { return 0.0; }
-    void clrSrgbMtrx2() override {}
-    void setSrgbMtrx2(const chroma::Matrix34&) override {}
-    void setFittedSrgbMtrx(const chroma::Matrix34&, int) override {}
-    int holdRange() override { return 0; }
-    void releaseRange() override {}
-    void setCCMselect(bool) override {}
-    void setFilter(bool) override {}
-    void selectDisplay(int) override {}
-    void setMPAtrip(double) override {}
-    void resetMPAtrip() override {}
-    void waitMs(int) override {}
-};
 
 // Lets the window system settle (a window manager answers in its own time)
 // until done() holds, for up to two seconds.
@@ -82,7 +66,7 @@ int main(int argc, char** argv) {
     editor.init(&eeprom);
     ok &= save(editor, folder + "/calibration-editor.png");
 
-    NoMeter meter;
+    chroma::test::NullWhitePointHost meter;
     chroma::frmWhitePoint whitePoint(meter, messages);
     whitePoint.setWhitePointBackColor(0.4476F, 0.4074F, false, false);  // illuminant A
     ok &= save(whitePoint, folder + "/white-point-window.png");
