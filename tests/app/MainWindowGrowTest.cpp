@@ -125,7 +125,8 @@ TEST(MainWindowGrow, MaximisedOrFullScreenTheGraphsGrowAndComeBackToTheirSizes) 
         b.window->selectDisplay(2);
         settle();
         const QSize normal = heldSize(*b.window);
-        ASSERT_EQ(normalUv.width(), normal.width() + 915 - 533);
+        // One width in every view: the uv picture is drawn in the xy one's.
+        ASSERT_EQ(normalUv.width(), normal.width());
         const BarsShown bars = barsShown(b);
         const int barLength = fullScaleLength(b);
         ASSERT_LT(normal.width(), 1400);
@@ -201,7 +202,7 @@ TEST(MainWindowGrow, MaximisedOrFullScreenTheGraphsGrowAndComeBackToTheirSizes) 
         settle();
         EXPECT_FALSE(b.window->isMaximized() || b.window->isFullScreen());
         EXPECT_EQ(heldSize(*b.window), normalUv);
-        EXPECT_EQ(uv->size(), QSize(915, 412));
+        EXPECT_EQ(uv->size(), QSize(533, 239));  // in the xy picture's width
         EXPECT_EQ(xy->size(), QSize(533, 599));
         b.window->selectDisplay(2);
         settle();

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,13 +72,18 @@ class SnapshotsWindowTest : public ::testing::Test {
     std::unique_ptr<frmSnapshots> window;
 };
 
-TEST_F(SnapshotsWindowTest, TakeButtonAndSpaceAskTheMainWindow) {
+TEST_F(SnapshotsWindowTest, TakeButtonAndF5AskTheMainWindow) {
     EXPECT_EQ(window->windowTitle(), "Snapshots");
     EXPECT_TRUE(window->windowFlags() & Qt::Window);
     button("btnTake")->click();
-    QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
-    QApplication::sendEvent(table(), &space);
-    QApplication::sendEvent(button("btnDelete"), &space);  // not a click on Delete
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    for (QWidget* focus :
+         {static_cast<QWidget*>(table()), static_cast<QWidget*>(button("btnDelete"))}) {
+        focus->setFocus();
+        QTest::keyClick(focus, Qt::Key_F5);
+    }
     EXPECT_EQ(takeRequests, 3);
     ASSERT_EQ(window->snapshots().size(), 3U);
     EXPECT_EQ(table()->rowCount(), 3);
