@@ -353,6 +353,8 @@ void frmPrismo::buildControls() {
     // What the values shown are worth: none read, or cut off at an end.
     lblReadingStatus_ = new QLabel(this);
     lblReadingStatus_->setObjectName(QStringLiteral("lblReadingStatus"));
+    lblReadingStatus_->setToolTip(QStringLiteral(
+        "What the values shown are worth: none read, cut off at an end, or no light"));
     statusBar()->addWidget(lblReadingStatus_, 1);
     // What is connected, the measuring settings, and the log being written.
     lblConnection_ = new QLabel(this);
@@ -373,6 +375,10 @@ void frmPrismo::buildControls() {
         "The sRGB matrix (fitted by Calibrate in the sRGB window) gives X, Y and Z relative to "
         "the display's white, which reads Y = 1000; clear \"CCM: sRGB\" for lux"));
     lblCcmNote_->setVisible(false);
+    // The status texts never widen the window: a longer one than the room
+    // there is is cut, and its tooltip says what the field is.
+    for (QLabel* l : {lblReadingStatus_, lblCcmNote_, lblConnection_, lblMeterSettings_, lblLog_})
+        l->setMinimumWidth(1);
     statusBar()->addPermanentWidget(lblCcmNote_);
     statusBar()->addPermanentWidget(lblConnection_);
     statusBar()->addPermanentWidget(lblMeterSettings_);

@@ -295,8 +295,8 @@ void frmSnapshots::selectionChanged() {
     btnDelete_->setEnabled(!rows.empty());
     btnReference_->setEnabled(rows.size() == 1);
     const bool selectedIsReference = rows.size() == 1 && store_.referenceIndex() == rows[0];
-    btnReference_->setText(selectedIsReference ? QStringLiteral("Clear reference")
-                                               : QStringLiteral("Mark as reference"));
+    btnReference_->setText(selectedIsReference ? QStringLiteral("Clear &reference")
+                                               : QStringLiteral("Mark as &reference"));
     if (rows.size() != 2) {
         lblDifference_->setText(QString::fromUtf8(kNoTwo));
         return;

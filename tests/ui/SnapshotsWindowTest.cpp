@@ -153,15 +153,15 @@ TEST_F(SnapshotsWindowTest, ReferenceMarkAndClear) {
         button("btnTake")->click();
     QPushButton* mark = button("btnReference");
     select({1});
-    EXPECT_EQ(mark->text(), "Mark as reference");
+    EXPECT_EQ(mark->text().remove(QLatin1Char('&')), "Mark as reference");
     mark->click();
     EXPECT_EQ(referenceChanges, 1);
     ASSERT_NE(window->reference(), nullptr);
     EXPECT_EQ(window->reference()->label, "Snapshot 2");
-    EXPECT_EQ(mark->text(), "Clear reference");
+    EXPECT_EQ(mark->text().remove(QLatin1Char('&')), "Clear reference");
     EXPECT_NE(table()->verticalHeaderItem(1)->text(), table()->verticalHeaderItem(0)->text());
     select({2});
-    EXPECT_EQ(mark->text(), "Mark as reference");
+    EXPECT_EQ(mark->text().remove(QLatin1Char('&')), "Mark as reference");
     mark->click();  // moves the mark
     EXPECT_EQ(referenceChanges, 2);
     EXPECT_EQ(window->reference()->label, "Snapshot 3");

@@ -1,0 +1,261 @@
+// The keyboard and the screen: Tab goes through the main window's controls
+// in reading order, Space works the focused control (F5 takes a snapshot),
+// every menu, menu entry and button has a mnemonic that reaches it, and the
+// windows fit a 1366 x 768 screen (the offscreen screen is made that size
+// here), the main window with one width in every view.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTableWidget>
+#include <QTest>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Presentation.h"
+#include "ProgramBench.h"
+#include "frmAccuracy.h"
+#include "frmChart.h"
+#include "frmEEprom.h"
+#include "frmSnapshots.h"
+#include "frmWhitePoint.h"
+
+using namespace chroma;
+
+namespace {
+
+// Before the application is made: a 1366 x 768 screen for the offscreen
+// platform, through its configuration file.
+const bool kSmallScreen = [] {
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (platform && std::string(platform) != "offscreen")
+        return false;
+    static const std::string file = QDir::tempPath().toStdString() + "/chroma-small-screen.json";
+    std::ofstream(file)
+        << R"({"screens": [{"name": "small", "x": 0, "y": 0, "width": 1366,)"
+        << R"( "height": 768, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
+    setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + file).c_str(), 1);
+    return true;
+}();
+
+using Bench = test::ProgramBench;
+
+void settle() {
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+}
+
+bool activate(QWidget* window) {
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return QTest::qWaitForWindowActive(window);
+}
+
+// The letter a text's "&" marks, lower case; 0 for none.
+QChar mnemonic(const QString& text) {
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != QLatin1Char('&'))
+            continue;
+        if (text[i + 1] != QLatin1Char('&'))
+            return text[i + 1].toLower();
+        ++i;
+    }
+    return QChar();
+}
+
+// Eats the shortcut event a mnemonic sends its button, and counts it: the
+// key reaches the button without running what the button does.
+class MnemonicCatcher : public QObject {
+  public:
+    std::map<QObject*, int> caught;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Shortcut) {
+            ++caught[watched];
+            return true;
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+TEST(MainWindowKeyboard, TabGoesThroughEveryControlInReadingOrder) {
+    Bench b;
+    frmPrismo& w = *b.window;
+    // The range held low: every control of the range box takes part.
+    b.control<QCheckBox>("cbAutoRng_0")->setChecked(true);
+    b.control<QCheckBox>("cbAutoRng_1")->setChecked(true);
+    ASSERT_TRUE(activate(&w));
+    b.control<QWidget>("cbHold")->setFocus();
+    std::vector<QString> chain{QApplication::focusWidget()->objectName()};
+    for (int i = 0; i < 30; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        const QString name = QApplication::focusWidget()->objectName();
+        if (name == chain.front())
+            break;
+        chain.push_back(name);
+    }
+    const std::vector<QString> expected{
+        "cbHold",        "sldrSpeedCtrl",  "cbFilter",    "cbAutoRng_0",     "cbAutoRng_1",
+        "cbSensitivity", "txtComp",        "hscrComp",    "hscrGainAdjust",  "cbCCMselect",
+        "cmbDisplay",    "cbGraphAutoLock", "cmbGraphRangeOnce"};
+    EXPECT_EQ(chain, expected);
+}
+
+TEST(MainWindowKeyboard, SpaceWorksTheFocusedControlAndF5TakesASnapshot) {
+    Bench b;
+    frmPrismo& w = *b.window;
+    ASSERT_TRUE(activate(&w));
+    b.tick(10);
+    const std::size_t kept = w.snapshots()->snapshots().size();
+    ASSERT_TRUE(activate(&w));
+    // Space ticks the focused check box and clears it again; no snapshot.
+    auto* filter = b.control<QCheckBox>("cbFilter");
+    const bool was = filter->isChecked();
+    filter->setFocus();
+    QTest::keyClick(filter, Qt::Key_Space);
+    EXPECT_NE(filter->isChecked(), was);
+    QTest::keyClick(filter, Qt::Key_Space);
+    EXPECT_EQ(filter->isChecked(), was);
+    EXPECT_EQ(w.snapshots()->snapshots().size(), kept);
+    // Space on the focused "Rescale" presses it.
+    auto* rescale = b.control<QPushButton>("cmbGraphRangeOnce");
+    b.tick(12);
+    ASSERT_EQ(w.rescaleCountdown(), 0);
+    rescale->setFocus();
+    QTest::keyClick(rescale, Qt::Key_Space);
+    EXPECT_EQ(w.rescaleCountdown(), 10);
+    // F5 takes a snapshot from wherever the focus is.
+    QTest::keyClick(filter, Qt::Key_F5);
+    EXPECT_EQ(w.snapshots()->snapshots().size(), kept + 1);
+}
+
+TEST(MainWindowKeyboard, EveryMenuEntryAndButtonHasAMnemonicThatReachesIt) {
+    Bench b;
+    frmPrismo& w = *b.window;
+    b.tick(5);
+    // The menu bar: each menu opens on Alt and its letter.
+    ASSERT_TRUE(activate(&w));
+    std::vector<QChar> bar;
+    for (QAction* a : w.menuBar()->actions()) {
+        const QChar m = mnemonic(a->text());
+        ASSERT_FALSE(m.isNull()) << a->text().toStdString();
+        bar.push_back(m);
+        if (QMenu* menu = a->menu()) {
+            QTest::keyClick(&w, m.toLatin1(), Qt::AltModifier);
+            settle();
+            EXPECT_TRUE(menu->isVisible()) << a->text().toStdString();
+            menu->hide();
+            settle();
+            // Each entry has a letter of its own within its menu.
+            std::vector<QChar> entries;
+            for (QAction* entry : menu->actions()) {
+                if (entry->isSeparator())
+                    continue;
+                const QChar e = mnemonic(entry->text());
+                EXPECT_FALSE(e.isNull()) << entry->text().toStdString();
+                EXPECT_EQ(std::count(entries.begin(), entries.end(), e), 0)
+                    << entry->text().toStdString();
+                entries.push_back(e);
+            }
+        }
+    }
+    EXPECT_EQ(bar.size(), 5U);
+
+    // Every button of every window: a letter of its own in its window, Alt
+    // with it as its shortcut.
+    w.mnu_EEprom_Click();
+    w.mnu_WP_Click();
+    QWidget* windows[] = {&w,           w.eepromEditor(), w.whitePoint(),
+                          w.accuracy(), w.snapshots(),    w.chart()};
+    for (QWidget* window : windows) {
+        SCOPED_TRACE(window->objectName().toStdString() + " " + window->windowTitle().toStdString());
+        ASSERT_TRUE(activate(window));
+        MnemonicCatcher catcher;
+        std::vector<QChar> letters;
+        for (QPushButton* button : window->findChildren<QPushButton*>()) {
+            if (!button->isVisibleTo(window) || button->window() != window)
+                continue;
+            const QChar m = mnemonic(button->text());
+            ASSERT_FALSE(m.isNull()) << button->text().toStdString();
+            EXPECT_EQ(std::count(letters.begin(), letters.end(), m), 0)
+                << button->text().toStdString();
+            letters.push_back(m);
+            // The caption's letter is the button's shortcut, Alt with it.
+            EXPECT_EQ(button->shortcut(),
+                      QKeySequence(QKeyCombination(Qt::AltModifier, Qt::Key(m.toUpper().unicode()))))
+                << button->text().toStdString();
+            // Pressed here in the main window: the keys reach its buttons.
+            if (!button->isEnabled() || window != &w)
+                continue;
+            button->installEventFilter(&catcher);
+            QTest::keyClick(window, m.toLatin1(), Qt::AltModifier);
+            EXPECT_EQ(catcher.caught[button], 1) << button->text().toStdString();
+            button->removeEventFilter(&catcher);
+        }
+        EXPECT_FALSE(letters.empty());
+        window->hide();
+    }
+}
+
+TEST(MainWindowKeyboard, TheWindowsFitASmallScreenAndTheMainWindowKeepsItsWidth) {
+    ASSERT_TRUE(kSmallScreen) << "needs the offscreen platform";
+    Bench b;
+    frmPrismo& w = *b.window;
+    w.show();
+    settle();
+    b.tick(10);
+    const QRect screen = w.screen()->availableGeometry();
+    ASSERT_EQ(screen.size(), QSize(1366, 768));
+    // A title bar and a panel take some 70 pixels of the height.
+    const QSize room = screen.size() - QSize(0, 70);
+    EXPECT_LE(w.width(), room.width());
+    EXPECT_LE(w.height(), room.height());
+
+    // One width in every view, and with the longest text of the large CCT
+    // label.
+    w.selectDisplay(0);
+    settle();
+    const int width = w.width();
+    for (const int view : {1, 2, 0, 1}) {
+        w.selectDisplay(view);
+        settle();
+        EXPECT_EQ(w.width(), width) << view;
+    }
+    w.showValue(Slot::Cct, 20000.0);
+    ASSERT_TRUE(w.findChild<QLabel*>("lblCCT")->text().endsWith("out of range"));
+    settle();
+    EXPECT_EQ(w.width(), width);
+
+    // The workbench: all of it fits, every button shown whole, five rows of
+    // the table at its opening size.
+    frmAccuracy* accuracy = w.accuracy();
+    EXPECT_LE(accuracy->minimumSizeHint().width(), room.width());
+    EXPECT_LE(accuracy->minimumSizeHint().height(), room.height());
+    accuracy->show();
+    settle();
+    EXPECT_LE(accuracy->width(), room.width());
+    EXPECT_LE(accuracy->height(), room.height());
+    for (QPushButton* button : accuracy->findChildren<QPushButton*>()) {
+        const QRect shown(button->mapTo(accuracy, QPoint(0, 0)), button->size());
+        EXPECT_TRUE(accuracy->rect().contains(shown)) << button->text().toStdString();
+        EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
+    }
+    QTableWidget* table = accuracy->table();
+    EXPECT_GE(table->viewport()->height(), 5 * table->verticalHeader()->defaultSectionSize());
+}
