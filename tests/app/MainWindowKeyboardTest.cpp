@@ -43,9 +43,8 @@ const bool kSmallScreen = [] {
     if (platform && std::string(platform) != "offscreen")
         return false;
     static const std::string file = QDir::tempPath().toStdString() + "/chroma-small-screen.json";
-    std::ofstream(file)
-        << R"({"screens": [{"name": "small", "x": 0, "y": 0, "width": 1366,)"
-        << R"( "height": 768, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
+    std::ofstream(file) << R"({"screens": [{"name": "small", "x": 0, "y": 0, "width": 1366,)"
+                        << R"( "height": 768, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
     setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + file).c_str(), 1);
     return true;
 }();
@@ -111,8 +110,8 @@ TEST(MainWindowKeyboard, TabGoesThroughEveryControlInReadingOrder) {
         chain.push_back(name);
     }
     const std::vector<QString> expected{
-        "cbHold",        "sldrSpeedCtrl",  "cbFilter",    "cbAutoRng_0",     "cbAutoRng_1",
-        "cbSensitivity", "txtComp",        "hscrComp",    "hscrGainAdjust",  "cbCCMselect",
+        "cbHold",        "sldrSpeedCtrl",   "cbFilter",         "cbAutoRng_0",    "cbAutoRng_1",
+        "cbSensitivity", "txtComp",         "hscrComp",         "hscrGainAdjust", "cbCCMselect",
         "cmbDisplay",    "cbGraphAutoLock", "cmbGraphRangeOnce"};
     EXPECT_EQ(chain, expected);
 }
@@ -184,7 +183,8 @@ TEST(MainWindowKeyboard, EveryMenuEntryAndButtonHasAMnemonicThatReachesIt) {
     QWidget* windows[] = {&w,           w.eepromEditor(), w.whitePoint(),
                           w.accuracy(), w.snapshots(),    w.chart()};
     for (QWidget* window : windows) {
-        SCOPED_TRACE(window->objectName().toStdString() + " " + window->windowTitle().toStdString());
+        SCOPED_TRACE(window->objectName().toStdString() + " " +
+                     window->windowTitle().toStdString());
         ASSERT_TRUE(activate(window));
         MnemonicCatcher catcher;
         std::vector<QChar> letters;
@@ -197,8 +197,8 @@ TEST(MainWindowKeyboard, EveryMenuEntryAndButtonHasAMnemonicThatReachesIt) {
                 << button->text().toStdString();
             letters.push_back(m);
             // The caption's letter is the button's shortcut, Alt with it.
-            EXPECT_EQ(button->shortcut(),
-                      QKeySequence(QKeyCombination(Qt::AltModifier, Qt::Key(m.toUpper().unicode()))))
+            EXPECT_EQ(button->shortcut(), QKeySequence(QKeyCombination(
+                                              Qt::AltModifier, Qt::Key(m.toUpper().unicode()))))
                 << button->text().toStdString();
             // Pressed here in the main window: the keys reach its buttons.
             if (!button->isEnabled() || window != &w)

@@ -71,7 +71,8 @@ int main(int argc, char** argv) {
         const std::string file = QDir::tempPath().toStdString() + "/chroma-screen-" +
                                  std::to_string(width) + "x" + std::to_string(height) + ".json";
         std::ofstream(file) << "{\"screens\": [{\"name\": \"pictures\", \"x\": 0, \"y\": 0, "
-                            << "\"width\": " << width << ", \"height\": " << height
+                            << "\"width\": " << static_cast<int>(width / scale)
+                            << ", \"height\": " << static_cast<int>(height / scale)
                             << ", \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": " << scale
                             << "}]}";
         setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + file).c_str(), 1);
