@@ -31,6 +31,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 #include <cmath>
+#include <cstring>
 #include <exception>
 #include <functional>
 #include <optional>
@@ -311,7 +312,13 @@ void frmPrismo::buildControls() {
         auto* label = new QLabel(central);
         label->setObjectName(QStringLiteral("lblValue_%1").arg(i));
         label->setFont(valueFont(10));
-        fixLabelSize(label, QString(22, QLatin1Char('0')));
+        // Room for 22 characters, or for the prefix, five digits and the
+        // suffix (the noise labels' "Green Noise= 100.0 %/value"), so that
+        // no reading widens the label and with it the window.
+        const SlotFormat& format = slotFormat(i);
+        const auto longest =
+            std::max<std::size_t>(22, std::strlen(format.prefix) + 5 + std::strlen(format.suffix));
+        fixLabelSize(label, QString(static_cast<qsizetype>(longest), QLatin1Char('0')));
         label->setToolTip(QString::fromUtf8(slotTooltip(i)));
         lblValue_[static_cast<std::size_t>(i)] = label;
         auto* unit = new QLabel(QString::fromUtf8(slotUnit(i)), central);

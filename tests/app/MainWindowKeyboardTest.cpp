@@ -60,7 +60,9 @@ bool activate(QWidget* window) {
     window->show();
     window->raise();
     window->activateWindow();
-    return QTest::qWaitForWindowActive(window);
+    // The window itself, not only a window beside it that shares its
+    // activation.
+    return QTest::qWaitFor([window] { return QApplication::activeWindow() == window; });
 }
 
 // The letter a text's "&" marks, lower case; 0 for none.
@@ -177,7 +179,7 @@ TEST(MainWindowKeyboard, EveryMenuEntryAndButtonHasAMnemonicThatReachesIt) {
     EXPECT_EQ(bar.size(), 5U);
 
     // Every button of every window: a letter of its own in its window, Alt
-    // with it as its shortcut.
+    // with it as its shortcut, and the key reaches it.
     w.mnu_EEprom_Click();
     w.mnu_WP_Click();
     QWidget* windows[] = {&w,           w.eepromEditor(), w.whitePoint(),
@@ -200,8 +202,9 @@ TEST(MainWindowKeyboard, EveryMenuEntryAndButtonHasAMnemonicThatReachesIt) {
             EXPECT_EQ(button->shortcut(), QKeySequence(QKeyCombination(
                                               Qt::AltModifier, Qt::Key(m.toUpper().unicode()))))
                 << button->text().toStdString();
-            // Pressed here in the main window: the keys reach its buttons.
-            if (!button->isEnabled() || window != &w)
+            // Alt with the letter reaches the button (a disabled one takes no
+            // key).
+            if (!button->isEnabled())
                 continue;
             button->installEventFilter(&catcher);
             QTest::keyClick(window, m.toLatin1(), Qt::AltModifier);
@@ -209,7 +212,8 @@ TEST(MainWindowKeyboard, EveryMenuEntryAndButtonHasAMnemonicThatReachesIt) {
             button->removeEventFilter(&catcher);
         }
         EXPECT_FALSE(letters.empty());
-        window->hide();
+        if (window != &w)
+            window->hide();
     }
 }
 
@@ -229,10 +233,8 @@ TEST(MainWindowKeyboard, TheWindowsFitASmallScreenAndTheMainWindowKeepsItsWidth)
 
     // One width in every view, and with the longest text of the large CCT
     // label.
-    w.selectDisplay(0);
-    settle();
     const int width = w.width();
-    for (const int view : {1, 2, 0, 1}) {
+    for (const int view : {0, 1, 2, 0}) {
         w.selectDisplay(view);
         settle();
         EXPECT_EQ(w.width(), width) << view;
