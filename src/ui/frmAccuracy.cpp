@@ -81,7 +81,7 @@ frmAccuracy::frmAccuracy(MessageBoxes& messages, AccuracyHost host, QWidget* par
     // screen it is on (at least as large as its controls need).
     const QSize room =
         screen() ? screen()->availableGeometry().size() - QSize(24, 80) : QSize(1280, 760);
-    resize(QSize(1280, 800).boundedTo(room).expandedTo(minimumSizeHint()));
+    resize(QSize(1280, 980).boundedTo(room).expandedTo(minimumSizeHint()));
     if (host_.simulatedLights)
         txtLights_->setText(QStringLiteral("A;D65;D50;F2;F11;LED3000;LED6000;F7;F12;4000K"));
 }
