@@ -219,9 +219,11 @@ frmWhitePoint::frmWhitePoint(WhitePointHost& host, MessageBoxes& messages, QWidg
         s->setObjectName(QStringLiteral("hscRGB_%1").arg(i));
         s->setFocusPolicy(Qt::StrongFocus);
         static constexpr const char* kChannel[] = {"red", "green", "blue"};
-        if (index != kScaleSlider)
-            s->setToolTip(
-                QStringLiteral("The patch's %1, 0 to 255").arg(QString::fromLatin1(kChannel[i])));
+        s->setToolTip(
+            index == kScaleSlider
+                ? QStringLiteral("A scale from 0.000 to 1.000; moving it paints the "
+                                 "patch again from the last chromaticity sent")
+                : QStringLiteral("The patch's %1, 0 to 255").arg(QString::fromLatin1(kChannel[i])));
         s->setRange(0, index == kScaleSlider ? 1000 : 255);
         s->setGeometry(64, y, 348, 20);
         connect(s, &QScrollBar::valueChanged, this, [this, index] { hscRGB_Change(index); });

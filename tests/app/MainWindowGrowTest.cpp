@@ -140,6 +140,12 @@ TEST(MainWindowGrow, MaximisedOrFullScreenTheGraphsGrowAndComeBackToTheirSizes) 
         ASSERT_GT(b.window->width(), normal.width());
         b.tick(2);
 
+        // The large readout grows too, each label with room for its text.
+        auto* lux = b.control<QLabel>("lblLux");
+        const int normalPoints = 20;
+        EXPECT_GE(lux->font().pointSize(), normalPoints * 5 / 4);
+        EXPECT_GE(lux->width(), QFontMetrics(lux->font()).horizontalAdvance(lux->text()));
+
         // The bars stretch with the window, and keep their scale.
         EXPECT_GT(fullScaleLength(b), barLength * 3 / 2);
         EXPECT_GT(b.window->graphs().srgbGraph()->width(), bars.srgb.width());
@@ -204,6 +210,7 @@ TEST(MainWindowGrow, MaximisedOrFullScreenTheGraphsGrowAndComeBackToTheirSizes) 
         EXPECT_EQ(heldSize(*b.window), normalUv);
         EXPECT_EQ(uv->size(), QSize(533, 239));  // in the xy picture's width
         EXPECT_EQ(xy->size(), QSize(533, 599));
+        EXPECT_EQ(lux->font().pointSize(), normalPoints);
         b.window->selectDisplay(2);
         settle();
         EXPECT_EQ(heldSize(*b.window), normal);

@@ -6,16 +6,23 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QSlider>
 #include <QTableWidget>
 #include <QTest>
 #include <cstdlib>
@@ -215,6 +222,69 @@ TEST(MainWindowKeyboard, EveryMenuEntryAndButtonHasAMnemonicThatReachesIt) {
         if (window != &w)
             window->hide();
     }
+}
+
+// What the face explains: a tooltip on every control of every window, the
+// units beside the values, the real full scales, and what "CCM: sRGB" does to
+// the units.
+TEST(MainWindowFace, EveryControlSaysWhatItDoesAndEveryValueItsUnit) {
+    Bench b;
+    frmPrismo& w = *b.window;
+    b.tick(5);
+    w.mnu_EEprom_Click();
+    w.mnu_WP_Click();
+    QWidget* windows[] = {&w,           w.eepromEditor(), w.whitePoint(),
+                          w.accuracy(), w.snapshots(),    w.chart()};
+    for (QWidget* window : windows) {
+        window->show();
+        for (QWidget* c : window->findChildren<QWidget*>()) {
+            const bool control =
+                qobject_cast<QAbstractButton*>(c) || qobject_cast<QAbstractSlider*>(c) ||
+                qobject_cast<QComboBox*>(c) || qobject_cast<QLineEdit*>(c) ||
+                qobject_cast<QAbstractSpinBox*>(c) || qobject_cast<QAbstractItemView*>(c);
+            // A control inside another (a combo box's list, a spin box's
+            // line) is the other's.
+            if (!control || !c->isVisibleTo(window) || c->objectName().isEmpty() ||
+                c->objectName().startsWith("qt_") || c->window() != window)
+                continue;
+            EXPECT_FALSE(c->toolTip().isEmpty())
+                << window->objectName().toStdString() << " " << c->objectName().toStdString();
+        }
+    }
+    // The value labels have their units beside them; the large readout too.
+    const std::map<Slot, QString> units{{Slot::Lux, "lx"},        {Slot::Cct, "K"},
+                                        {Slot::RawRed, "counts"}, {Slot::CardFsr, "lx"},
+                                        {Slot::DutFsr, "lx"},     {Slot::Y, "lx"}};
+    for (const auto& [slot, unit] : units)
+        EXPECT_EQ(w.lblUnit(slotIndex(slot))->text(), unit) << slotIndex(slot);
+    EXPECT_EQ(b.control<QLabel>("lblLuxUnit")->text(), "lx");
+    EXPECT_EQ(b.control<QLabel>("lblCCTUnit")->text(), "K");
+    EXPECT_TRUE(w.lblValue(slotIndex(Slot::CardFsr))->toolTip().startsWith("Card FSR"));
+    EXPECT_TRUE(w.lblValue(slotIndex(Slot::DutFsr))->toolTip().contains("device under test"));
+    EXPECT_EQ(b.control<QGroupBox>("fmSrgb")->title(), "sRGB R, G, B");
+
+    // The range's tooltip gives the full scales of the sensor's ranges; the
+    // speed's lists every position, its braces balanced.
+    const QString range = b.control<QCheckBox>("cbAutoRng_1")->toolTip();
+    for (const char* scale : {"10250 lx", "375 lx", "155 lx"})
+        EXPECT_TRUE(range.contains(QLatin1String(scale))) << scale;
+    EXPECT_FALSE(range.contains("300/4k"));
+    const QString speed = b.control<QSlider>("sldrSpeedCtrl")->toolTip();
+    EXPECT_EQ(speed.count('{'), speed.count('}'));
+    EXPECT_TRUE(speed.contains("8,100us"));
+
+    // "CCM: sRGB": X, Y, Z and lux are relative, and the status line says so.
+    EXPECT_FALSE(w.lblCcmNote()->isVisibleTo(&w));
+    b.control<QCheckBox>("cbCCMselect")->setChecked(true);
+    EXPECT_TRUE(w.lblCcmNote()->isVisibleTo(&w));
+    EXPECT_TRUE(w.lblCcmNote()->text().contains("relative (white = 1000)"));
+    for (const Slot slot : {Slot::Lux, Slot::X, Slot::Y, Slot::Z})
+        EXPECT_EQ(w.lblUnit(slotIndex(slot))->text(), "rel.") << slotIndex(slot);
+    EXPECT_EQ(b.control<QLabel>("lblLuxUnit")->text(), "rel.");
+    b.control<QCheckBox>("cbCCMselect")->setChecked(false);
+    EXPECT_FALSE(w.lblCcmNote()->isVisibleTo(&w));
+    EXPECT_EQ(w.lblUnit(slotIndex(Slot::Y))->text(), "lx");
+    EXPECT_EQ(w.lblUnit(slotIndex(Slot::X))->text(), "");
 }
 
 TEST(MainWindowKeyboard, TheWindowsFitASmallScreenAndTheMainWindowKeepsItsWidth) {
