@@ -454,7 +454,7 @@ void frmPrismo::buildControls() {
     cbSensitivity_->setObjectName(QStringLiteral("cbSensitivity"));
     cbSensitivity_->setToolTip(QString::fromStdString(
         "Sensitivity of the low range: Norm, or High for dim light (" + fullScaleText(2) +
-        " full scale in place of " + fullScaleText(0) + "); only with the low range held"));
+        " full scale in place of " + fullScaleText(0) + "); only in the low range"));
     for (auto* w : {cbAutoRng_[0], cbAutoRng_[1], cbSensitivity_})
         rangeLayout->addWidget(w);
     connect(cbAutoRng_[0], &QCheckBox::toggled, this, [this] { cbAutoRng_Click(0); });
@@ -495,8 +495,8 @@ void frmPrismo::buildControls() {
     hscrGainAdjust_->setRange(-1000, 5000);
     hscrGainAdjust_->setMinimumWidth(120);
     hscrGainAdjust_->setToolTip(QStringLiteral(
-        "Gain adjustment, -10.0 % to +50.0 % in steps of 0.1 %: the lux and X, Y, Z shown are "
-        "multiplied by 1 + the percentage (the values logged are not)"));
+        "Gain adjustment, -100.0 % to +500.0 % in steps of 0.1 %: the lux and X, Y, Z shown "
+        "are multiplied by 1 + the percentage (the values logged are not)"));
     hscrGainAdjust_->setFocusPolicy(Qt::StrongFocus);
     lblGainAdjust_ = new QLabel(QStringLiteral("0.00%"), gainBox);
     lblGainAdjust_->setObjectName(QStringLiteral("lblGainAdjust"));
