@@ -589,6 +589,8 @@ void frmPrismo::buildControls() {
     lblReference_->setToolTip(
         QStringLiteral("The reading now against the reference snapshot (View, Snapshots)"));
     lblReference_->setVisible(false);
+    // A long snapshot label is cut rather than widening the window.
+    lblReference_->setMinimumWidth(1);
     page->addWidget(lblReference_);
 
     mnu_EEprom_ = menuBar()->addAction(QStringLiteral("&CCM"));
