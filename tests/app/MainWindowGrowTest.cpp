@@ -14,9 +14,11 @@
 #include <QLabel>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -33,11 +35,20 @@ const bool kLargeScreen = [] {
     const char* platform = std::getenv("QT_QPA_PLATFORM");
     if (platform && std::string(platform) != "offscreen")
         return false;
-    static const std::string file = QDir::tempPath().toStdString() + "/chroma-grow-screen.json";
-    std::ofstream(file)
-        << R"({"screens": [{"name": "grow", "x": 0, "y": 0, "width": 1600,)"
-        << R"( "height": 1000, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
-    setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + file).c_str(), 1);
+    // One file per process, removed when it ends: the test cases run side by
+    // side, and one writing a shared file while another reads it leaves that
+    // one without a screen.
+    static QTemporaryFile file(QDir::tempPath() +
+                               QStringLiteral("/chroma-grow-screen-XXXXXX.json"));
+    if (!file.open())
+        return false;
+    std::ostringstream json;
+    json << R"({"screens": [{"name": "grow", "x": 0, "y": 0, "width": 1600,)"
+         << R"( "height": 1000, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
+    file.write(json.str().c_str());
+    file.flush();
+    const std::string path = file.fileName().toStdString();
+    setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + path).c_str(), 1);
     return true;
 }();
 
