@@ -796,6 +796,34 @@ TEST(ProgramRun, AccuracyGivesEachLightsReadingAgainstItsSpectrum) {
     }
 }
 
+// Coloured lights 0.05 in Duv off the Planckian locus at 3000 K, 5000 K and
+// 6500 K, the chromaticities worked out from Planck's law (the locus point
+// and its normal in CIE 1960 uv, to four decimals): their spectra have those
+// chromaticities, and the headless run reads them through the card's
+// calibration within 0.02 in u'v', green side and magenta side alike.
+TEST(ProgramRun, ColouredLightsOffTheLocusReadWithinTwoHundredths) {
+    const struct {
+        const char* light;
+        double x, y;  // 3000 K -0.05; 5000 K +0.05, -0.05; 6500 K +0.05, -0.05
+    } lights[] = {{"xy:0.3780,0.2825", 0.3780, 0.2825},
+                  {"xy:0.3570,0.4840", 0.3570, 0.4840},
+                  {"xy:0.3371,0.2621", 0.3371, 0.2621},
+                  {"xy:0.2996,0.4241", 0.2996, 0.4241},
+                  {"xy:0.3236,0.2516", 0.3236, 0.2516}};
+    std::string list;
+    for (const auto& l : lights)
+        list += (list.empty() ? "" : ";") + std::string(l.light);
+    const auto rows = accuracyRun({"--accuracy", list});
+    ASSERT_EQ(rows.size(), std::size(lights));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(lights[i].light);
+        EXPECT_EQ(rows[i].at("light"), lights[i].light);
+        EXPECT_NEAR(num(rows[i], "ref_x"), lights[i].x, 1e-9);
+        EXPECT_NEAR(num(rows[i], "ref_y"), lights[i].y, 1e-9);
+        EXPECT_LT(num(rows[i], "d_uv"), 0.02);
+    }
+}
+
 // A matrix fitted on fluorescent lamps reads the other fluorescent lamps
 // better on the whole than the card's stored calibration, which the factory
 // fitted mostly on A and D65; the filament and the daylight it never saw it
