@@ -23,8 +23,9 @@ test_packages=(
   clang libclang-rt-14-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
-  # the Debian package and the checks of its desktop file and metadata
-  dpkg-dev desktop-file-utils appstream
+  # the Debian package (dpkg-buildflags, dpkg-shlibdeps), the checks of its
+  # desktop file and metadata, and of the package itself
+  dpkg-dev desktop-file-utils appstream lintian
   # CPack's Debian generator reads the programs' dependencies with file(1)
   file
 )
