@@ -3,8 +3,8 @@
 # Debian 12 root with debootstrap (nothing else installed), copies a clean
 # clone of this repository's committed HEAD into it and runs there, as root
 # with no display, what a newcomer would: git first (the README says so), the
-# README's two commands, then .ci/run (which builds, installs with apt and runs
-# the package). Not part of CI; needs root and Debian's package mirror, and
+# README's two commands with a plain CMake build between them, then .ci/run
+# (which builds, checks, installs with apt and runs the package). Not part of CI; needs root and Debian's package mirror, and
 # takes 20 to 40 minutes. Each step's time goes to the log.
 #   CHROMA_FRESH_DIR  work folder (default: build-fresh); the root is made
 #                     anew in it on every run
@@ -115,6 +115,10 @@ step "apt-get install git" in_root sh -c \
 # simulated card.
 step "bash tools/run.sh" in_root sh -c \
   'cd /root/chroma-meter && QT_QPA_PLATFORM=offscreen bash tools/run.sh --simulate --headless --count 3'
+# A plain CMake build with only what building and running needs installed
+# (no GoogleTest, no Google Benchmark yet): the program alone.
+step "plain cmake -B build && cmake --build build" in_root sh -c \
+  'cd /root/chroma-meter && cmake -B build-plain && CMAKE_BUILD_PARALLEL_LEVEL=$(nproc) cmake --build build-plain && test -x build-plain/src/app/chroma-meter && ! dpkg -s libgtest-dev >/dev/null 2>&1'
 step "bash tools/test.sh" in_root sh -c 'cd /root/chroma-meter && bash tools/test.sh'
 step "bash .ci/run" in_root sh -c 'cd /root/chroma-meter && CI=true bash .ci/run </dev/null'
 # the package .ci/run installed is there and runs

@@ -6,7 +6,8 @@ set -euo pipefail
 
 # What building and running the program needs.
 run_packages=(
-  cmake g++ ninja-build pkg-config
+  # make: a plain "cmake -B build" (no -G Ninja) generates Makefiles
+  cmake g++ ninja-build make pkg-config
   # libraries
   qt6-base-dev qt6-qpa-plugins libhidapi-dev libusb-1.0-0-dev libeigen3-dev
   # the chart of readings over time, and its pictures as SVG
