@@ -10,6 +10,9 @@
 #                     anew in it on every run
 #   CHROMA_FRESH_KEEP 1 keeps the root afterwards (default: removed)
 set -euo pipefail
+# One block, read whole before it runs: editing this file during a run does
+# not change the run.
+{
 root="$(cd "$(dirname "$0")/.." && pwd)"
 work="${CHROMA_FRESH_DIR:-$root/build-fresh}"
 chroot_dir="$work/root"
@@ -126,3 +129,5 @@ step "installed chroma-meter" in_root sh -c 'dpkg -s chroma-meter | grep -q "ok 
 
 total_end=$(date +%s)
 say "all passed in $((total_end - total_start)) s"
+exit 0
+}
