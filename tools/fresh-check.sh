@@ -5,7 +5,8 @@
 # with no display, what a newcomer would: git first (the README says so), the
 # README's two commands with a plain CMake build between them, then .ci/run
 # (which builds, checks, installs with apt and runs the package). Not part of CI; needs root and Debian's package mirror, and
-# takes 20 to 40 minutes. Each step's time goes to the log.
+# takes about 15 minutes on 5 cores, most of it .ci/run. Each step's time goes
+# to the log.
 #   CHROMA_FRESH_DIR  work folder (default: build-fresh); the root is made
 #                     anew in it on every run
 #   CHROMA_FRESH_KEEP 1 keeps the root afterwards (default: removed)
