@@ -4,9 +4,9 @@
 # clone of this repository's committed HEAD into it and runs there, as root
 # with no display, what a newcomer would: git first (the README says so), the
 # README's two commands with a plain CMake build between them, then .ci/run
-# (which builds, checks, installs with apt and runs the package). Not part of CI; needs root and Debian's package mirror, and
-# takes about 15 minutes on 5 cores, most of it .ci/run. Each step's time goes
-# to the log.
+# (which builds, checks, installs with apt and runs the package). Not part of
+# CI; needs root and Debian's package mirror, and takes about 15 minutes on 5
+# cores, most of it .ci/run. Each step's time goes to the log.
 #   CHROMA_FRESH_DIR  work folder (default: build-fresh); the root is made
 #                     anew in it on every run
 #   CHROMA_FRESH_KEEP 1 keeps the root afterwards (default: removed)
