@@ -36,8 +36,7 @@ std::string cctTooltipText(std::optional<double> searchCct, std::optional<double
     std::string text = "Correlated colour temperature, K (searched from 1500 K to 15000 K)";
     const bool searchMeans = searchCct && cctInSearchRange(*searchCct);
     if (robertsonCct)
-        text += "\nRobertson (1968): " +
-                formatPattern(*robertsonCct, "0.0").value_or("?") + " K";
+        text += "\nRobertson (1968): " + formatPattern(*robertsonCct, "0.0").value_or("?") + " K";
     if (searchMeans && sigmaCct)
         text += "\nUncertainty: \u00b1" + kelvinText(*sigmaCct) + " (1\u03c3)";
     if (searchMeans && robertsonCct && cctMethodsDisagree(*searchCct, *robertsonCct, sigmaCct))

@@ -31,8 +31,7 @@ bool SettledRule::holds() const {
     const std::vector<Estimate>& last = history_.back();
     for (const std::vector<Estimate>& earlier : history_)
         for (std::size_t q = 0; q < last.size(); ++q) {
-            const double combined =
-                std::hypot(std::abs(earlier[q].sigma), std::abs(last[q].sigma));
+            const double combined = std::hypot(std::abs(earlier[q].sigma), std::abs(last[q].sigma));
             if (std::abs(earlier[q].value - last[q].value) > coverage_ * combined)
                 return false;
         }

@@ -64,9 +64,9 @@ struct Ellipse {
 Ellipse covarianceEllipse(const Covariance2& covariance, double k = 2.0);
 
 struct ReadingUncertainty {
-    Xyz xyz;            // the reading
+    Xyz xyz;  // the reading
     Covariance3 xyzCovariance{};
-    double lux = 0.0;   // σ of lux (= Y)
+    double lux = 0.0;  // σ of lux (= Y)
     // With a chromaticity (X + Y + Z above 0):
     std::optional<double> x;
     std::optional<double> y;

@@ -42,8 +42,8 @@ TEST(Settling, ADriftBeyondTheUncertaintyNeverSettlesASlowOneDoes) {
         double perReading;
         bool settles;
     };
-    for (const Drift d : {Drift{0.1, false}, Drift{0.05, false}, Drift{0.03, true},
-                          Drift{0.001, true}}) {
+    for (const Drift d :
+         {Drift{0.1, false}, Drift{0.05, false}, Drift{0.03, true}, Drift{0.001, true}}) {
         SCOPED_TRACE(d.perReading);
         SettledRule rule(8);
         bool ever = false;
@@ -111,8 +111,9 @@ TEST(SecondCct, MethodsDisagreeBeyondTheReadingsSigmaAndTheSearchsHalfKelvin) {
 TEST(SecondCct, TooltipSaysWhenTheTwoDiffer) {
     const std::string head = "Correlated colour temperature, K (searched from 1500 K to 15000 K)";
     EXPECT_EQ(cctTooltipText(6507.0, 6504.36, 1.2),
-              head + "\nRobertson (1968): 6504.4 K\nUncertainty: \u00b11.2 K (1\u03c3)"
-                     "\nThe two methods differ by 2.6 K, more than the reading's uncertainty.");
+              head +
+                  "\nRobertson (1968): 6504.4 K\nUncertainty: \u00b11.2 K (1\u03c3)"
+                  "\nThe two methods differ by 2.6 K, more than the reading's uncertainty.");
     EXPECT_EQ(cctTooltipText(6507.0, 6504.36, 40.0),
               head + "\nRobertson (1968): 6504.4 K\nUncertainty: \u00b140 K (1\u03c3)");
     // a search at its end (negated) compares nothing

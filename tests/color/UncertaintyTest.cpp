@@ -39,9 +39,9 @@ CalibrationTable cardTable() {
 
 struct Case {
     const char* light;
-    int range;           // 0 low (375 range units full scale), 1 high (10250)
-    bool twelveBits;     // largest code 4095, else 65535
-    int averaged;        // readings per mean
+    int range;        // 0 low (375 range units full scale), 1 high (10250)
+    bool twelveBits;  // largest code 4095, else 65535
+    int averaged;     // readings per mean
 };
 
 // The sensor's own account of one reading's noise: a normal deviate of
@@ -133,11 +133,11 @@ TEST(Uncertainty, PropagatedSigmaMatchesTheScatterOfSimulatedReadings) {
     CalibrationTable table = cardTable();
     colour.calibrationStore(table, true);
     const Case cases[] = {
-        {"D65@2000lx", 1, false, 1},    // bright, high range: the relative noise rules
-        {"A@150lx", 0, false, 1},       // a filament in the low range
-        {"LED3000@3lx", 0, true, 1},    // dim at 12 bits: some 30 codes, 2 % noise
-        {"D65@1.5lx", 0, true, 1},      // dimmer: some 16 codes, 3.5 % noise
-        {"LED3000@3lx", 0, true, 16},   // the dim light averaged over 16 readings
+        {"D65@2000lx", 1, false, 1},   // bright, high range: the relative noise rules
+        {"A@150lx", 0, false, 1},      // a filament in the low range
+        {"LED3000@3lx", 0, true, 1},   // dim at 12 bits: some 30 codes, 2 % noise
+        {"D65@1.5lx", 0, true, 1},     // dimmer: some 16 codes, 3.5 % noise
+        {"LED3000@3lx", 0, true, 16},  // the dim light averaged over 16 readings
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.light) + " averaged " + std::to_string(c.averaged));
@@ -161,9 +161,9 @@ TEST(Uncertainty, PropagatedSigmaMatchesTheScatterOfSimulatedReadings) {
             propagateUncertainty(toXyz(noise.channels), calibrationJacobian(table, c.range), noise);
         ASSERT_TRUE(numeric.x && numeric.cct && numeric.duv && numeric.uvPrime);
         const std::pair<const char*, std::array<double, 2>> figures[] = {
-            {"lux", {numeric.lux, s.lux}},          {"x", {*numeric.x, s.x}},
-            {"y", {*numeric.y, s.y}},               {"u'v'", {*numeric.uvPrime, s.uvPrime}},
-            {"CCT", {*numeric.cct, s.cct}},         {"Duv", {*numeric.duv, s.duv}},
+            {"lux", {numeric.lux, s.lux}},  {"x", {*numeric.x, s.x}},
+            {"y", {*numeric.y, s.y}},       {"u'v'", {*numeric.uvPrime, s.uvPrime}},
+            {"CCT", {*numeric.cct, s.cct}}, {"Duv", {*numeric.duv, s.duv}},
         };
         for (const auto& [name, f] : figures) {
             std::printf("%-12s n=%-2d %-5s propagated %.4g simulated %.4g (%+.1f %%)\n", c.light,
