@@ -30,6 +30,7 @@
 #include "HeadlessMeter.h"
 #include "HidapiLink.h"
 #include "LibusbLink.h"
+#include "Meter.h"
 #include "MeterSession.h"
 #include "Platform.h"
 #include "Presentation.h"
@@ -124,14 +125,6 @@ class WindowMessageBoxes final : public MessageBoxes {
   private:
     MessageBoxes& boxes_;
 };
-
-// Whether the driver control reached a device: the card's HID form, a phone
-// or the card's bulk form. With none it ends on the emulation, which has no
-// device.
-bool cardReached(const DriverControl& control) {
-    const transport::UsbTransport* usb = control.pUsb();
-    return usb != nullptr && !usb->noUsb();
-}
 
 // What --accuracy measures: its lights, then those of --fit-on it does not
 // name, and the names to fit on. The lights are put on the card through
@@ -472,7 +465,7 @@ int runChromaMeter(int argc, char** argv) {
         if (!meter.load())
             return 1;
         // A headless run on no card would print readings of nothing.
-        if (!options.simulate && !cardReached(control)) {
+        if (!options.simulate && !control.cardReached()) {
             messages.show("No evaluation card found: plug the card in, or use --simulate.",
                           MessageButtons::Ok);
             return 1;
@@ -504,6 +497,17 @@ int runChromaMeter(int argc, char** argv) {
     env.rememberSettings = true;
     env.snapshotsFile =
         QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/snapshots.csv";
+    // The run's meter over the host's driver control, made before the
+    // window and the editor that call back into it, and gone after them.
+    MeterEnvironment meterEnv;
+    meterEnv.control = &host.ucALSusb1().control();
+    meterEnv.messages = &messages;
+    meterEnv.session = &session;
+    meterEnv.secondsSinceStart = env.secondsSinceStart;
+    meterEnv.osVersionClass = env.osVersionClass;
+    meterEnv.patchColourChanged = env.patchColourChanged;
+    Meter meter(meterEnv);
+    env.meter = &meter;
     frmPrismo window(env);
     dialogMessages.setParent(&window);
     window.show();
@@ -526,7 +530,8 @@ int runChromaMeter(int argc, char** argv) {
         return 1;
     if (QuitOnSignals::asked())
         return 0;
-    window.onMeasurement = [&](const std::string& line) { log.write(line); };
+    const Meter::Subscription csvLines =
+        meter.listen({[&](const Measurement& m) { log.write(measurementCsvLine(m)); }, {}});
     return QApplication::exec();
 }
 

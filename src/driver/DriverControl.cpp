@@ -236,6 +236,25 @@ void DriverControl::selectTransport() {
     }
 }
 
+DriverControl::ConnectionKind DriverControl::connectionKind() const {
+    const transport::UsbTransport* usb = pUsb_;
+    if (!usb)
+        return ConnectionKind::None;
+    if (usb->noUsb() || usb == emu_.get())
+        return ConnectionKind::Emulation;
+    if (usb == hid_.get())
+        return ConnectionKind::HidCard;
+    if (usb == jungo_.get())
+        return ConnectionKind::BulkCard;
+    if (usb == adb_.get())
+        return ConnectionKind::Phone;
+    return ConnectionKind::None;
+}
+
+bool DriverControl::cardReached() const {
+    return pUsb_ != nullptr && !pUsb_->noUsb();
+}
+
 int DriverControl::setI2cAddr(int address) {
     bool reached = false;
     if (dSetDrvApi(bus_.callback()) != lib::kOk) {

@@ -28,6 +28,7 @@
 
 #include "Measurement.h"
 
+#include "LoadCalibration.h"
 #include "PageBus.h"
 #include "SensorRegisters.h"
 
@@ -49,14 +50,6 @@ class RgbSensorProgram;
 class clsEEprom;
 class MessageBoxes;
 class TextHolder;
-
-// The one thing the editor asks of the main window: copy one page (range
-// index) of the EEPROM object's calibration into the calibration in force.
-class CalibrationReloadForm {
-  public:
-    virtual ~CalibrationReloadForm() = default;
-    virtual void loadCalibration(std::int16_t page) = 0;
-};
 
 struct EditorEnvironment {
     // The sensor's registers for the gain trims; none: the trim section does
