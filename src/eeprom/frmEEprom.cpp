@@ -1139,7 +1139,7 @@ chip::RgbSensorProgram& frmEEprom::trims() {
 }
 
 std::uint8_t frmEEprom::trimCode(std::uint8_t n) {
-    return n < 8 ? static_cast<std::uint8_t>(n ^ 7) : n;
+    return chip::trimCode(n);
 }
 
 bool frmEEprom::writeTrim(std::uint8_t reg, std::uint8_t shift, std::uint8_t mask,

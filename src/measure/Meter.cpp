@@ -109,8 +109,8 @@ bool Meter::startMeasurement() {
     try {
         face_->setCompensationText(std::to_string(cycle_.compensationValue()) + "\r");
         selectChannels(true);
-        face_->setCompensationText(
-            std::to_string(cycle_.compensationFor(cycle_.rangeIndex())) + "\r");
+        face_->setCompensationText(std::to_string(cycle_.compensationFor(cycle_.rangeIndex())) +
+                                   "\r");
         return true;
     } catch (const std::exception& e) {
         qCWarning(lcCycle, "measurement not started: %s", e.what());

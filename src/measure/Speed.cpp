@@ -1,12 +1,18 @@
 #include "Speed.h"
 
+#include "SensorChip.h"
+
 namespace chroma {
 
 namespace {
 
+constexpr SpeedSetting speed(const char* caption, std::int32_t fourX, std::int32_t resolution) {
+    return {caption, fourX, resolution, chip::conversionUs(resolution, fourX != 0)};
+}
+
 constexpr SpeedSetting kSpeeds[] = {
-    {"1x", 0, 0, 100000}, {"4x", 1, 0, 25000}, {"16x", 0, 1, 6000},
-    {"64x", 1, 1, 1500},  {"256x", 0, 2, 400}, {"1024x", 1, 2, 100},
+    speed("1x", 0, 0),  speed("4x", 1, 0),   speed("16x", 0, 1),
+    speed("64x", 1, 1), speed("256x", 0, 2), speed("1024x", 1, 2),
 };
 }  // namespace
 
