@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "DriverLog.h"
+#include "HidCommands.h"
 #include "NumberConversion.h"
 #include "alscore.h"
 #include "alsemu.h"
@@ -470,7 +471,7 @@ std::int16_t DriverControl::readHIDuCportBit(std::int16_t port, std::int16_t bit
     if (!written || !awaitHidReply())
         return 0;
     // Port p's byte is at reply byte p + 1; bit 0 is the least significant.
-    return static_cast<std::int16_t>((h.report()[static_cast<std::size_t>(port) + 1] >> bit) & 1);
+    return static_cast<std::int16_t>((transport::hid::portByte(h.report(), port) >> bit) & 1);
 }
 
 void DriverControl::writeHIDuCportBit(std::int16_t port, std::int16_t bit, std::int16_t value) {

@@ -110,8 +110,8 @@ TEST(Meter, LoadsAndStartsMeasuringInTheOrderOfTheSequence) {
     // the card's calibration (each page it loads gives its compensation),
     // the speed; the screen is black at the end.
     const std::vector<std::string> load = {
-        "settle", "all", "settle", "green", "compensation shown", "compensation 10", "timer",
-        "settle"};
+        "settle",          "all",   "settle", "green", "compensation shown",
+        "compensation 10", "timer", "settle"};
     const auto& steps = rig.face->steps;
     ASSERT_GE(steps.size(), load.size() + 2);
     EXPECT_EQ(std::vector<std::string>(steps.begin(), steps.begin() + 8), load);
@@ -143,8 +143,7 @@ TEST(Meter, LoadsAndStartsMeasuringInTheOrderOfTheSequence) {
         result = rig.tick();
     ASSERT_EQ(result, TickResult::Reading);
     const std::vector<std::string> reading = {"reading", "sensitivity", "read"};
-    EXPECT_EQ(std::vector<std::string>(rig.face->steps.end() - 3, rig.face->steps.end()),
-              reading);
+    EXPECT_EQ(std::vector<std::string>(rig.face->steps.end() - 3, rig.face->steps.end()), reading);
 }
 
 TEST(Meter, EveryListenerHearsEachReadingAndEachGapUntilItGoes) {
@@ -200,9 +199,8 @@ TEST(Meter, TheLogTakesEachReadingAfterItsSessionLineAndTheHeader) {
     MeterRig rig;
     ASSERT_TRUE(rig.meter->load(*rig.face));
     std::vector<std::string> lines;
-    Meter::Subscription s =
-        rig.meter->listen({[&](const Measurement& m) { lines.push_back(measurementCsvLine(m)); },
-                           {}});
+    Meter::Subscription s = rig.meter->listen(
+        {[&](const Measurement& m) { lines.push_back(measurementCsvLine(m)); }, {}});
     ASSERT_TRUE(rig.meter->startLog(path, "# a session"));
     for (int i = 0; i < 6; ++i)
         rig.tick();
