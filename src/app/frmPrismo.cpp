@@ -39,6 +39,7 @@
 
 #include "Chromaticity.h"
 #include "CycleLog.h"
+#include "FacadeSensorRegisters.h"
 #include "LibraryVersions.h"
 #include "Meter.h"
 #include "MeterGraphs.h"
@@ -115,19 +116,6 @@ void setYellow(QLabel* label, bool yellow) {
                yellow ? QColor(255, 255, 0) : QApplication::palette().color(QPalette::Button));
     label->setPalette(p);
 }
-
-// The calibration editor's gain trims reach the sensor through the facade.
-class AlsSensorRegisters final : public SensorRegisters {
-  public:
-    void selectSensor() override { als::alsSelectSensor(); }
-    void writeField(std::uint8_t reg, std::uint8_t shift, std::uint8_t mask,
-                    std::uint8_t data) override {
-        als::alsWriteField(reg, shift, mask, data);
-    }
-    std::uint8_t readField(std::uint8_t reg, std::uint8_t shift, std::uint8_t mask) override {
-        return als::alsReadField(reg, shift, mask);
-    }
-};
 
 MeterEnvironment meterEnvironment(const PrismoEnvironment& env) {
     MeterEnvironment m;
@@ -1131,7 +1119,7 @@ void frmPrismo::cmbGraphRangeOnce_Click() {
 
 frmEEprom* frmPrismo::eepromEditor() {
     if (!editor_) {
-        sensorRegisters_ = std::make_unique<AlsSensorRegisters>();
+        sensorRegisters_ = std::make_unique<FacadeSensorRegisters>();
         editor_ = new frmEEprom(
             EditorEnvironment{sensorRegisters_.get(), env_.editorFolder, env_.messages}, this);
         editorStartFolder_ = editor_->currentFolder();

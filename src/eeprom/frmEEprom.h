@@ -45,8 +45,9 @@ class QPushButton;
 namespace chroma {
 
 namespace chip {
+class RegisterBus;
 class RgbSensorProgram;
-}
+}  // namespace chip
 class clsEEprom;
 class MessageBoxes;
 class TextHolder;
@@ -181,11 +182,8 @@ class frmEEprom final : public QWidget, public EepromCallbackForm {
     // Writes the trim source (1 register, 0 fuses) and keeps the chip in range
     // 2 when it is there.
     void writeTrimSource(std::uint8_t source);
-    // The chip's program for the trim section, over writeTrim and readTrim.
-    class TrimBus;
+    // The chip's program for the trim section, over the sensor's registers.
     chip::RgbSensorProgram& trims();
-    bool writeTrim(std::uint8_t reg, std::uint8_t shift, std::uint8_t mask, std::uint8_t data);
-    std::optional<std::uint8_t> readTrim(std::uint8_t reg, std::uint8_t shift, std::uint8_t mask);
     void setFuseRegChecked(bool checked);
     void selectAddrItem(int index);
     void setByteAddrChecked(bool checked);
@@ -255,7 +253,7 @@ class frmEEprom final : public QWidget, public EepromCallbackForm {
     QComboBox* cmbRB_ = nullptr;
 
     // made on the first trim access
-    std::unique_ptr<TrimBus> trimBus_;
+    std::unique_ptr<chip::RegisterBus> trimBus_;
     std::unique_ptr<chip::RgbSensorProgram> trims_;
 };
 
