@@ -59,6 +59,7 @@
 #include "Steps.h"
 #include "TextEntry.h"
 #include "UsbTransport.h"
+#include "WindowPlaceKeeper.h"
 #include "als.h"
 #include "clsEEprom.h"
 #include "frmAccuracy.h"
@@ -159,74 +160,6 @@ void keepOnScreens(QWidget* window) {
 }
 
 }  // namespace
-
-// Keeps a window's place and size between runs: put back before it is first
-// shown, remembered when it is hidden (closed) and, for a window still open,
-// when the program ends. A window on the whole screen or minimised leaves the
-// place remembered before it.
-class WindowPlaceKeeper final : public QObject {
-  public:
-    WindowPlaceKeeper(QWidget* window, const char* key, RememberedSettingsFile& file,
-                      std::function<bool()> reads, std::function<bool()> writes, QObject* parent)
-        : QObject(parent),
-          window_(window),
-          key_(QString::fromLatin1(key)),
-          file_(file),
-          reads_(std::move(reads)),
-          writes_(std::move(writes)) {
-        window->installEventFilter(this);
-    }
-
-    void restore() {
-        restored_ = true;
-        if (!window_ || !reads_())
-            return;
-        // What another kind of value or a broken one would give is not taken:
-        // the window keeps the place it was made with.
-        if (const auto place = rememberedPlace(RememberedSettingsFile::open(), key_))
-            window_->restoreGeometry(*place);
-        keepOnScreens(window_);
-        // Written again only when the user moves it.
-        file_.startFrom(key_, window_->saveGeometry());
-    }
-
-    void remember() const {
-        if (!window_ || !shown_ || !writes_() ||
-            (window_->windowState() & (Qt::WindowFullScreen | Qt::WindowMinimized)))
-            return;
-        file_.write({{key_, window_->saveGeometry()}});
-    }
-
-    void rememberIfOpen() const {
-        if (window_ && window_->isVisible())
-            remember();
-    }
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched != window_ || event->spontaneous())
-            return false;
-        if (event->type() == QEvent::Show) {
-            // Not over a window being put on the whole screen: that would
-            // take it off again.
-            if (!restored_ && !window_->isFullScreen())
-                restore();
-            restored_ = true;
-            shown_ = true;
-        } else if (event->type() == QEvent::Hide) {
-            remember();
-        }
-        return false;
-    }
-
-  private:
-    QPointer<QWidget> window_;
-    QString key_;
-    RememberedSettingsFile& file_;
-    std::function<bool()> reads_, writes_;
-    bool restored_ = false;
-    bool shown_ = false;
-};
 
 void forgetRememberedSettings() {
     QSettings settings = RememberedSettingsFile::open();
@@ -1698,9 +1631,19 @@ void frmPrismo::readSettings() {
 }
 
 void frmPrismo::keepPlace(QWidget* window, const char* key, bool restoreNow) {
-    auto* keeper = new WindowPlaceKeeper(
-        window, key, settingsFile_, [this] { return env_.rememberSettings; },
-        [this] { return env_.rememberSettings && loaded_; }, this);
+    const QString name = QString::fromLatin1(key);
+    WindowPlaceStore store;
+    store.reads = [this] { return env_.rememberSettings; };
+    store.writes = [this] { return env_.rememberSettings && loaded_; };
+    // What another kind of value or a broken one would give is not taken:
+    // the window keeps the place it was made with.
+    store.read = [name] { return rememberedPlace(RememberedSettingsFile::open(), name); };
+    store.startFrom = [this, name](const QByteArray& place) {
+        settingsFile_.startFrom(name, place);
+    };
+    store.write = [this, name](const QByteArray& place) { settingsFile_.write({{name, place}}); };
+    store.keepOnScreens = keepOnScreens;
+    auto* keeper = new WindowPlaceKeeper(window, std::move(store), this);
     placeKeepers_.push_back(keeper);
     if (restoreNow)
         keeper->restore();

@@ -37,6 +37,7 @@
 #include "RememberedSettings.h"
 #include "SrgbMatrix.h"
 #include "WhitePointHost.h"
+#include "WindowPlaceKeeper.h"
 #include "clsMPA.h"
 #include "frmEEprom.h"
 
@@ -63,7 +64,6 @@ class MeterGraphs;
 class ReadingHistory;
 class clsEEprom;
 class frmWhitePoint;
-class WindowPlaceKeeper;
 struct MeterSession;
 
 // A file the user is asked for: where it goes and what kind it is.
