@@ -1650,29 +1650,26 @@ void frmPrismo::keepPlace(QWidget* window, const char* key, bool restoreNow) {
 }
 
 QVariantMap frmPrismo::rememberedValues() const {
-    QVariantMap v;
+    RememberedValues v;
     if (!(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
-        v.insert(QStringLiteral("mainWindow/position"), pos());
-    v.insert(QStringLiteral("mainWindow/view"), cmbDisplay_->currentIndex());
+        v.mainWindowPosition = pos();
+    v.view = cmbDisplay_->currentIndex();
     // The measuring settings as the user left them: a range held for the
     // white point calibration was automatic before.
-    const bool fixedRange = cbAutoRng_[0]->isChecked() && !(rangeHeld_ && autoBeforeHold_);
-    v.insert(QStringLiteral("measuring/fixedRange"), fixedRange);
-    v.insert(QStringLiteral("measuring/lowRange"), cbAutoRng_[1]->isChecked());
-    v.insert(QStringLiteral("measuring/highSensitivity"), cbSensitivity_->isChecked());
-    v.insert(QStringLiteral("measuring/averaging"), cbFilter_->isChecked());
-    v.insert(QStringLiteral("measuring/speed"), sldrSpeedCtrl_->value());
-    v.insert(QStringLiteral("graphScale/fixed"), cbGraphAutoLock_->isChecked());
-    if (!logFolder_.empty())
-        v.insert(QStringLiteral("folders/log"), fromPath(logFolder_));
-    if (!pictureFolder_.empty())
-        v.insert(QStringLiteral("folders/picture"), fromPath(pictureFolder_));
+    v.fixedRange = cbAutoRng_[0]->isChecked() && !(rangeHeld_ && autoBeforeHold_);
+    v.lowRange = cbAutoRng_[1]->isChecked();
+    v.highSensitivity = cbSensitivity_->isChecked();
+    v.averaging = cbFilter_->isChecked();
+    v.speed = sldrSpeedCtrl_->value();
+    v.graphScaleFixed = cbGraphAutoLock_->isChecked();
+    v.logFolder = fromPath(logFolder_);
+    v.pictureFolder = fromPath(pictureFolder_);
     // The editor's folder only once the user went elsewhere than where it
     // started.
     if (editor_ && !editor_->currentFolder().empty() &&
         editor_->currentFolder() != editorStartFolder_)
-        v.insert(QStringLiteral("folders/calibration"), fromPath(editor_->currentFolder()));
-    return v;
+        v.calibrationFolder = fromPath(editor_->currentFolder());
+    return rememberedMap(v);
 }
 
 void frmPrismo::saveSettings() {
