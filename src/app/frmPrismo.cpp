@@ -934,8 +934,8 @@ void frmPrismo::setFittedSrgbMtrx(const Matrix34& m, int fittedRange) {
 }
 
 int frmPrismo::holdRange() {
-    if (!rangeHeld_) {
-        rangeHeld_ = true;
+    if (!whitePointHold_) {
+        whitePointHold_ = true;
         autoBeforeHold_ = !cbAutoRng_[0]->isChecked();
         if (autoBeforeHold_) {
             cbAutoRng_[0]->setChecked(true);   // "Fixed"
@@ -947,9 +947,9 @@ int frmPrismo::holdRange() {
 }
 
 void frmPrismo::releaseRange() {
-    if (!rangeHeld_)
+    if (!whitePointHold_)
         return;
-    rangeHeld_ = false;
+    whitePointHold_ = false;
     if (autoBeforeHold_)
         cbAutoRng_[0]->setChecked(false);  // "Auto" from the next reading on
 }
@@ -1358,7 +1358,7 @@ frmAccuracy* frmPrismo::accuracy() {
         AccuracyHost host;
         host.simulatedLights = env_.simulatedTestLights;
         host.runEnded = env_.restoreSimulatedLight;
-        host.holdRange = [this](std::optional<int> range) { holdRange(range); };
+        host.holdRange = [this](std::optional<int> range) { holdWorkbenchRange(range); };
         host.applyMatrix = [this](int range, const Matrix3x3& m) {
             return applyAccuracyMatrix(range, m);
         };
@@ -1391,24 +1391,25 @@ void frmPrismo::showAccuracy() {
     w->activateWindow();
 }
 
-void frmPrismo::holdRange(std::optional<int> range) {
+void frmPrismo::holdWorkbenchRange(std::optional<int> range) {
     if (range) {
-        if (!heldRange_)
-            heldRange_ = std::array<bool, 4>{cbAutoRng_[0]->isChecked(), cbAutoRng_[1]->isChecked(),
-                                             cbSensitivity_->isChecked(), cbFilter_->isChecked()};
+        if (!workbenchHold_)
+            workbenchHold_ =
+                std::array<bool, 4>{cbAutoRng_[0]->isChecked(), cbAutoRng_[1]->isChecked(),
+                                    cbSensitivity_->isChecked(), cbFilter_->isChecked()};
         cbFilter_->setChecked(false);            // "1"
         cbAutoRng_[0]->setChecked(true);         // "Fixed"
         cbAutoRng_[1]->setChecked(*range != 1);  // "Low" or "High"
         cbSensitivity_->setChecked(*range == 2);
         return;
     }
-    if (!heldRange_)
+    if (!workbenchHold_)
         return;
-    cbSensitivity_->setChecked((*heldRange_)[2]);
-    cbAutoRng_[1]->setChecked((*heldRange_)[1]);
-    cbAutoRng_[0]->setChecked((*heldRange_)[0]);
-    cbFilter_->setChecked((*heldRange_)[3]);
-    heldRange_.reset();
+    cbSensitivity_->setChecked((*workbenchHold_)[2]);
+    cbAutoRng_[1]->setChecked((*workbenchHold_)[1]);
+    cbAutoRng_[0]->setChecked((*workbenchHold_)[0]);
+    cbFilter_->setChecked((*workbenchHold_)[3]);
+    workbenchHold_.reset();
 }
 
 bool frmPrismo::applyAccuracyMatrix(int range, const Matrix3x3& m) {
@@ -1656,7 +1657,7 @@ QVariantMap frmPrismo::rememberedValues() const {
     v.view = cmbDisplay_->currentIndex();
     // The measuring settings as the user left them: a range held for the
     // white point calibration was automatic before.
-    v.fixedRange = cbAutoRng_[0]->isChecked() && !(rangeHeld_ && autoBeforeHold_);
+    v.fixedRange = cbAutoRng_[0]->isChecked() && !(whitePointHold_ && autoBeforeHold_);
     v.lowRange = cbAutoRng_[1]->isChecked();
     v.highSensitivity = cbSensitivity_->isChecked();
     v.averaging = cbFilter_->isChecked();

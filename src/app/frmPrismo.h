@@ -214,7 +214,6 @@ class frmPrismo final : public QMainWindow, public WhitePointHost, private Meter
     void waitMs(int ms) override;
     int holdRange() override;
     void releaseRange() override;
-    bool rangeHeld() const { return rangeHeld_; }
 
     // ---- menus and status bar ------------------------------------------------
     // File: asks for a file and appends the measurement lines to it, after a
@@ -264,7 +263,7 @@ class frmPrismo final : public QMainWindow, public WhitePointHost, private Meter
     // sensitivity) with the averaging off (the workbench averages its own
     // readings of each light, none of the light before), or with none puts
     // the ranging and the averaging back as they were.
-    void holdRange(std::optional<int> range);
+    void holdWorkbenchRange(std::optional<int> range);
     // Keeps the last reading as a snapshot, with the time and the settings;
     // false when there is no reading yet.
     bool takeSnapshot();
@@ -331,7 +330,6 @@ class frmPrismo final : public QMainWindow, public WhitePointHost, private Meter
     double rangeDownLevel() const { return cycle_.levels().down; }
     double rangeUpLevel() const { return cycle_.levels().up; }
     std::int32_t compensationValue() const { return cycle_.compensationValue(); }
-    double gainAdjust() const { return gainAdjust_; }
     double displayScale() const { return displayScale_; }
     int rescaleCountdown() const { return rescaleCountdown_; }
     double cctReference() const { return cycle_.cctReference(); }
@@ -470,7 +468,7 @@ class frmPrismo final : public QMainWindow, public WhitePointHost, private Meter
     frmAccuracy* accuracy_ = nullptr;
     // The range check boxes, the sensitivity and the averaging as they were
     // before the workbench held the range.
-    std::optional<std::array<bool, 4>> heldRange_;
+    std::optional<std::array<bool, 4>> workbenchHold_;
     // The last reading made, for a snapshot and the reference line.
     std::optional<Measurement> lastReading_;
     bool referenceBehind_ = false;   // the reference line waits for the window to be seen
@@ -504,7 +502,7 @@ class frmPrismo final : public QMainWindow, public WhitePointHost, private Meter
     double displayScale_ = 0.0;
     std::string txtCompText_ = "888";
     // Held for the white point calibration; automatic ranging was on before.
-    bool rangeHeld_ = false;
+    bool whitePointHold_ = false;
     bool autoBeforeHold_ = false;
 
     std::unique_ptr<SensorRegisters> sensorRegisters_;

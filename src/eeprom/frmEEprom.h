@@ -157,7 +157,6 @@ class frmEEprom final : public QWidget, public EepromCallbackForm {
     clsEEprom* eeprom() const { return eeprom_; }
     const std::filesystem::path& currentFolder() const { return currentFolder_; }
     const std::string& currentFile() const { return currentFile_; }
-    const std::string& currentDrive() const { return currentDrive_; }
 
   protected:
     void resizeEvent(QResizeEvent* event) override;

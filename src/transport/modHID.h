@@ -54,9 +54,6 @@ class modHID {
 
     // How long awaitReply waits; kHidReplyTimeoutMs unless a test says less.
     void setReplyTimeoutMs(int ms) { replyTimeoutMs_ = ms; }
-    // The silence budget and the short wait of a silent card.
-    void setSilenceBudgetMs(int ms) { silenceBudgetMs_ = ms; }
-    void setSilentWaitMs(int ms) { silentWaitMs_ = ms; }
 
     // Closes what is open, then opens the first present card. While the last
     // answer to the connection message was Retry and no card is there, the
