@@ -217,6 +217,7 @@ frmPrismo::~frmPrismo() {
     delete editor_;
     delete chart_;
     delete snapshots_;
+    meter_.forgetFace(this);
 }
 
 void frmPrismo::buildControls() {

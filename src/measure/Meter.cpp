@@ -106,6 +106,8 @@ void Meter::applySpeed(int position) {
 }
 
 bool Meter::startMeasurement() {
+    if (!face_)
+        return false;  // not loaded
     try {
         face_->setCompensationText(std::to_string(cycle_.compensationValue()) + "\r");
         selectChannels(true);
@@ -153,6 +155,8 @@ std::uint32_t Meter::setupLosses() const {
 }
 
 void Meter::setUpAgain() {
+    if (!face_)
+        return;  // not loaded: nothing was set up
     // What was set on the sensor only when it changed is set anew.
     cycle_.forgetSensorSettings();
     step([&] { selectChannels(false); });

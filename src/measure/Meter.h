@@ -143,6 +143,13 @@ class Meter final : public CalibrationLoadTarget, public CalibrationReloadForm {
     // updates what it shows of the log.
     std::function<void()> onLogStopped;
 
+    // The face goes: nothing calls back into it any more (until the next
+    // load or tick).
+    void forgetFace(const MeterFace* face) {
+        if (face_ == face)
+            face_ = nullptr;
+    }
+
     // ---- state ------------------------------------------------------------------
     MeasurementCycle& cycle() { return cycle_; }
     const MeasurementCycle& cycle() const { return cycle_; }
