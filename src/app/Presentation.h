@@ -89,4 +89,15 @@ inline constexpr const char* kNoReadingText =
 // 25 -> "+2.5%", -5 -> "-0.5%", 0 -> "0.0%".
 std::string gainAdjustCaption(int scrollValue);
 
+// The unit of a slot's value, shown beside its label ("lx", "K", "counts");
+// empty for a value without one (chromaticities, Duv) and for the percentages,
+// whose suffix names them. The channels (slots 0 to 2) are in the range's
+// units ("r.u."): a channel at full scale reads the range's full scale.
+const char* slotUnit(int slot);
+// The unit of X, Y, Z and lux while the sRGB matrix is in force.
+inline constexpr const char* kRelativeUnit = "rel.";
+// The status line's note in "CCM: sRGB" mode.
+inline constexpr const char* kSrgbModeNote =
+    "CCM: sRGB: X, Y, Z and Lux are relative (white = 1000), not lux";
+
 }  // namespace chroma

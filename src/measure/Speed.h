@@ -16,6 +16,9 @@ struct SpeedSetting {
 };
 const SpeedSetting& speedSetting(int sliderValue);  // clamped to 0..5
 inline constexpr const char* kSpeedTooltip =
-    "Res,CT = {16,100ms; 16,25ms; 12,6ms; 12,1.5ms; 8,400us; 8,100us";
+    "Res,CT = {16,100ms; 16,25ms; 12,6ms; 12,1.5ms; 8,400us; 8,100us}: the resolution in "
+    "bits and the sensor's conversion time of each position, slow to fast (every other one "
+    "with 4x conversion). Slower reads finer and with less noise; faster follows a changing "
+    "light.";
 
 }  // namespace chroma
