@@ -226,13 +226,19 @@ frmPrismo::~frmPrismo() {
     saveSettings();
     // The windows hidden as they go change nothing remembered.
     loaded_ = false;
+    // The keepers of the windows' places ask us: they go before the windows,
+    // whose hiding as they go would ask them.
+    for (WindowPlaceKeeper* keeper : placeKeepers_)
+        delete keeper;
+    placeKeepers_.clear();
     // The windows around us go first: the editor holds the sensor access that
-    // ends with us, the white point and snapshots windows call back into us,
-    // and the places of all of them are kept by keepers that ask us.
+    // ends with us, and the white point, snapshots and workbench windows call
+    // back into us.
     delete whitePoint_;
     delete editor_;
     delete chart_;
     delete snapshots_;
+    delete accuracy_;
     meter_.forgetFace(this);
 }
 
