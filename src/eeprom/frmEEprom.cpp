@@ -31,6 +31,7 @@
 #include "EepromLog.h"
 #include "MessageBoxes.h"
 #include "RgbSensorProgram.h"
+#include "SensorRegisterBus.h"
 #include "Steps.h"
 #include "TextEntry.h"
 #include "TextHolder.h"
@@ -1144,68 +1145,16 @@ void frmEEprom::tbFile_Change(const std::string& text) {
 // ---------------------------------------------------------------------------
 // Gain trims
 
-// The chip's program reaches the sensor through writeTrim and readTrim, a
-// whole register at a time.
-class frmEEprom::TrimBus final : public chip::RegisterBus {
-  public:
-    explicit TrimBus(frmEEprom& editor) : editor_(editor) {}
-    chip::Transfer readByte(std::uint8_t reg, std::uint8_t& value) override {
-        const std::optional<std::uint8_t> byte = editor_.readTrim(reg, 0, 0xFF);
-        value = byte.value_or(0);
-        return byte ? chip::Transfer::Done : chip::Transfer::Failed;
-    }
-    chip::Transfer writeByte(std::uint8_t reg, std::uint8_t value) override {
-        return editor_.writeTrim(reg, 0, 0xFF, value) ? chip::Transfer::Done
-                                                      : chip::Transfer::Failed;
-    }
-    chip::Transfer readWord(std::uint8_t, std::uint16_t& value) override {
-        value = 0;
-        return chip::Transfer::Failed;  // the trim section reads no counts
-    }
-
-  private:
-    frmEEprom& editor_;
-};
-
 chip::RgbSensorProgram& frmEEprom::trims() {
     if (!trims_) {
-        trimBus_ = std::make_unique<TrimBus>(*this);
+        trimBus_ = std::make_unique<SensorRegisterBus>(env_.sensor, lcEeprom);
         trims_ = std::make_unique<chip::RgbSensorProgram>(*trimBus_);
     }
     return *trims_;
 }
 
 std::uint8_t frmEEprom::trimCode(std::uint8_t n) {
-    return n < 8 ? static_cast<std::uint8_t>(n ^ 7) : n;
-}
-
-bool frmEEprom::writeTrim(std::uint8_t reg, std::uint8_t shift, std::uint8_t mask,
-                          std::uint8_t data) {
-    if (!env_.sensor)
-        return false;
-    try {
-        env_.sensor->selectSensor();
-        env_.sensor->writeField(reg, shift, mask, data);
-        return true;
-    } catch (const std::exception& e) {
-        qCWarning(lcEeprom, "trim write to register 0x%02X failed: %s", static_cast<unsigned>(reg),
-                  e.what());
-        return false;
-    }
-}
-
-std::optional<std::uint8_t> frmEEprom::readTrim(std::uint8_t reg, std::uint8_t shift,
-                                                std::uint8_t mask) {
-    if (!env_.sensor)
-        return std::nullopt;
-    try {
-        env_.sensor->selectSensor();
-        return env_.sensor->readField(reg, shift, mask);
-    } catch (const std::exception& e) {
-        qCWarning(lcEeprom, "trim read of register 0x%02X failed: %s", static_cast<unsigned>(reg),
-                  e.what());
-        return std::nullopt;
-    }
+    return chip::trimCode(n);
 }
 
 void frmEEprom::enterTestMode() {
