@@ -156,8 +156,10 @@ QByteArray linearityPlot(const std::vector<LinearitySeries>& series) {
     for (const LinearitySeries& s : series) {
         auto* line = new QLineSeries;
         line->setName(seriesName(s.light, s.range, s.speed));
-        auto* upper = new QLineSeries;
-        auto* lower = new QLineSeries;
+        // The band's edges are never added to the chart: the chart owns them
+        // as their parent, or nothing would.
+        auto* upper = new QLineSeries(chart);
+        auto* lower = new QLineSeries(chart);
         for (const LinearityPoint& p : s.points) {
             if (!(p.trueLux > 0.0) || !(p.readLux > 0.0))
                 continue;
