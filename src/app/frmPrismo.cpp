@@ -57,6 +57,7 @@
 #include "Steps.h"
 #include "TextEntry.h"
 #include "UsbTransport.h"
+#include "ValueLabel.h"
 #include "als.h"
 #include "clsEEprom.h"
 #include "frmAccuracy.h"
@@ -288,7 +289,7 @@ void frmPrismo::buildControls() {
     // ---- values ----
     auto* values = new QGridLayout;
     for (int i = 0; i < kSlots; ++i) {
-        auto* label = new QLabel(central);
+        auto* label = new ValueLabel(central);
         label->setObjectName(QStringLiteral("lblValue_%1").arg(i));
         label->setFont(valueFont(10));
         fixLabelSize(label, QString(22, QLatin1Char('0')));
@@ -311,7 +312,7 @@ void frmPrismo::buildControls() {
     values->addWidget(lblValue_[at(Slot::Ir)], row, 0);
 
     auto* big = new QVBoxLayout;
-    lblLux_ = new QLabel(QStringLiteral("Lux(Y)=1000"), central);
+    lblLux_ = new ValueLabel(QStringLiteral("Lux(Y)=1000"), central);
     lblLux_->setObjectName(QStringLiteral("lblLux"));
     lblLux_->setFont(valueFont(20));
     fixLabelSize(lblLux_, lblLux_->text());
@@ -334,7 +335,7 @@ void frmPrismo::buildControls() {
     statusBar()->addPermanentWidget(lblMeterSettings_);
     statusBar()->addPermanentWidget(lblLog_);
 
-    lblCCT_ = new QLabel(QStringLiteral("CCT=2800"), central);
+    lblCCT_ = new ValueLabel(QStringLiteral("CCT=2800"), central);
     lblCCT_->setObjectName(QStringLiteral("lblCCT"));
     lblCCT_->setFont(valueFont(20));
     fixLabelSize(lblCCT_, lblCCT_->text());
@@ -430,7 +431,7 @@ void frmPrismo::buildControls() {
     fmSrgb_ = new CachedGroupBox(central);
     auto* srgbLayout = new QHBoxLayout(fmSrgb_);
     for (int i = 0; i < 3; ++i) {
-        auto* l = new QLabel(fmSrgb_);
+        auto* l = new ValueLabel(fmSrgb_);
         l->setObjectName(QStringLiteral("lblSrgbVal_%1").arg(i));
         fixLabelSize(l, QStringLiteral("255.0"), false);
         lblSrgbVal_[static_cast<std::size_t>(i)] = l;
