@@ -74,9 +74,9 @@ testing::AssertionResult drawnAlike(QWidget* plain, QWidget* value) {
            near(a.box.top(), b.box.top()) && near(a.box.bottom(), b.box.bottom()))) ||
         std::abs(a.amount - b.amount) > a.amount * 3 / 100)
         return testing::AssertionFailure()
-               << "plain ink " << a.amount << " in (" << a.box.left() << "," << a.box.top()
-               << ")-(" << a.box.right() << "," << a.box.bottom() << "), value ink " << b.amount
-               << " in (" << b.box.left() << "," << b.box.top() << ")-(" << b.box.right() << ","
+               << "plain ink " << a.amount << " in (" << a.box.left() << "," << a.box.top() << ")-("
+               << a.box.right() << "," << a.box.bottom() << "), value ink " << b.amount << " in ("
+               << b.box.left() << "," << b.box.top() << ")-(" << b.box.right() << ","
                << b.box.bottom() << ")";
     return testing::AssertionSuccess();
 }
@@ -109,8 +109,7 @@ TEST(ValueLabel, DrawsItsTextWhereAndAsAPlainLabelDoes) {
                   QStringLiteral("255.0"), QStringLiteral("CCT=6504 Duv=-0.0031"), QString()}) {
                 pair.setText(t);
                 EXPECT_EQ(pair.value->text(), t);
-                EXPECT_TRUE(drawnAlike(pair.plain, pair.value))
-                    << t.toStdString();
+                EXPECT_TRUE(drawnAlike(pair.plain, pair.value)) << t.toStdString();
             }
         }
 }
