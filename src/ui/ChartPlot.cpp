@@ -130,7 +130,9 @@ void ChartPlot::paintEvent(QPaintEvent*) {
         if (!a.visible)
             continue;
         const double span = a.hi - a.lo;
-        const auto yAt = [&](double v) { return area.bottom() - (v - a.lo) / span * area.height(); };
+        const auto yAt = [&](double v) {
+            return area.bottom() - (v - a.lo) / span * area.height();
+        };
         const bool left = s == 0;
         const int edge = left ? area.left() : area.right();
         p.setPen(a.colour);
