@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QStyle>
@@ -18,6 +19,7 @@ void ValueLabel::changeEvent(QEvent* event) {
     // The glyphs are the font's: another font, another set.
     if (event->type() == QEvent::FontChange) {
         glyphs_.clear();
+        rawFont_ = QRawFont();
     }
     QLabel::changeEvent(event);
 }
@@ -39,12 +41,15 @@ const ValueLabel::Glyph& ValueLabel::glyph(QChar c) {
     auto it = glyphs_.find(c.unicode());
     if (it != glyphs_.end())
         return *it;
+    if (!rawFont_.isValid())
+        rawFont_ = QRawFont::fromFont(font());
     Glyph g;
-    g.text = QStaticText(QString(c));
-    g.text.setTextFormat(Qt::PlainText);
-    g.text.setPerformanceHint(QStaticText::AggressiveCaching);
-    g.text.prepare(QTransform(), font());
-    g.advance = QFontMetricsF(font()).horizontalAdvance(c);
+    const QList<quint32> indexes = rawFont_.glyphIndexesForString(QString(c));
+    if (indexes.size() == 1 && indexes.front() != 0) {
+        g.index = indexes.front();
+        const QList<QPointF> advances = rawFont_.advancesForGlyphIndexes(indexes);
+        g.advance = advances.isEmpty() ? 0.0 : advances.front().x();
+    }
     ++prepared_;
     return *glyphs_.insert(c.unicode(), g);
 }
@@ -57,10 +62,21 @@ void ValueLabel::paintEvent(QPaintEvent* event) {
     const QString t = text();
     if (t.isEmpty())
         return;
-    QRectF room = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    indexes_.resize(t.size());
+    positions_.resize(t.size());
     qreal width = 0.0;
-    for (QChar c : t)
-        width += glyph(c).advance;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const Glyph& g = glyph(t[i]);
+        if (g.index == 0) {
+            // Another font would draw it: the label draws it as it does.
+            QLabel::paintEvent(event);
+            return;
+        }
+        indexes_[i] = g.index;
+        positions_[i] = QPointF(width, 0.0);
+        width += g.advance;
+    }
+    const QRectF room = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
     const QFontMetricsF fm(font());
     const Qt::Alignment align = QStyle::visualAlignment(layoutDirection(), alignment());
     qreal x = room.left();
@@ -75,16 +91,14 @@ void ValueLabel::paintEvent(QPaintEvent* event) {
         top = room.top();
     else if (align & Qt::AlignBottom)
         top = room.top() + room.height() - fm.height();
-    const qreal y = std::round(top + fm.ascent()) - fm.ascent();
+    const qreal baseline = std::round(top + fm.ascent());
+    QGlyphRun run;
+    run.setRawFont(rawFont_);
+    run.setGlyphIndexes(indexes_);
+    run.setPositions(positions_);
     QPainter painter(this);
-    painter.setFont(font());
     painter.setPen(palette().color(foregroundRole()));
-    for (QChar c : t) {
-        const Glyph& g = glyph(c);
-        if (!c.isSpace())
-            painter.drawStaticText(QPointF(x, y), g.text);
-        x += g.advance;
-    }
+    painter.drawGlyphRun(QPointF(x, baseline), run);
 }
 
 }  // namespace chroma

@@ -17,9 +17,9 @@ TEST(Pacer, LongWaitsGoToTheTimerAndShortOnesAreSleptOut) {
         int ms;
         std::int64_t slept;  // -1: none
     };
-    for (const Case& c : {Case{100000, 100, -1}, Case{99999, 99, -1}, Case{2000, 2, -1},
-                          Case{1999, 0, 1999}, Case{400, 0, 400}, Case{1, 0, 1}, Case{0, 0, -1},
-                          Case{-5000, 0, -1}}) {
+    for (const Case& c :
+         {Case{100000, 100, -1}, Case{99999, 99, -1}, Case{2000, 2, -1}, Case{1999, 0, 1999},
+          Case{400, 0, 400}, Case{1, 0, 1}, Case{0, 0, -1}, Case{-5000, 0, -1}}) {
         std::vector<std::int64_t> sleeps;
         const int ms = pacedTimerMs(c.waitUs, [&](std::int64_t us) { sleeps.push_back(us); });
         EXPECT_EQ(ms, c.ms) << c.waitUs;
