@@ -33,7 +33,6 @@
 
 class QCheckBox;
 class QComboBox;
-class QFileSystemModel;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -42,6 +41,8 @@ class QPlainTextEdit;
 class QPushButton;
 
 namespace chroma {
+
+class FolderList;
 
 namespace chip {
 class RgbSensorProgram;
@@ -249,8 +250,8 @@ class frmEEprom final : public QWidget, public EepromCallbackForm {
     QComboBox* Drive1_ = nullptr;
     QListView* Dir1_ = nullptr;
     QListView* File1_ = nullptr;
-    QFileSystemModel* dirModel_ = nullptr;
-    QFileSystemModel* fileModel_ = nullptr;
+    FolderList* dirModel_ = nullptr;
+    FolderList* fileModel_ = nullptr;
     QLabel* lblDirectory_ = nullptr;
     QGroupBox* frmEMUdebug_ = nullptr;
     QPushButton* cmdFuse2Reg_ = nullptr;

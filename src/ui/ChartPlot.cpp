@@ -104,8 +104,12 @@ void ChartPlot::paintEvent(QPaintEvent*) {
         return;
 
     const QColor text = palette().color(QPalette::Text);
-    QColor grid = text;
-    grid.setAlpha(40);
+    // The grid a sixth of the way from the background to the text, opaque:
+    // its long lines are copied, not blended.
+    const QColor base = palette().color(QPalette::Base);
+    const auto mix = [](int b, int t) { return b + (t - b) / 6; };
+    const QColor grid(mix(base.red(), text.red()), mix(base.green(), text.green()),
+                      mix(base.blue(), text.blue()));
     p.setPen(grid);
     p.drawRect(area);
 
