@@ -1,10 +1,9 @@
 #pragma once
 // One list of the editor's file section: the folders (and "..") or the files
-// matching name patterns in one folder, by name, case aside. The folder is read on a thread of the pool,
-// never on the caller's; its names come in batches, each a few rows at the
-// end of the list, and the folder is watched (one watch, on the folder
-// itself) and read again a little after it changed. Only the names are
-// kept.
+// matching name patterns in one folder, by name, case aside. The folder is read on a thread of the
+// pool, never on the caller's; its names come in batches, each a few rows at the end of the list,
+// and the folder is watched (one watch, on the folder itself) and read again a little after it
+// changed. Only the names are kept.
 
 #include <QAbstractListModel>
 #include <QDir>

@@ -434,8 +434,13 @@ SnapshotList readList(std::string_view text) {
     for (const auto& [name, index] : columns)
         names[index] = name;
     // A file in this program's columns keeps each line's text but its last
-    // field, the reference mark (written "1" or empty, never quoted).
+    // field, the reference mark (written "1" or empty, never quoted): of the
+    // last lines only, as many as a store keeps (the older ones of a longer
+    // file go to the archive at once).
     const bool ours = records.record() == snapshotCsvHeader();
+    const auto lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    const std::size_t keepFrom =
+        lines > SnapshotStore::kKeptAtMost + 1 ? lines - SnapshotStore::kKeptAtMost - 1 : 0;
 
     SnapshotList list;
     int referenceLine = 0;
@@ -452,7 +457,7 @@ SnapshotList readList(std::string_view text) {
         const LineReader reader(columns, fields, line);
         list.snapshots.push_back(readSnapshot(reader, line));
         const std::string mark = reader.optionalText(kReference).value_or("");
-        if (ours) {
+        if (ours && list.snapshots.size() > keepFrom) {
             const std::string_view record = records.record();
             if (record.size() > mark.size() && record.substr(record.size() - mark.size()) == mark &&
                 record[record.size() - mark.size() - 1] == ',')

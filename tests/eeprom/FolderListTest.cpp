@@ -66,7 +66,8 @@ TEST(FolderList, AFolderOfManyNamesComesInWhole) {
     QTemporaryDir dir;
     const int n = FolderList::kBatch * 2 + 7;
     for (int i = 0; i < n; ++i)
-        touch(dir, QStringLiteral("r%1.txt").arg(i, 5, 10, QLatin1Char('0')).toLatin1().constData());
+        touch(dir,
+              QStringLiteral("r%1.txt").arg(i, 5, 10, QLatin1Char('0')).toLatin1().constData());
     FolderList files(QDir::Files, {QStringLiteral("*.txt")});
     files.setFolder(dir.path());
     waitFor(files, n);
