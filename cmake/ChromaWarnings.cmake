@@ -1,7 +1,17 @@
-# Warnings are errors in our own code. Applied per target so that generated
-# and third-party code is not held to them.
+# Warnings in our own code. Applied per target so that generated and
+# third-party code is not held to them. They are errors only when the build
+# asks for it with CMake's own switch, -DCMAKE_COMPILE_WARNING_AS_ERROR=ON:
+# CI does (.ci/run sets CHROMA_WARNINGS_AS_ERRORS=ON, which the build scripts
+# pass on), while a packager's build with another compiler or other flags is
+# not stopped by a new warning.
+#
+# GCC 12 (Debian 12's) reports -Wrestrict in libstdc++'s own std::string
+# copies once they are inlined at -O3, a false positive inside the library's
+# headers that stops a Release build with warnings as errors. That one
+# warning is left out, for GCC 12 only.
 function(chroma_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic
+    $<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_GREATER_EQUAL:$<CXX_COMPILER_VERSION>,12>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>>:-Wno-restrict>)
 endfunction()
 
 # Adds a GoogleTest executable for one test folder and registers its tests.

@@ -8,7 +8,8 @@ bash "$root/tools/setup.sh"
 build="${CHROMA_FUZZ_BUILD_DIR:-$root/build-fuzz}"
 seconds="${CHROMA_FUZZ_SECONDS:-60}"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCHROMA_FUZZ=ON -DCHROMA_SANITIZE=ON \
-  -DCHROMA_BUILD_TESTS=OFF -DCHROMA_BUILD_BENCH=OFF
+  -DCHROMA_BUILD_TESTS=OFF -DCHROMA_BUILD_BENCH=OFF \
+  -DCMAKE_COMPILE_WARNING_AS_ERROR="${CHROMA_WARNINGS_AS_ERRORS:-OFF}"
 # the configure step lists the targets fuzz/CMakeLists.txt declares
 targets=$(cat "$build/fuzz-targets.txt")
 # shellcheck disable=SC2086

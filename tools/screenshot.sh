@@ -8,6 +8,11 @@
 # presses F11 in it, before the picture is taken.
 # Needs Debian's xvfb, imagemagick and x11-utils, and for a state openbox,
 # wmctrl and xdotool (installed here if missing).
+#   tools/screenshot.sh --sizes [FOLDER]
+# pictures every window on the offscreen platform at three screens, 1366x768,
+# 1920x1080 and 3840x2160 with scale 2 (the main window also in the uv view,
+# maximised and on the full screen), as NAME-WIDTHxHEIGHT.png in FOLDER
+# (docs/screens); it fails when a window opens larger than its screen.
 #   tools/screenshot.sh --windows [FOLDER]
 # pictures the calibration editor (on the simulated card) and the white point
 # window at their default sizes instead, as calibration-editor.png and
@@ -19,6 +24,14 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${CHROMA_BUILD_DIR:-$root/build}"
+if [ "${1:-}" = "--sizes" ]; then
+  cmake --build "$build" --target app_screen_pictures >/dev/null
+  for screen in 1366x768 1920x1080 3840x2160@2; do
+    QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" "$build/tests/app/app_screen_pictures" \
+      "${2:-$root/docs/screens}" "$screen"
+  done
+  exit 0
+fi
 if [ "${1:-}" = "--windows" ]; then
   cmake --build "$build" --target ui_window_pictures app_window_pictures >/dev/null
   QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" "$build/tests/ui/ui_window_pictures" "${2:-$root/docs}"

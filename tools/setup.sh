@@ -6,7 +6,8 @@ set -euo pipefail
 
 # What building and running the program needs.
 run_packages=(
-  cmake g++ ninja-build pkg-config
+  # make: a plain "cmake -B build" (no -G Ninja) generates Makefiles
+  cmake g++ ninja-build make pkg-config
   # libraries
   qt6-base-dev qt6-qpa-plugins libhidapi-dev libusb-1.0-0-dev libeigen3-dev
   # the chart of readings over time, and its pictures as SVG
@@ -23,8 +24,9 @@ test_packages=(
   clang libclang-rt-14-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
-  # the Debian package and the checks of its desktop file and metadata
-  dpkg-dev desktop-file-utils appstream
+  # the Debian package (dpkg-buildflags, dpkg-shlibdeps), the checks of its
+  # desktop file and metadata, and of the package itself
+  dpkg-dev desktop-file-utils appstream lintian
   # CPack's Debian generator reads the programs' dependencies with file(1)
   file
 )

@@ -2,6 +2,7 @@
 # Sets up the machine, builds Chroma Meter with its tests and runs the whole suite.
 #   CHROMA_BUILD_DIR  build folder (default: build)
 #   CHROMA_SANITIZE   ON to build with AddressSanitizer and UBSan (default: OFF)
+#   CHROMA_WARNINGS_AS_ERRORS  ON to stop at a compiler warning (CI; default: OFF)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$root/tools/setup.sh"
@@ -10,7 +11,7 @@ sanitize="${CHROMA_SANITIZE:-OFF}"
 bench=ON
 if [ "$sanitize" = "ON" ]; then bench=OFF; fi
 cmake -S "$root" -B "$build" -G Ninja -DCHROMA_SANITIZE="$sanitize" -DCHROMA_BUILD_TESTS=ON \
-  -DCHROMA_BUILD_BENCH="$bench"
+  -DCHROMA_BUILD_BENCH="$bench" -DCMAKE_COMPILE_WARNING_AS_ERROR="${CHROMA_WARNINGS_AS_ERRORS:-OFF}"
 cmake --build "$build" -j"$(nproc)"
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"

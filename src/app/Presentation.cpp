@@ -76,9 +76,12 @@ std::string outOfRangeText(int slot) {
 
 const char* slotTooltip(int slot) {
     static constexpr const char* kTips[kSlotCount] = {
-        "Red channel in the range's units (the mean of the last readings while averaging)",
-        "Green channel in the range's units (the mean of the last readings while averaging)",
-        "Blue channel in the range's units (the mean of the last readings while averaging)",
+        "Red channel in range units (r.u.): its code scaled so that the largest code reads the "
+        "range's full scale (the mean of the last readings while averaging)",
+        "Green channel in range units (r.u.): its code scaled so that the largest code reads the "
+        "range's full scale (the mean of the last readings while averaging)",
+        "Blue channel in range units (r.u.): its code scaled so that the largest code reads the "
+        "range's full scale (the mean of the last readings while averaging)",
         "Clear channel, % of the value",
         "CIE 1931 chromaticity x",
         "CIE 1931 chromaticity y",
@@ -96,11 +99,22 @@ const char* slotTooltip(int slot) {
         "Noise of the red readings: standard deviation, % of their mean",
         "Noise of the green readings: standard deviation, % of their mean",
         "Noise of the blue readings: standard deviation, % of their mean",
-        "Illuminance at which the fullest channel of the card's sensor reaches full scale, lx",
-        "The same for the sensor under test, lx (the card's full scale / the card gain)",
+        "Card FSR: the card's full-scale lux in this range, for this light: the illuminance at "
+        "which the fullest channel of the card's sensor reaches its largest code, lx",
+        "DUT FSR: the full-scale lux of the device under test (the sensor the card's "
+        "calibration is for) in this range: the card's full scale divided by the range's card "
+        "gain, lx",
         "Infrared",
     };
     return slot >= 0 && slot < kSlotCount ? kTips[slot] : "";
+}
+
+const char* slotUnit(int slot) {
+    static constexpr const char* kUnits[kSlotCount] = {
+        "r.u.", "r.u.", "r.u.",   "",       "",       "", "K", "", "",   "",   "lx", "",
+        "lx",   "",     "counts", "counts", "counts", "", "",  "", "lx", "lx", "",
+    };
+    return slot >= 0 && slot < kSlotCount ? kUnits[slot] : "";
 }
 
 std::string readingWarning(const std::array<std::int32_t, 3>& codes, std::int32_t maxCode) {

@@ -99,6 +99,20 @@ struct SpeedSetting {
 };
 const SpeedSetting& speedSetting(int sliderValue);  // clamped to 0..5
 inline constexpr const char* kSpeedTooltip =
-    "Res,CT = {16,100ms; 16,25ms; 12,6ms; 12,1.5ms; 8,400us; 8,100us";
+    "Res,CT = {16,100ms; 16,25ms; 12,6ms; 12,1.5ms; 8,400us; 8,100us}: the resolution in "
+    "bits and the sensor's conversion time of each position, slow to fast (every other one "
+    "with 4x conversion). Slower reads finer and with less noise; faster follows a changing "
+    "light.";
+
+// The unit of a slot's value, shown beside its label ("lx", "K", "counts");
+// empty for a value without one (chromaticities, Duv) and for the percentages,
+// whose suffix names them. The channels (slots 0 to 2) are in the range's
+// units ("r.u."): a channel at full scale reads the range's full scale.
+const char* slotUnit(int slot);
+// The unit of X, Y, Z and lux while the sRGB matrix is in force.
+inline constexpr const char* kRelativeUnit = "rel.";
+// The status line's note in "CCM: sRGB" mode.
+inline constexpr const char* kSrgbModeNote =
+    "CCM: sRGB: X, Y, Z and Lux are relative (white = 1000), not lux";
 
 }  // namespace chroma

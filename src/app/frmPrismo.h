@@ -342,6 +342,10 @@ class frmPrismo final : public QMainWindow,
     QTimer* tmrRead() const { return tmrRead_; }
     MeterGraphs& graphs() const { return *graphs_; }
     QLabel* lblValue(int slot) const { return lblValue_[static_cast<std::size_t>(slot)]; }
+    // The unit beside a value label (empty for a value without one).
+    QLabel* lblUnit(int slot) const { return lblUnit_[static_cast<std::size_t>(slot)]; }
+    // Shown in "CCM: sRGB" mode: X, Y, Z and lux are then relative.
+    QLabel* lblCcmNote() const { return lblCcmNote_; }
     QLabel* lblReadingStatus() const { return lblReadingStatus_; }
     const std::array<clsMPA, 3>& averagers() const { return cycle_.averagers(); }
     // The controls' state as the measuring cycle takes it.
@@ -359,6 +363,15 @@ class frmPrismo final : public QMainWindow,
 
   private:
     void buildControls();
+    // The large lux and CCT labels at a point size, each with room for its
+    // longest text.
+    void sizeBigReadout(int pointSize);
+    // The large readout grows with the window on a full screen.
+    void growBigReadout();
+    // The units of X, Y, Z and lux, and the status note, for the colour
+    // correction in force (sRGB: relative).
+    void showColourUnits(bool srgb);
+    static constexpr int kBigPointSize = 20;
     void buildMenus();
     // The picture file the user chooses, starting at the last picture folder.
     std::string askPicturePath(const std::string& title, const char* name);
@@ -419,6 +432,11 @@ class frmPrismo final : public QMainWindow,
 
     // controls
     std::array<QLabel*, kSlots> lblValue_{};
+    std::array<QLabel*, kSlots> lblUnit_{};
+    QLabel* lblLuxUnit_ = nullptr;
+    QLabel* lblCCTUnit_ = nullptr;
+    QLabel* lblCcmNote_ = nullptr;
+    int bigPointSize_ = 0;
     QLabel* lblLux_ = nullptr;
     QLabel* lblCCT_ = nullptr;
     QLabel* lblReadingStatus_ = nullptr;

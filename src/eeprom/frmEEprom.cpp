@@ -205,7 +205,9 @@ void frmEEprom::buildControls() {
 
     tbFile_ = new QLineEdit(QStringLiteral("default.txt"), frmFile_);
     tbFile_->setObjectName(QStringLiteral("tbFile"));
-    tbFile_->setToolTip(QStringLiteral("Calibration File Name"));
+    tbFile_->setToolTip(QStringLiteral(
+        "Calibration File Name: the file in the folder below that Read, Write and Delete act "
+        "on; type a name and press Enter to choose it"));
     tbFile_->setGeometry(8, 22, 284, 24);
     // Typing keeps the text; Enter puts the carriage return that finishes it.
     connect(tbFile_, &QLineEdit::textEdited, this,
@@ -213,10 +215,22 @@ void frmEEprom::buildControls() {
     connect(tbFile_, &QLineEdit::returnPressed, this,
             [this] { tbFile_Change(tbFile_->text().toStdString() + "\r"); });
 
-    const char* captions[kButtons] = {"New", "Read", "Write", "Read", "Write", "Delete"};
+    // Each with its mnemonic: the file's Read and Write take R and W, the
+    // card's A and I.
+    const char* captions[kButtons] = {"&New", "&Read", "&Write", "Re&ad", "Wr&ite", "&Delete"};
+    const char* tips[kButtons] = {
+        "New: a new, empty calibration (version 4, all values 0) in the working copy",
+        "Read the file named above into the working copy",
+        "Write the working copy to the file named above",
+        "Read the calibration from the card's memory into the working copy",
+        "Write the working copy to the card's memory (the card's calibration is backed up "
+        "first)",
+        nullptr};
     for (int i = 0; i < kButtons; ++i) {
         auto* button = new QPushButton(QString::fromLatin1(captions[i]), this);
         button->setObjectName(QStringLiteral("cmdEEpromIO_%1").arg(i));
+        if (tips[i])
+            button->setToolTip(QString::fromLatin1(tips[i]));
         connect(button, &QPushButton::clicked, this, [this, i] { cmdEEpromIO_Click(i); });
         cmdEEpromIO_[static_cast<std::size_t>(i)] = button;
     }
@@ -225,11 +239,13 @@ void frmEEprom::buildControls() {
         b->setParent(frmFile_);
         b->setGeometry(8 + (i == 1 ? 0 : i == 2 ? 96 : 192), 52, 88, 26);
     }
-    cmdEEpromIO_[5]->setToolTip(QStringLiteral("Delete Selected File"));
+    cmdEEpromIO_[5]->setToolTip(
+        QStringLiteral("Delete Selected File: deletes the file named above from the folder"));
     cmdEEpromIO_[2]->setEnabled(false);
 
     Drive1_ = new QComboBox(frmFile_);
     Drive1_->setObjectName(QStringLiteral("Drive1"));
+    Drive1_->setToolTip(QStringLiteral("The drive of the calibration files' folder"));
     Drive1_->setGeometry(8, 84, 284, 24);
     for (const QFileInfo& drive : QDir::drives())
         Drive1_->addItem(QDir::toNativeSeparators(drive.absolutePath()));
@@ -239,6 +255,7 @@ void frmEEprom::buildControls() {
     // only while the editor is shown: see attachFolderLists.
     Dir1_ = new QListView(frmFile_);
     Dir1_->setObjectName(QStringLiteral("Dir1"));
+    Dir1_->setToolTip(QStringLiteral("The folders: double-click (or Enter) to go into one"));
     // A list of many names is laid out a batch at a time, not all at once.
     Dir1_->setUniformItemSizes(true);
     Dir1_->setLayoutMode(QListView::Batched);
@@ -250,6 +267,9 @@ void frmEEprom::buildControls() {
 
     File1_ = new QListView(frmFile_);
     File1_->setObjectName(QStringLiteral("File1"));
+    File1_->setToolTip(
+        QStringLiteral("The calibration files (*.txt): click to choose one, double-click to "
+                       "read it"));
     File1_->setUniformItemSizes(true);
     File1_->setLayoutMode(QListView::Batched);
     File1_->setGeometry(8, 266, 284, 140);
@@ -265,6 +285,7 @@ void frmEEprom::buildControls() {
             "12345678901234567890123456789012345678901234567890123456789012345678901234567890"),
         frmFile_);
     lblDirectory_->setObjectName(QStringLiteral("lblDirectory"));
+    lblDirectory_->setToolTip(QStringLiteral("The folder the calibration files are in"));
     lblDirectory_->setGeometry(8, 410, 284, 22);
 
     // ---- new image and card memory ----
@@ -275,10 +296,16 @@ void frmEEprom::buildControls() {
     frmHdw_->setGeometry(316, 44, 200, 92);
     cbByteAddr_ = new QCheckBox(QStringLiteral("Addr:Word"), frmHdw_);
     cbByteAddr_->setObjectName(QStringLiteral("cbByteAddr"));
+    cbByteAddr_->setToolTip(
+        QStringLiteral("How the card's memory is addressed: one address byte (Addr:Byte) or two "
+                       "(Addr:Word)"));
     cbByteAddr_->setGeometry(8, 24, 96, 22);
     connect(cbByteAddr_, &QCheckBox::toggled, this, [this] { cbByteAddr_Click(); });
     cmbAddr_ = new QComboBox(frmHdw_);
     cmbAddr_->setObjectName(QStringLiteral("cmbAddr"));
+    cmbAddr_->setToolTip(
+        QStringLiteral("The I2C address of the card's memory (0x00: no card memory, the "
+                       "calibration comes from a file)"));
     cmbAddr_->setEditable(true);
     cmbAddr_->setInsertPolicy(QComboBox::NoInsert);
     cmbAddr_->setEditText(QStringLiteral("0x00"));
@@ -291,7 +318,7 @@ void frmEEprom::buildControls() {
         b->setEnabled(false);
     }
 
-    cmdRestore_ = new QPushButton(QStringLiteral("Restore from backup…"), this);
+    cmdRestore_ = new QPushButton(QStringLiteral("Restore from &backup…"), this);
     cmdRestore_->setObjectName(QStringLiteral("cmdRestore"));
     cmdRestore_->setToolTip(
         QStringLiteral("Read a calibration the card held before a write back into the working "
@@ -304,12 +331,17 @@ void frmEEprom::buildControls() {
     frmEMUdebug_->setObjectName(QStringLiteral("frmEMUdebug"));
     frmEMUdebug_->setGeometry(316, 144, 200, 150);
     frmEMUdebug_->setVisible(false);
-    cmdFuse2Reg_ = new QPushButton(QStringLiteral("Fuse --> Reg"), frmEMUdebug_);
+    cmdFuse2Reg_ = new QPushButton(QStringLiteral("F&use --> Reg"), frmEMUdebug_);
     cmdFuse2Reg_->setObjectName(QStringLiteral("cmdFuse2Reg"));
+    cmdFuse2Reg_->setToolTip(
+        QStringLiteral("Copy the sensor's fused gain trims into its trim register"));
     cmdFuse2Reg_->setGeometry(8, 22, 184, 26);
     connect(cmdFuse2Reg_, &QPushButton::clicked, this, [this] { cmdFuse2Reg_Click(); });
     cbFuseReg_ = new QCheckBox(QStringLiteral("Fuse"), frmEMUdebug_);
     cbFuseReg_->setObjectName(QStringLiteral("cbFuseReg"));
+    cbFuseReg_->setToolTip(
+        QStringLiteral("Which gain trims the sensor uses: its fuses (Fuse) or the trim register "
+                       "(Reg), whose trims can then be chosen below"));
     cbFuseReg_->setGeometry(8, 54, 96, 22);
     connect(cbFuseReg_, &QCheckBox::toggled, this, [this] { cbFuseReg_Click(); });
 
@@ -318,6 +350,8 @@ void frmEEprom::buildControls() {
         frame->setGeometry(left, 82, 88, 58);
         auto* list = new QComboBox(frame);
         list->setObjectName(QString::fromLatin1(name));
+        list->setToolTip(QStringLiteral("The sensor's %1 gain trim, 0 to 15 (with Reg)")
+                             .arg(QString::fromLatin1(frameCaption)));
         list->setEditable(true);
         list->setInsertPolicy(QComboBox::NoInsert);
         for (int n = 0; n < 16; ++n)
@@ -336,6 +370,9 @@ void frmEEprom::buildControls() {
     for (int i = 0; i < kRecordBoxes; ++i) {
         auto* box = new QPlainTextEdit(this);
         box->setObjectName(QStringLiteral("txtEEprom_%1").arg(i));
+        box->setToolTip(i == 0 ? QStringLiteral("The header: the calibration's version and dates")
+                               : QStringLiteral("The calibration being edited, as the file "
+                                                "holds it; Write takes it from here"));
         box->setFont(courierNew());
         box->setLineWrapMode(QPlainTextEdit::NoWrap);
         box->setGeometry(524, 8 + i * 158, 460, 150);

@@ -115,8 +115,9 @@ std::optional<Matrix3> typeMatrix(int range, double compensation, const Vector3&
 // How strongly the card's fit is held to the type's matrix: the penalty on
 // the squared distance from it, per unit of the normal equations' mean
 // diagonal. Enough to settle the direction the near-white calibration lights
-// leave open (condition numbers near 10 instead of about 40), little enough
-// that A and D65 still read within about 0.0002 in u'v'.
+// leave open (condition numbers near 7 instead of about 23, and coloured
+// lights within about 0.015 in u'v' instead of 0.05), little enough that A
+// and D65 still read within about 0.0004 in u'v'.
 constexpr double kTypeMatrixHold = 4e-4;
 
 // Weighted least squares of each of X, Y, Z on the channel values, each

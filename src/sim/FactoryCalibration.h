@@ -16,7 +16,7 @@
 // matrix, the one its maker fits to the type's response under narrow bands
 // across the visible: a penalty on the distance from it, small enough that
 // the lights still decide every direction they determine. The transforms'
-// condition numbers come out near 10, as real sensors' do.
+// condition numbers come out near 7, as real sensors' do (5 to 12).
 //
 // The IR compensation is set to take a filament's infrared off every channel
 // (kFullCompensation) before the fit. Card gains and range factors are the

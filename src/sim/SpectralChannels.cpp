@@ -42,35 +42,41 @@ Spectrum siliconResponsivity() {
 
 // Dye filters: a floor of 2 % everywhere, a pass band made of smooth edges and
 // the return to transparency in the near infrared that organic dyes show:
-//   blue   84 % from 385 nm to 500 nm, back to 90 % above 805 nm
-//   green  80 % from 480 nm to 600 nm, back to 90 % above 760 nm
-//   red    93 % above 590 nm (and through the infrared)
-// The half-height points are those listed; the edges are 10 to 22 nm wide
-// (logistic scale).
+//   blue   60 % from 385 nm to 473 nm, back to 90 % above 805 nm
+//   green  85 % from 511 nm to 594 nm, back to 90 % above 760 nm
+//   red    93 % above 556 nm (and through the infrared)
+// The half-height points are those listed; the edges are 9 to 22 nm wide
+// (logistic scale). They are chosen, with the coating's edges, for a sensor
+// meant to read colour: each colour matching function is close to a sum of
+// the three channels (x-bar's long lobe from red and green, its short one and
+// z-bar from blue, y-bar mostly from green), as near as broad dyes on silicon
+// come. The blue dye passes less than the others, as blue dyes do, which
+// with silicon's weak blue response makes blue the least sensitive channel.
 const DyeTransmissions& dyeTransmissions() {
     static const DyeTransmissions dyes{
-        sampledSpectrum([](double nm) { return 0.02 + 0.93 * rise(nm, 590.0, 12.0); }),
+        sampledSpectrum([](double nm) { return 0.02 + 0.93 * rise(nm, 556.0, 9.0); }),
         sampledSpectrum([](double nm) {
-            return 0.02 + 0.80 * rise(nm, 480.0, 13.0) * fall(nm, 600.0, 15.0) +
+            return 0.02 + 0.85 * rise(nm, 511.0, 14.0) * fall(nm, 594.0, 22.0) +
                    0.90 * rise(nm, 760.0, 20.0);
         }),
         sampledSpectrum([](double nm) {
-            return 0.02 + 0.84 * rise(nm, 385.0, 10.0) * fall(nm, 500.0, 14.0) +
+            return 0.02 + 0.60 * rise(nm, 385.0, 10.0) * fall(nm, 473.0, 11.0) +
                    0.90 * rise(nm, 805.0, 22.0);
         }),
     };
     return dyes;
 }
 
-Spectrum infraredCut() {
-    return sampledSpectrum([](double nm) { return 0.02 + 0.98 * fall(nm, 655.0, 10.0); });
+Spectrum colourCoating() {
+    return sampledSpectrum(
+        [](double nm) { return 0.02 + 0.98 * rise(nm, 423.0, 6.0) * fall(nm, 647.0, 6.0); });
 }
 
 const SpectralChannels& channelResponsivities() {
     static const SpectralChannels channels = [] {
         const Spectrum silicon = siliconResponsivity();
         const DyeTransmissions& dyes = dyeTransmissions();
-        const Spectrum cut = infraredCut();
+        const Spectrum cut = colourCoating();
         SpectralChannels c;
         for (std::size_t i = 0; i < kSpectrumSamples; ++i) {
             const double si = silicon.values[i];

@@ -6,8 +6,8 @@
 // (W m^-2 nm^-1) gives each diode a photocurrent density in A/m^2.
 //
 // Like real dyes, the colour filters turn transparent again in the near
-// infrared, and silicon is most sensitive there. An infrared-cut coating over
-// the colour diodes stops most of it, but not all: an incandescent light still
+// infrared, and silicon is most sensitive there. A coating over the colour
+// diodes stops most of it, but not all: an incandescent light still
 // gives every colour channel an infrared share, which the infrared diode
 // (without the coating) measures so that a scaled share of it can be taken
 // off each channel.
@@ -30,10 +30,13 @@ struct DyeTransmissions {
 // Each between 0 and 1; see SpectralChannels.cpp for the shapes.
 const DyeTransmissions& dyeTransmissions();
 
-// The colour diodes' infrared-cut coating: clear (99 %) below 610 nm, half
-// way at 655 nm, 3 % at 700 nm and 2 % beyond. It ends the red channel's band
-// as a camera's or an ambient-light sensor's: its response peaks near 627 nm.
-Spectrum infraredCut();
+// The colour diodes' coating, an interference filter that passes the visible
+// the eye sees well: 2 % below 400 nm, half way at 423 nm, clear (above 97 %)
+// from 440 nm to 630 nm, half way again at 647 nm and 2 % from 680 nm into
+// the infrared. Its violet edge starts the blue channel where z-bar starts;
+// its infrared cut ends the red channel's band as a camera's or an
+// ambient-light sensor's: its response peaks near 620 nm.
+Spectrum colourCoating();
 
 struct SpectralChannels {
     Spectrum red;

@@ -75,7 +75,6 @@ void drawArrow(QPainter& p, const Arrow& a, QColor colour, bool dashed) {
 AccuracyDiagram::AccuracyDiagram(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("picAccuracy"));
     const QSize design(uvPrimeMapping().width, uvPrimeMapping().height);
-    setMinimumSize(design);
     resize(design);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
@@ -87,9 +86,15 @@ QSize AccuracyDiagram::sizeHint() const {
     return {uvPrimeMapping().width, uvPrimeMapping().height};
 }
 
+QSize AccuracyDiagram::minimumSizeHint() const {
+    const DiagramMapping& m = uvPrimeMapping();
+    return {static_cast<int>(std::ceil(m.width * kMinimumScale)),
+            static_cast<int>(std::ceil(m.height * kMinimumScale))};
+}
+
 int AccuracyDiagram::heightForWidth(int w) const {
     const DiagramMapping& m = uvPrimeMapping();
-    return std::max(m.height,
+    return std::max(minimumSizeHint().height(),
                     static_cast<int>(std::lround(static_cast<double>(w) * m.height / m.width)));
 }
 
@@ -119,8 +124,9 @@ void AccuracyDiagram::setMagnification(double m) {
 
 QRect AccuracyDiagram::pictureRect() const {
     const DiagramMapping& m = uvPrimeMapping();
-    const double scale = std::max(1.0, std::min(static_cast<double>(width()) / m.width,
-                                                static_cast<double>(height()) / m.height));
+    const double scale = std::max(
+        kMinimumScale,
+        std::min(static_cast<double>(width()) / m.width, static_cast<double>(height()) / m.height));
     // Rounded down: never beyond the widget, and the aspect within a pixel.
     const int w = static_cast<int>(std::floor(m.width * scale + 1e-9));
     const int h = static_cast<int>(std::floor(m.height * scale + 1e-9));

@@ -15,9 +15,10 @@
 // drawn longer than they are, each from its reference, the tolerance
 // circles with them; the picture then says so in its top right corner.
 //
-// The picture has its design size (670 x 555) at least and grows with the
-// widget keeping its aspect, drawn anew at the larger size; in a widget of
-// another aspect it is centred.
+// The picture has its design size (670 x 555) when it has the room, grows
+// with the widget keeping its aspect, drawn anew at the other size, and
+// shrinks to three fifths of it on a small screen (the workbench fits a
+// 1366 x 768 screen); in a widget of another aspect it is centred.
 
 #include <QImage>
 #include <QPointF>
@@ -73,6 +74,10 @@ class AccuracyDiagram : public QWidget {
     QSize sizeHint() const override;
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int w) const override;
+
+    // The smallest picture, as a part of the design size.
+    static constexpr double kMinimumScale = 0.6;
+    QSize minimumSizeHint() const override;
 
     static constexpr QRgb kReadingColour = 0xffb00000;
     static constexpr QRgb kFittedColour = 0xff0030c0;

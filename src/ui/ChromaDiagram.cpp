@@ -42,16 +42,40 @@ DiagramMapping ChromaDiagram::mapping() const {
     return designMapping().scaledTo(width(), height());
 }
 
+namespace {
+
+double scaleInto(const QSize& design, const QSize& room) {
+    return std::min(static_cast<double>(room.width()) / design.width(),
+                    static_cast<double>(room.height()) / design.height());
+}
+
+QSize scaled(const QSize& design, double scale) {
+    // Rounded down: never beyond the room, and the aspect within a pixel.
+    return {static_cast<int>(std::floor(design.width() * scale + 1e-9)),
+            static_cast<int>(std::floor(design.height() * scale + 1e-9))};
+}
+
+}  // namespace
+
+void ChromaDiagram::setNormalRoom(const QSize& room) {
+    normalRoom_ = room;
+    fitInto(QSize());
+}
+
+QSize ChromaDiagram::normalSize() const {
+    const QSize design = designSize();
+    if (normalRoom_.isEmpty())
+        return design;
+    return scaled(design, std::min(1.0, scaleInto(design, normalRoom_)));
+}
+
 void ChromaDiagram::fitInto(const QSize& room) {
     const QSize design = designSize();
-    QSize fitted = design;
+    QSize fitted = normalSize();
     if (!room.isEmpty()) {
-        const double scale =
-            std::max(1.0, std::min(static_cast<double>(room.width()) / design.width(),
-                                   static_cast<double>(room.height()) / design.height()));
-        // Rounded down: never beyond the room, and the aspect within a pixel.
-        fitted = QSize(static_cast<int>(std::floor(design.width() * scale + 1e-9)),
-                       static_cast<int>(std::floor(design.height() * scale + 1e-9)));
+        const double normalScale = static_cast<double>(fitted.width()) / design.width();
+        const double scale = std::max(normalScale, scaleInto(design, room));
+        fitted = scale > normalScale ? scaled(design, scale) : fitted;
     }
     if (fitted == size())
         return;

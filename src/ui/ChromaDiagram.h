@@ -5,7 +5,8 @@
 // xy diagram the sRGB gamut triangle can be shown with the point. A click
 // reports the chromaticity under the mouse.
 //
-// The picture has its design size, or grows into a larger room (a window
+// The picture has its normal size (its design size, or smaller to fit the
+// room it has in a normal window), or grows into a larger room (a window
 // that fills the screen): it keeps its aspect, is drawn anew at the new size,
 // and the point, the triangle and the clicks follow it.
 
@@ -33,8 +34,14 @@ class ChromaDiagram : public QWidget {
     QSize designSize() const { return {designMapping().width, designMapping().height}; }
 
     // The largest picture of the design's aspect that fits into room, never
-    // smaller than the design size; an empty room gives the design size.
+    // smaller than the normal size; an empty room gives the normal size.
     void fitInto(const QSize& room);
+    // The room the picture has in a window of its normal size: a design
+    // larger than it is drawn smaller, to fit (the uv picture is shown in
+    // the xy picture's width, so that the window keeps its width in every
+    // view). Empty: the design size.
+    void setNormalRoom(const QSize& room);
+    QSize normalSize() const;
 
     // Redraws the picture with the point a, b (x, y or u, v) marked, and the
     // sRGB triangle when showGamut is set (xy only). While held nothing is
@@ -85,6 +92,7 @@ class ChromaDiagram : public QWidget {
                             const std::array<std::int16_t, 2>& to) const;
 
     DiagramKind kind_;
+    QSize normalRoom_;
     bool held_ = false;
     std::optional<std::array<std::int16_t, 2>> crosshair_;
     bool gamutShown_ = false;

@@ -10,11 +10,13 @@ namespace chroma {
 
 namespace {
 
-// A diagram's width at its design size: a window that fills the screen may
-// show it larger, but the kept size is that of the normal window.
+// A diagram's width in the normal window: a window that fills the screen may
+// show it larger, but the kept size is that of the normal window. The uv
+// picture is drawn in the xy picture's width there, so the window keeps one
+// width in every view.
 int designWidth(const QWidget* picture) {
     if (const auto* diagram = dynamic_cast<const ChromaDiagram*>(picture))
-        return diagram->designSize().width();
+        return diagram->normalSize().width();
     return picture->width();
 }
 

@@ -2,8 +2,9 @@
 // Which display the main window shows in its graph area: the bar graphs
 // (frmBars), the xy diagram (picChroma) or the uv diagram (picUVspace), as
 // chosen in cmbDisplay ("uv", "xy", "Bars") and the hidden check box cbXyUv
-// (checked: uv). The uv picture is wider, so the window's kept width grows
-// by the difference while it is shown.
+// (checked: uv). A uv picture wider than the xy one would widen the window's
+// kept width by the difference while it is shown; the main window draws it
+// in the xy picture's width, so the width stays.
 //
 // Setting one of the two controls from code runs its handler, as a user's
 // change does; lastDisplay stops the two handlers from calling each other

@@ -69,6 +69,10 @@ MeterGraphs::MeterGraphs(QWidget* parent, QComboBox* cmbDisplay, QCheckBox* cbXy
 
     picChroma_ = new ChromaDiagram(DiagramKind::xy, area_);
     picUVspace_ = new ChromaDiagram(DiagramKind::uv, area_);
+    // The uv picture is wider than the xy one: in the normal window it is
+    // drawn in the xy picture's room, so the window has one width in every
+    // view (it grows with the window on a full screen).
+    picUVspace_->setNormalRoom(picChroma_->designSize());
     for (ChromaDiagram* d : {picChroma_, picUVspace_})
         d->onClicked = [this](double a, double b, bool useUV) {
             if (onChromaticityClicked)

@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTimer>
@@ -75,6 +77,11 @@ frmAccuracy::frmAccuracy(MessageBoxes& messages, AccuracyHost host, QWidget* par
     : QWidget(parent, Qt::Window), messages_(messages), host_(std::move(host)) {
     setWindowTitle(QStringLiteral("Accuracy"));
     buildControls();
+    // Opens at a size that shows the table and the diagram whole, within the
+    // screen it is on (at least as large as its controls need).
+    const QSize room =
+        screen() ? screen()->availableGeometry().size() - QSize(24, 80) : QSize(1280, 760);
+    resize(QSize(1280, 980).boundedTo(room).expandedTo(minimumSizeHint()));
     if (host_.simulatedLights)
         txtLights_->setText(QStringLiteral("A;D65;D50;F2;F11;LED3000;LED6000;F7;F12;4000K"));
 }
@@ -82,9 +89,13 @@ frmAccuracy::frmAccuracy(MessageBoxes& messages, AccuracyHost host, QWidget* par
 frmAccuracy::~frmAccuracy() = default;
 
 void frmAccuracy::buildControls() {
+    // Two rows of controls, so that the window fits a small screen: the
+    // lights, then how they are measured and the buttons.
     auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("Test lights:"), this));
+    auto* lightsLabel = new QLabel(QStringLiteral("Test &lights:"), this);
+    top->addWidget(lightsLabel);
     txtLights_ = new QLineEdit(this);
+    lightsLabel->setBuddy(txtLights_);
     txtLights_->setObjectName(QStringLiteral("txtLights"));
     txtLights_->setToolTip(
         QStringLiteral("On the simulated card: lights such as A;D65;F11@300lx. With a real "
@@ -92,15 +103,23 @@ void frmAccuracy::buildControls() {
                        "Office=0.3805,0.3769,412;Window=0.3127,0.3290,800, or import the "
                        "meter's file."));
     top->addWidget(txtLights_, 1);
-    cmdImport_ = new QPushButton(QStringLiteral("Import references…"), this);
+    cmdImport_ = new QPushButton(QStringLiteral("&Import references…"), this);
     cmdImport_->setObjectName(QStringLiteral("cmdImport"));
+    cmdImport_->setToolTip(
+        QStringLiteral("Read the lights and their reference readings from a reference meter's "
+                       "CSV file"));
     top->addWidget(cmdImport_);
-    top->addWidget(new QLabel(QStringLiteral("Readings per light:"), this));
+    auto* how = new QHBoxLayout;
+    auto* ticksLabel = new QLabel(QStringLiteral("&Readings per light:"), this);
+    how->addWidget(ticksLabel);
     spnTicks_ = new QSpinBox(this);
+    ticksLabel->setBuddy(spnTicks_);
+    spnTicks_->setToolTip(
+        QStringLiteral("How many readings of each light are averaged, after a few to settle"));
     spnTicks_->setObjectName(QStringLiteral("spnTicks"));
     spnTicks_->setRange(1, 1000);
     spnTicks_->setValue(kDefaultAccuracyTicks);
-    top->addWidget(spnTicks_);
+    how->addWidget(spnTicks_);
     cmbRange_ = new QComboBox(this);
     cmbRange_->setObjectName(QStringLiteral("cmbRange"));
     cmbRange_->addItems({QStringLiteral("Low range"), QStringLiteral("High range"),
@@ -109,14 +128,17 @@ void frmAccuracy::buildControls() {
     cmbRange_->setToolTip(
         QStringLiteral("The range the lights are measured in, and the range "
                        "whose transform a fit replaces"));
-    top->addWidget(cmbRange_);
-    cmdMeasure_ = new QPushButton(QStringLiteral("Measure"), this);
+    how->addWidget(cmbRange_);
+    how->addStretch(1);
+    cmdMeasure_ = new QPushButton(QStringLiteral("&Measure"), this);
     cmdMeasure_->setObjectName(QStringLiteral("cmdMeasure"));
-    top->addWidget(cmdMeasure_);
-    cmdStop_ = new QPushButton(QStringLiteral("Stop"), this);
+    cmdMeasure_->setToolTip(QStringLiteral("Measure each test light in turn"));
+    how->addWidget(cmdMeasure_);
+    cmdStop_ = new QPushButton(QStringLiteral("S&top"), this);
     cmdStop_->setObjectName(QStringLiteral("cmdStop"));
+    cmdStop_->setToolTip(QStringLiteral("Stop the run; the lights measured so far stay"));
     cmdStop_->setEnabled(false);
-    top->addWidget(cmdStop_);
+    how->addWidget(cmdStop_);
 
     lblProgress_ = new QLabel(this);
     lblProgress_->setObjectName(QStringLiteral("lblProgress"));
@@ -169,7 +191,14 @@ void frmAccuracy::buildControls() {
         QStringLiteral("A fitting light through the matrix fitted on the other fitting lights: "
                        "what the fit does on a light it has not seen; red where worse than the "
                        "calibration"));
+    table_->setToolTip(QStringLiteral(
+        "Each light: its reference, its reading and the errors; tick Check, Hold exact or Must "
+        "keep, double-click a weight to change it"));
     table_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+    // Room for the header and five lights at least, at the opening size too.
+    table_->setMinimumHeight(table_->horizontalHeader()->sizeHint().height() +
+                             5 * table_->verticalHeader()->defaultSectionSize() +
+                             table_->horizontalScrollBar()->sizeHint().height());
     table_->verticalHeader()->setVisible(false);
     table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     connect(table_, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
@@ -211,27 +240,37 @@ void frmAccuracy::buildControls() {
     });
 
     auto* fitRow = new QHBoxLayout;
-    fitRow->addWidget(new QLabel(QStringLiteral("Weighting:"), this));
+    auto* weightingLabel = new QLabel(QStringLiteral("&Weighting:"), this);
+    fitRow->addWidget(weightingLabel);
     cmbWeighting_ = new QComboBox(this);
+    weightingLabel->setBuddy(cmbWeighting_);
+    cmbWeighting_->setToolTip(
+        QStringLiteral("How the fit weighs the lights' errors: relative to each light's "
+                       "brightness, or as measured"));
     cmbWeighting_->setObjectName(QStringLiteral("cmbWeighting"));
     cmbWeighting_->addItems({QStringLiteral("Relative (dim lights count)"),
                              QStringLiteral("Absolute (bright lights count most)")});
     fitRow->addWidget(cmbWeighting_);
-    cmdFit_ = new QPushButton(QStringLiteral("Fit"), this);
+    auto* fitButtons = new QHBoxLayout;
+    cmdFit_ = new QPushButton(QStringLiteral("&Fit"), this);
     cmdFit_->setObjectName(QStringLiteral("cmdFit"));
     cmdFit_->setToolTip(QStringLiteral("Fit a matrix on the lights ticked in the Fit column"));
-    fitRow->addWidget(cmdFit_);
-    cmdApply_ = new QPushButton(QStringLiteral("Apply"), this);
+    fitButtons->addWidget(cmdFit_);
+    cmdApply_ = new QPushButton(QStringLiteral("A&pply"), this);
     cmdApply_->setObjectName(QStringLiteral("cmdApply"));
     cmdApply_->setToolTip(
         QStringLiteral("Put the fitted matrix into the calibration editor's working copy"));
     cmdApply_->setEnabled(false);
-    fitRow->addWidget(cmdApply_);
-    cmdExport_ = new QPushButton(QStringLiteral("Export…"), this);
+    fitButtons->addWidget(cmdApply_);
+    cmdExport_ = new QPushButton(QStringLiteral("&Export…"), this);
     cmdExport_->setObjectName(QStringLiteral("cmdExport"));
-    fitRow->addWidget(cmdExport_);
-    fitRow->addWidget(new QLabel(QStringLiteral("Tolerance Δu′v′:"), this));
+    cmdExport_->setToolTip(QStringLiteral("Write the table's readings and errors to a CSV file"));
+    fitButtons->addWidget(cmdExport_);
+    fitButtons->addStretch(1);
+    auto* toleranceLabel = new QLabel(QStringLiteral("T&olerance Δu′v′:"), this);
+    fitRow->addWidget(toleranceLabel);
     spnTolerance_ = new QDoubleSpinBox(this);
+    toleranceLabel->setBuddy(spnTolerance_);
     spnTolerance_->setObjectName(QStringLiteral("spnTolerance"));
     spnTolerance_->setDecimals(4);
     spnTolerance_->setRange(0.0, 0.05);
@@ -261,10 +300,13 @@ void frmAccuracy::buildControls() {
     // A sensor's errors are a few thousandths: drawn five times as long.
     diagram_->setMagnification(5.0);
     diagram_->setTolerance(kCheckingTolerance);
-    diagram_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    diagram_->setToolTip(
+        QStringLiteral("Each light's error: an arrow from its reference to its reading, drawn "
+                       "five times as long; the circles are the checking tolerance"));
 
     auto* results = new QVBoxLayout;
     results->addLayout(fitRow);
+    results->addLayout(fitButtons);
     results->addWidget(lblSummary_);
     results->addWidget(lblVerdict_);
     results->addWidget(lblMatrix_);
@@ -275,6 +317,7 @@ void frmAccuracy::buildControls() {
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
+    layout->addLayout(how);
     layout->addWidget(lblProgress_);
     layout->addWidget(table_, 1);
     layout->addLayout(bottom);

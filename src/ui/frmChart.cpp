@@ -71,8 +71,10 @@ frmChart::frmChart(MessageBoxes& messages, std::shared_ptr<ReadingHistory> histo
     top->addWidget(new QLabel("Show", this));
     cmbQuantity_0_ = new QComboBox(this);
     cmbQuantity_0_->setObjectName("cmbQuantity_0");
+    cmbQuantity_0_->setToolTip(QStringLiteral("The quantity drawn on the left axis"));
     cmbQuantity_1_ = new QComboBox(this);
     cmbQuantity_1_->setObjectName("cmbQuantity_1");
+    cmbQuantity_1_->setToolTip(QStringLiteral("A second quantity, on the right axis (or none)"));
     cmbQuantity_1_->addItem("(none)");
     for (int q = 0; q < kChartQuantityCount; ++q) {
         const char* caption = chartQuantityCaption(static_cast<ChartQuantity>(q));
@@ -86,11 +88,14 @@ frmChart::frmChart(MessageBoxes& messages, std::shared_ptr<ReadingHistory> histo
     top->addWidget(new QLabel("Span", this));
     cmbSpan_ = new QComboBox(this);
     cmbSpan_->setObjectName("cmbSpan");
+    cmbSpan_->setToolTip(QStringLiteral("How much time the chart shows"));
     cmbSpan_->addItems({"1 min", "10 min", "1 h", "All"});
     top->addWidget(cmbSpan_);
     top->addStretch(1);
-    btnPause_ = new QPushButton("Pause", this);
+    btnPause_ = new QPushButton("&Pause", this);
     btnPause_->setObjectName("btnPause");
+    btnPause_->setToolTip(
+        QStringLiteral("Stop the chart moving (the readings are still recorded), or go on"));
     top->addWidget(btnPause_);
 
     plot_ = new ChartPlot(this);
@@ -100,11 +105,15 @@ frmChart::frmChart(MessageBoxes& messages, std::shared_ptr<ReadingHistory> histo
 
     hsbBack_ = new QScrollBar(Qt::Horizontal, this);
     hsbBack_->setObjectName("hsbBack");
+    hsbBack_->setFocusPolicy(Qt::StrongFocus);
+    hsbBack_->setToolTip(QStringLiteral("Go back in time over the recorded readings"));
     hsbBack_->setEnabled(false);
     layout->addWidget(hsbBack_);
 
     tblStats_ = new QTableWidget(2, static_cast<int>(kStatColumns.size()), this);
     tblStats_->setObjectName("tblStats");
+    tblStats_->setToolTip(QStringLiteral(
+        "Mean, deviation, minimum and maximum of each quantity over the time shown"));
     QStringList columns;
     for (const char* c : kStatColumns)
         columns << c;
@@ -120,13 +129,16 @@ frmChart::frmChart(MessageBoxes& messages, std::shared_ptr<ReadingHistory> histo
 
     auto* bottom = new QHBoxLayout;
     layout->addLayout(bottom);
-    btnResetStats_ = new QPushButton("Reset statistics", this);
+    btnResetStats_ = new QPushButton("Reset &statistics", this);
     btnResetStats_->setObjectName("btnResetStats");
-    btnExportCsv_ = new QPushButton(QString::fromUtf8("Export CSV\u2026"), this);
+    btnResetStats_->setToolTip(QStringLiteral("Start the statistics anew from now"));
+    btnExportCsv_ = new QPushButton(QString::fromUtf8("&Export CSV\u2026"), this);
     btnExportCsv_->setObjectName("btnExportCsv");
-    btnSavePicture_ = new QPushButton(QString::fromUtf8("Save picture\u2026"), this);
+    btnExportCsv_->setToolTip(QStringLiteral("Write the readings shown to a CSV file"));
+    btnSavePicture_ = new QPushButton(QString::fromUtf8("Save p&icture\u2026"), this);
     btnSavePicture_->setObjectName("btnSavePicture");
-    cbIncludeUnsound_ = new QCheckBox("Include unsound readings", this);
+    btnSavePicture_->setToolTip(QStringLiteral("Save the chart as a picture"));
+    cbIncludeUnsound_ = new QCheckBox("Include &unsound readings", this);
     cbIncludeUnsound_->setObjectName("cbIncludeUnsound");
     cbIncludeUnsound_->setToolTip(
         "Count in the statistics also the readings that cannot be right: a channel at full "
@@ -467,7 +479,7 @@ void frmChart::updateScrollBar() {
 
 void frmChart::btnPause_Click() {
     paused_ = !paused_;
-    btnPause_->setText(paused_ ? "Resume" : "Pause");
+    btnPause_->setText(paused_ ? "&Resume" : "&Pause");
     hsbBack_->setEnabled(paused_);
     if (paused_) {
         updateScrollBar();

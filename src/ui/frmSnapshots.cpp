@@ -1,6 +1,7 @@
 #include "frmSnapshots.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QCheckBox>
 #include <QEvent>
 #include <QFileDialog>
@@ -72,6 +73,9 @@ frmSnapshots::frmSnapshots(MessageBoxes& messages, const QString& storeFile, QWi
     tblSnapshots_->horizontalHeader()->setDefaultSectionSize(76);
     tblSnapshots_->setColumnWidth(ColLabel, 140);
     tblSnapshots_->setColumnWidth(ColTime, 150);
+    tblSnapshots_->setToolTip(
+        QStringLiteral("The kept readings: double-click a label to rename it; select two to see "
+                       "their differences below"));
 
     const auto button = [this](const char* name, const char* caption) {
         auto* b = new QPushButton(QString::fromUtf8(caption), this);
@@ -79,18 +83,34 @@ frmSnapshots::frmSnapshots(MessageBoxes& messages, const QString& storeFile, QWi
         b->installEventFilter(this);
         return b;
     };
-    btnTake_ = button("btnTake", "Take snapshot");
-    btnDelete_ = button("btnDelete", "Delete");
-    btnReference_ = button("btnReference", "Mark as reference");
-    btnExport_ = button("btnExport", "Export CSV\u2026");
-    btnImport_ = button("btnImport", "Import CSV\u2026");
+    btnTake_ = button("btnTake", "&Take snapshot");
+    btnTake_->setToolTip(QStringLiteral("Keep the main window's reading now as a snapshot (F5)"));
+    btnDelete_ = button("btnDelete", "&Delete");
+    btnDelete_->setToolTip(QStringLiteral("Delete the selected snapshots (Delete in the table)"));
+    btnReference_ = button("btnReference", "Mark as &reference");
+    btnReference_->setToolTip(
+        QStringLiteral("Make the selected snapshot the reference the main window compares the "
+                       "live reading with, or unmark it"));
+    btnExport_ = button("btnExport", "&Export CSV\u2026");
+    btnExport_->setToolTip(
+        QStringLiteral("Write the snapshots (all, or the selected) to a CSV file"));
+    btnImport_ = button("btnImport", "&Import CSV\u2026");
+    btnImport_->setToolTip(QStringLiteral("Add the snapshots of a CSV file written by Export"));
+    auto* take = new QAction(this);
+    take->setShortcut(takeSnapshotKey());
+    take->setShortcutContext(Qt::WindowShortcut);
+    addAction(take);
+    connect(take, &QAction::triggered, this, [this] {
+        if (onTakeRequested)
+            onTakeRequested();
+    });
 
     lblDifference_ = new QLabel(this);
     lblDifference_->setObjectName(QStringLiteral("lblDifference"));
     lblDifference_->setTextFormat(Qt::PlainText);
     lblDifference_->setWordWrap(true);
     lblDifference_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    cbIncludeUnsound_ = new QCheckBox(QStringLiteral("Include unsound readings"), this);
+    cbIncludeUnsound_ = new QCheckBox(QStringLiteral("Include &unsound readings"), this);
     cbIncludeUnsound_->setObjectName(QStringLiteral("cbIncludeUnsound"));
     cbIncludeUnsound_->setToolTip(
         QStringLiteral("Compare also readings that cannot be right (see the Flags column), "
@@ -188,16 +208,11 @@ bool frmSnapshots::eventFilter(QObject* watched, QEvent* event) {
         if (store_.reload())
             afterChange(former);
     }
-    // Space anywhere in the window (but in the label being edited) takes a
-    // snapshot; Delete in the table deletes the selected ones.
+    // Delete in the table deletes the selected ones. (Space is the focused
+    // control's own: it presses a button; F5 takes a snapshot.)
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         const bool plain = key->modifiers() == Qt::NoModifier;
-        if (plain && key->key() == Qt::Key_Space) {
-            if (!key->isAutoRepeat() && onTakeRequested)
-                onTakeRequested();
-            return true;
-        }
         if (plain && key->key() == Qt::Key_Delete && watched == tblSnapshots_) {
             deleteSelected();
             return true;
@@ -301,8 +316,8 @@ void frmSnapshots::selectionChanged() {
     btnDelete_->setEnabled(!rows.empty());
     btnReference_->setEnabled(rows.size() == 1);
     const bool selectedIsReference = rows.size() == 1 && store_.referenceIndex() == rows[0];
-    btnReference_->setText(selectedIsReference ? QStringLiteral("Clear reference")
-                                               : QStringLiteral("Mark as reference"));
+    btnReference_->setText(selectedIsReference ? QStringLiteral("Clear &reference")
+                                               : QStringLiteral("Mark as &reference"));
     if (rows.size() != 2) {
         lblDifference_->setText(QString::fromUtf8(kNoTwo));
         return;

@@ -4,13 +4,14 @@
 // and import. The snapshots are kept in a file (see SnapshotStore); the
 // window takes a snapshot when the main window hands it a reading.
 //
-// "Take snapshot" and Space in this window ask the main window for its
+// "Take snapshot" and its key (F5, here and in the main window) ask the main window for its
 // reading (onTakeRequested); the main window answers with take(). With two
 // rows selected the difference panel shows the lower row minus the upper row
 // ("B − A"), of sound readings only unless "Include unsound readings" is
 // checked; the Flags column names what makes a reading unsound.
 
 #include <QDateTime>
+#include <QKeySequence>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -26,6 +27,13 @@ class QTableWidget;
 class QTableWidgetItem;
 
 namespace chroma {
+
+// The key that takes a snapshot, in the main window and the snapshots
+// window: one no focused control takes for itself (Space presses the
+// focused button or ticks the focused check box, as everywhere).
+inline QKeySequence takeSnapshotKey() {
+    return QKeySequence(Qt::Key_F5);
+}
 
 class MessageBoxes;
 
@@ -71,7 +79,7 @@ class frmSnapshots : public QWidget {
     // readings that cannot be right too; unchecked, such a pair is named and
     // not compared.
     bool includeUnsound() const;
-    // "Take snapshot" or Space: the main window answers with take().
+    // "Take snapshot" or its key: the main window answers with take().
     std::function<void()> onTakeRequested;
     // File choosers for export and import (title, filter); an empty answer
     // cancels. Default: the Qt file dialogs.

@@ -159,8 +159,16 @@ frmWhitePoint::frmWhitePoint(WhitePointHost& host, MessageBoxes& messages, QWidg
     fraColors_->setGeometry(8, 4, 300, 88);
     for (std::size_t i = 0; i < cmdSetColor_.size(); ++i) {
         const PatchPreset& p = kPatchPresets[i];
-        auto* b = new QPushButton(QString::fromLatin1(p.caption), fraColors_);
+        // Each preset's mnemonic is its first letter, Grey's its e.
+        const QString caption = QString::fromLatin1(p.caption);
+        auto* b = new QPushButton(i == 7 ? QStringLiteral("Gr&ey") : QLatin1Char('&') + caption,
+                                  fraColors_);
         b->setObjectName(QStringLiteral("cmdSetColor_%1").arg(i));
+        b->setToolTip(QStringLiteral("Show the %1 patch (%2, %3, %4)")
+                          .arg(caption.toLower())
+                          .arg(p.red)
+                          .arg(p.green)
+                          .arg(p.blue));
         const int col = static_cast<int>(i % 4);
         const int row = static_cast<int>(i / 4);
         b->setGeometry(8 + col * 72, 20 + row * 32, 68, 28);
@@ -176,18 +184,26 @@ frmWhitePoint::frmWhitePoint(WhitePointHost& host, MessageBoxes& messages, QWidg
         cmdSetColor_[i] = b;
     }
 
-    cmdSetGrey_ = new QPushButton(QStringLiteral("Set Grey"), fraControls_);
+    cmdSetGrey_ = new QPushButton(QStringLiteral("&Set Grey"), fraControls_);
     cmdSetGrey_->setObjectName(QStringLiteral("cmdSetGrey"));
+    cmdSetGrey_->setToolTip(
+        QStringLiteral("Show grey, measure it for about 3 s and take it as the sRGB output's "
+                       "grey reference"));
     cmdSetGrey_->setGeometry(316, 10, 96, 26);
     connect(cmdSetGrey_, &QPushButton::clicked, this, [this] { cmdSetGrey_Click(); });
 
-    cmdCalibrate_ = new QPushButton(QStringLiteral("Calibrate"), fraControls_);
+    cmdCalibrate_ = new QPushButton(QStringLiteral("C&alibrate"), fraControls_);
     cmdCalibrate_->setObjectName(QStringLiteral("cmdCalibrate"));
+    cmdCalibrate_->setToolTip(
+        QStringLiteral("Measure seven patches, 5 s each, and fit the sRGB matrix of \"CCM: "
+                       "sRGB\" to this display"));
     cmdCalibrate_->setGeometry(316, 40, 96, 26);
     connect(cmdCalibrate_, &QPushButton::clicked, this, [this] { cmdCalibrate_Click(); });
 
     cbLoopBorder_ = new QCheckBox(QStringLiteral("Loop:OFF"), fraControls_);
     cbLoopBorder_->setObjectName(QStringLiteral("cbLoopBorder"));
+    cbLoopBorder_->setToolTip(
+        QStringLiteral("Loop: the patch runs slowly round the hues, red to red in about 100 s"));
     cbLoopBorder_->setGeometry(316, 70, 96, 22);
     connect(cbLoopBorder_, &QCheckBox::toggled, this, [this] { cbLoopBorder_Click(); });
 
@@ -201,6 +217,13 @@ frmWhitePoint::frmWhitePoint(WhitePointHost& host, MessageBoxes& messages, QWidg
         const int y = 100 + index * 30;
         auto* s = new QScrollBar(Qt::Horizontal, fraControls_);
         s->setObjectName(QStringLiteral("hscRGB_%1").arg(i));
+        s->setFocusPolicy(Qt::StrongFocus);
+        static constexpr const char* kChannel[] = {"red", "green", "blue"};
+        s->setToolTip(
+            index == kScaleSlider
+                ? QStringLiteral("A scale from 0.000 to 1.000; moving it paints the "
+                                 "patch again from the last chromaticity sent")
+                : QStringLiteral("The patch's %1, 0 to 255").arg(QString::fromLatin1(kChannel[i])));
         s->setRange(0, index == kScaleSlider ? 1000 : 255);
         s->setGeometry(64, y, 348, 20);
         connect(s, &QScrollBar::valueChanged, this, [this, index] { hscRGB_Change(index); });
@@ -212,6 +235,7 @@ frmWhitePoint::frmWhitePoint(WhitePointHost& host, MessageBoxes& messages, QWidg
             new QLineEdit(QStringLiteral("888"),
                           index == kScaleSlider ? static_cast<QWidget*>(fraHidden_) : fraControls_);
         t->setObjectName(QStringLiteral("tbRGB_%1").arg(i));
+        t->setToolTip(s->toolTip() + QStringLiteral(": type a value and press Enter"));
         t->setGeometry(index == kScaleSlider ? QRect(100, 22, 48, 22) : QRect(8, y - 1, 48, 22));
         connect(t, &QLineEdit::textEdited, this,
                 [this, index](const QString& text) { tbRGB_Change(index, text.toStdString()); });
@@ -220,9 +244,11 @@ frmWhitePoint::frmWhitePoint(WhitePointHost& host, MessageBoxes& messages, QWidg
         tbRGB_[i] = t;
     }
 
-    cmdFullScreen_ = new QPushButton(QStringLiteral("Full-screen patch"), fraControls_);
+    cmdFullScreen_ = new QPushButton(QStringLiteral("&Full-screen patch"), fraControls_);
     cmdFullScreen_->setObjectName(QStringLiteral("cmdFullScreen"));
-    cmdFullScreen_->setToolTip(QStringLiteral("F11; Esc returns"));
+    cmdFullScreen_->setToolTip(
+        QStringLiteral("The patch on the whole screen, a larger light for the sensor (F11; Esc "
+                       "returns)"));
     cmdFullScreen_->setGeometry(8, 220, std::max(140, cmdFullScreen_->sizeHint().width()), 26);
     connect(cmdFullScreen_, &QPushButton::clicked, this, [this] { showPatchFullScreen(true); });
 
@@ -264,7 +290,7 @@ frmWhitePoint::frmWhitePoint(WhitePointHost& host, MessageBoxes& messages, QWidg
     lblMatrix_->setObjectName(QStringLiteral("lblMatrix"));
     lblMatrix_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     bottom->addWidget(lblMatrix_, 1);
-    cmdSaveWorksheet_ = new QPushButton(QStringLiteral("Save..."), fraWorksheet_);
+    cmdSaveWorksheet_ = new QPushButton(QStringLiteral("Sa&ve..."), fraWorksheet_);
     cmdSaveWorksheet_->setObjectName(QStringLiteral("cmdSaveWorksheet"));
     connect(cmdSaveWorksheet_, &QPushButton::clicked, this, [this] { cmdSaveWorksheet_Click(); });
     bottom->addWidget(cmdSaveWorksheet_, 0, Qt::AlignBottom);

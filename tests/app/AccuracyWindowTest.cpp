@@ -244,28 +244,36 @@ std::vector<std::uint8_t> cardMemory(ProgramBench& b) {
     return {m.begin(), m.begin() + 168};
 }
 
-// The workbench's default lights, measured.
-frmAccuracy* measuredDefaultLights(ProgramBench& b) {
+// The workbench's lights, measured: its default ones unless given.
+frmAccuracy* measuredLights(ProgramBench& b, const QString& lights = {}) {
     b.tick(6);
     frmAccuracy* w = b.window->accuracy();
+    if (!lights.isEmpty())
+        w->setLightsText(lights);
     w->setTicks(2);
     EXPECT_TRUE(w->measure());
     runToTheEnd(b, w);
     return w;
 }
 
-// The default fitting set is every light not marked for checking: fitted on
-// all ten, each light left out in turn reads worse than with the card's
-// calibration; fitted on every other light of the default list (A, D50,
-// F11, LED6000, F12) the matrix reads the other five worse. Either way
-// "Apply" asks, naming the figures. Cancel (the default, and the answer of a
-// box nobody answers) leaves the card, the file and the calibration in force
-// as they were; so does the editor's Write question after an OK.
+frmAccuracy* measuredDefaultLights(ProgramBench& b) {
+    return measuredLights(b);
+}
+
+// The default fitting set is every light not marked for checking. Fitted on
+// ten white lights, the calibration's own kind, each light left out in turn
+// reads worse than with the card's calibration; fitted on five lamps (every
+// other light of a list of lamps and white lights), the matrix reads the
+// five white lights it never saw worse. Either way "Apply" asks, naming the
+// figures. Cancel (the default, and the answer of a box nobody answers)
+// leaves the card, the file and the calibration in force as they were; so
+// does the editor's Write question after an OK.
 TEST(AccuracyWindow, AWorseFitIsNotAppliedOrWrittenWithoutTheQuestion) {
     TempDir backups("chroma-accuracy-worse");
     ProgramBench b;
     b.window->eeprom()->setBackupFolders({backups.path});
-    frmAccuracy* w = measuredDefaultLights(b);
+    frmAccuracy* w =
+        measuredLights(b, QStringLiteral("A;D65;D50;4000K;3000K;6500K;D75;2700K;5000K;LED3000"));
     ASSERT_EQ(w->readings().size(), 10u);
     ASSERT_TRUE(w->fit());
     EXPECT_EQ(w->comparison().fittingLights, 10);  // no light marked: all fitted on
@@ -286,6 +294,9 @@ TEST(AccuracyWindow, AWorseFitIsNotAppliedOrWrittenWithoutTheQuestion) {
         << b.messages.texts()[0];
     EXPECT_EQ(b.window->calibrationTable(), inForce);
 
+    w = measuredLights(b, QStringLiteral("F2;A;F7;D65;F11;D50;F12;4000K;F4;3000K"));
+    ASSERT_EQ(w->readings().size(), 10u);
+    ASSERT_TRUE(w->fit());
     for (int row = 1; row < 10; row += 2)
         w->setChecking(row, true);  // the fit follows the marks
     const FitComparison& c = w->comparison();

@@ -1,5 +1,6 @@
 #pragma once
-// The comma-separated fields of one CSV line, empty ones included.
+// The comma-separated fields of one CSV line, empty ones included; a field
+// in double quotes may hold commas, and "" stands for a quote in it.
 
 #include <string>
 #include <vector>
@@ -8,14 +9,30 @@ namespace chroma::test {
 
 inline std::vector<std::string> csvFields(const std::string& line) {
     std::vector<std::string> result;
-    std::string::size_type from = 0;
-    for (;;) {
-        const auto comma = line.find(',', from);
-        result.push_back(line.substr(from, comma - from));
-        if (comma == std::string::npos)
-            return result;
-        from = comma + 1;
+    std::string field;
+    bool quoted = false;
+    for (std::string::size_type i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+                field += '"';
+                ++i;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                field += c;
+            }
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == ',') {
+            result.push_back(field);
+            field.clear();
+        } else {
+            field += c;
+        }
     }
+    result.push_back(field);
+    return result;
 }
 
 }  // namespace chroma::test

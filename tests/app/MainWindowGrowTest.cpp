@@ -14,9 +14,11 @@
 #include <QLabel>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -33,11 +35,20 @@ const bool kLargeScreen = [] {
     const char* platform = std::getenv("QT_QPA_PLATFORM");
     if (platform && std::string(platform) != "offscreen")
         return false;
-    static const std::string file = QDir::tempPath().toStdString() + "/chroma-grow-screen.json";
-    std::ofstream(file)
-        << R"({"screens": [{"name": "grow", "x": 0, "y": 0, "width": 1600,)"
-        << R"( "height": 1000, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
-    setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + file).c_str(), 1);
+    // One file per process, removed when it ends: the test cases run side by
+    // side, and one writing a shared file while another reads it leaves that
+    // one without a screen.
+    static QTemporaryFile file(QDir::tempPath() +
+                               QStringLiteral("/chroma-grow-screen-XXXXXX.json"));
+    if (!file.open())
+        return false;
+    std::ostringstream json;
+    json << R"({"screens": [{"name": "grow", "x": 0, "y": 0, "width": 1600,)"
+         << R"( "height": 1000, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
+    file.write(json.str().c_str());
+    file.flush();
+    const std::string path = file.fileName().toStdString();
+    setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + path).c_str(), 1);
     return true;
 }();
 
@@ -125,7 +136,8 @@ TEST(MainWindowGrow, MaximisedOrFullScreenTheGraphsGrowAndComeBackToTheirSizes) 
         b.window->selectDisplay(2);
         settle();
         const QSize normal = heldSize(*b.window);
-        ASSERT_EQ(normalUv.width(), normal.width() + 915 - 533);
+        // One width in every view: the uv picture is drawn in the xy one's.
+        ASSERT_EQ(normalUv.width(), normal.width());
         const BarsShown bars = barsShown(b);
         const int barLength = fullScaleLength(b);
         ASSERT_LT(normal.width(), 1400);
@@ -138,6 +150,12 @@ TEST(MainWindowGrow, MaximisedOrFullScreenTheGraphsGrowAndComeBackToTheirSizes) 
         ASSERT_EQ(b.window->isFullScreen(), c.fullScreen);
         ASSERT_GT(b.window->width(), normal.width());
         b.tick(2);
+
+        // The large readout grows too, each label with room for its text.
+        auto* lux = b.control<QLabel>("lblLux");
+        const int normalPoints = 20;
+        EXPECT_GE(lux->font().pointSize(), normalPoints * 5 / 4);
+        EXPECT_GE(lux->width(), QFontMetrics(lux->font()).horizontalAdvance(lux->text()));
 
         // The bars stretch with the window, and keep their scale.
         EXPECT_GT(fullScaleLength(b), barLength * 3 / 2);
@@ -201,8 +219,9 @@ TEST(MainWindowGrow, MaximisedOrFullScreenTheGraphsGrowAndComeBackToTheirSizes) 
         settle();
         EXPECT_FALSE(b.window->isMaximized() || b.window->isFullScreen());
         EXPECT_EQ(heldSize(*b.window), normalUv);
-        EXPECT_EQ(uv->size(), QSize(915, 412));
+        EXPECT_EQ(uv->size(), QSize(533, 239));  // in the xy picture's width
         EXPECT_EQ(xy->size(), QSize(533, 599));
+        EXPECT_EQ(lux->font().pointSize(), normalPoints);
         b.window->selectDisplay(2);
         settle();
         EXPECT_EQ(heldSize(*b.window), normal);

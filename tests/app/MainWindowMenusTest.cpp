@@ -72,8 +72,8 @@ TEST(MainWindowMenus, EntriesAndKeysBesideCcmAndSrgb) {
     for (QAction* a : b.window->menuBar()->actions())
         bar.push_back(menuText(a));
     EXPECT_EQ(bar, (std::vector<QString>{"File", "CCM", "sRGB", "View", "Help"}));
-    EXPECT_EQ(b.control<QAction>("mnu_EEprom")->text(), "CCM");
-    EXPECT_EQ(b.control<QAction>("mnu_WP")->text(), "sRGB");
+    EXPECT_EQ(menuText(b.control<QAction>("mnu_EEprom")), "CCM");
+    EXPECT_EQ(menuText(b.control<QAction>("mnu_WP")), "sRGB");
 
     const struct {
         const char* name;
@@ -238,12 +238,13 @@ TEST(MainWindowMenus, SaveDiagramPictureWritesThePngOfTheDiagramAlone) {
     Answers answers{(dir.path() + "/diagram.png").toStdString(), {}};
     Bench b(64, {}, "D65@500lx", simulated("D65@500lx", &answers));
     b.tick(3);
-    // xy and uv: the picture is the diagram's, 533 x 599 and 915 x 412; with
-    // the bars shown, the diagram they stand in for.
+    // xy and uv: the picture is the diagram's as shown, 533 x 599 and (in
+    // the xy picture's width) 533 x 239; with the bars shown, the diagram
+    // they stand in for.
     const struct {
         int view;
         QSize size;
-    } cases[] = {{1, {533, 599}}, {0, {915, 412}}, {2, {533, 599}}};
+    } cases[] = {{1, {533, 599}}, {0, {533, 239}}, {2, {533, 599}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.view);
         b.window->selectDisplay(c.view);

@@ -90,7 +90,7 @@ bool overTimePictures(const QString& folder) {
 }
 
 // The workbench's ten lights measured, every other one marked for checking:
-// the fit on the other five reads them worse than the calibration.
+// the fit on the other five beside the calibration, light by light.
 bool accuracyPicture(const QString& folder) {
     chroma::test::ProgramBench b(64, {}, "D65@500lx");
     b.tick(6);

@@ -796,6 +796,34 @@ TEST(ProgramRun, AccuracyGivesEachLightsReadingAgainstItsSpectrum) {
     }
 }
 
+// Coloured lights 0.05 in Duv off the Planckian locus at 3000 K, 5000 K and
+// 6500 K, the chromaticities worked out from Planck's law (the locus point
+// and its normal in CIE 1960 uv, to four decimals): their spectra have those
+// chromaticities, and the headless run reads them through the card's
+// calibration within 0.02 in u'v', green side and magenta side alike.
+TEST(ProgramRun, ColouredLightsOffTheLocusReadWithinTwoHundredths) {
+    const struct {
+        const char* light;
+        double x, y;  // 3000 K -0.05; 5000 K +0.05, -0.05; 6500 K +0.05, -0.05
+    } lights[] = {{"xy:0.3780,0.2825", 0.3780, 0.2825},
+                  {"xy:0.3570,0.4840", 0.3570, 0.4840},
+                  {"xy:0.3371,0.2621", 0.3371, 0.2621},
+                  {"xy:0.2996,0.4241", 0.2996, 0.4241},
+                  {"xy:0.3236,0.2516", 0.3236, 0.2516}};
+    std::string list;
+    for (const auto& l : lights)
+        list += (list.empty() ? "" : ";") + std::string(l.light);
+    const auto rows = accuracyRun({"--accuracy", list});
+    ASSERT_EQ(rows.size(), std::size(lights));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(lights[i].light);
+        EXPECT_EQ(rows[i].at("light"), lights[i].light);
+        EXPECT_NEAR(num(rows[i], "ref_x"), lights[i].x, 1e-9);
+        EXPECT_NEAR(num(rows[i], "ref_y"), lights[i].y, 1e-9);
+        EXPECT_LT(num(rows[i], "d_uv"), 0.02);
+    }
+}
+
 // A matrix fitted on fluorescent lamps reads the other fluorescent lamps
 // better on the whole than the card's stored calibration, which the factory
 // fitted mostly on A and D65; the filament and the daylight it never saw it
@@ -821,25 +849,23 @@ TEST(ProgramRun, AFitOnSomeLightsReadsOthersOfTheirKindBetterAndTheRestWorse) {
     }
 }
 
-// A fit on every other light, as a new user would try it: the comparison on
-// standard error says, with the figures of the lines printed, that it reads
-// the checking lights worse than the card's calibration.
+// A fit on fluorescent lamps alone, read on the filament, daylight and LEDs
+// it never saw: the comparison on standard error says, with the figures of
+// the lines printed, that it reads the checking lights worse than the card's
+// calibration.
 TEST(ProgramRun, AFitWorseThanTheCalibrationIsToldWithItsFigures) {
-    const std::string checking = "D65;D50;F2;LED3000;F7;4000K";
+    const std::string checking = "A;D65;D50;LED3000;LED6000;4000K";
     const auto before = accuracyRun({"--accuracy", checking});
     std::string err;
-    const auto after =
-        accuracyRun({"--accuracy", checking, "--fit-on", "A;D50;F11;LED6000;F12"}, &err);
+    const auto after = accuracyRun({"--accuracy", checking, "--fit-on", "F2;F7;F11;F12"}, &err);
     ASSERT_EQ(before.size(), 6u);
     ASSERT_EQ(after.size(), 6u);
-    // D50 is fitted on; the other five are the checking set.
+    // None is fitted on: all six are the checking set.
     double calibration = 0, fitted = 0;
     std::size_t worst = 0;
     for (std::size_t i = 0; i < after.size(); ++i) {
-        if (after[i].at("light") == "D50")
-            continue;
-        calibration += num(before[i], "d_uv") / 5;
-        fitted += num(after[i], "d_uv") / 5;
+        calibration += num(before[i], "d_uv") / 6;
+        fitted += num(after[i], "d_uv") / 6;
         if (num(after[i], "d_uv") - num(before[i], "d_uv") >
             num(after[worst], "d_uv") - num(before[worst], "d_uv"))
             worst = i;
@@ -847,7 +873,7 @@ TEST(ProgramRun, AFitWorseThanTheCalibrationIsToldWithItsFigures) {
     ASSERT_GT(fitted, calibration + 0.001);
     char sentence[200];
     std::snprintf(sentence, sizeof sentence,
-                  "The fitted matrix reads the 5 checking lights worse: mean \u0394u\u2032v\u2032 "
+                  "The fitted matrix reads the 6 checking lights worse: mean \u0394u\u2032v\u2032 "
                   "%.4f against ",
                   fitted);
     const std::size_t at = err.find(sentence);
@@ -863,8 +889,8 @@ TEST(ProgramRun, AFitWorseThanTheCalibrationIsToldWithItsFigures) {
     // Each light's line: the checking lights without a left-out figure, the
     // fitting lights with one.
     EXPECT_NE(err.find("\nD65      checking  "), std::string::npos) << err;
-    EXPECT_NE(err.find("\nA        fitting   "), std::string::npos) << err;
-    EXPECT_NE(err.find("\nLeave-one-out (5): mean "), std::string::npos) << err;
+    EXPECT_NE(err.find("\nF11      fitting   "), std::string::npos) << err;
+    EXPECT_NE(err.find("\nLeave-one-out (4): mean "), std::string::npos) << err;
 }
 
 // A light held exact reads its reference through the fit; a fit on few

@@ -128,7 +128,7 @@ TEST(ReadingsOverTime, SnapshotsOfAAndD65DifferAsTheirChromaticitiesDo) {
     t.bench.tick(40);
     auto* take = w.findChild<QAction*>(QStringLiteral("mnuTakeSnapshot"));
     ASSERT_NE(take, nullptr);
-    EXPECT_EQ(take->shortcut(), QKeySequence(Qt::Key_Space));
+    EXPECT_EQ(take->shortcut(), QKeySequence(Qt::Key_F5));
     take->trigger();
     ASSERT_EQ(t.bench.card->setLight("D65@500lx"), "");
     t.bench.tick(40);

@@ -307,11 +307,18 @@ TEST(ResultMarking, WhichValuesAReadingsFlagsPutInDoubt) {
 }
 
 TEST(ResultMarking, ADeepBlueThatTheCalibrationTakesBelowZeroIsFlagged) {
-    // The card's calibration, fitted on white lights, takes the channels of
-    // a deep blue (a royal-blue LED's colour, bluer than the sRGB primary) to
-    // an X and a Y below 0: read as 0 lx, a reading that cannot be right, and
-    // said so.
-    test::ProgramBench bench(64, {}, "xy:0.16,0.03@300lx");
+    // A calibration whose Y row takes a share of blue off (what a fit on
+    // white lights alone can make of a sensor whose green sees some blue)
+    // takes the channels of a deep blue (a royal-blue LED's colour, bluer
+    // than the sRGB primary), where the blue channel reads about nine times the
+    // green, to a Y below 0: read as 0 lx, a reading that cannot be right,
+    // and said so.
+    sim::SimCardConfig config;
+    sim::CardCalibration cal = sim::plausibleCalibration();
+    for (auto& page : cal.transform)
+        page[1][2] = -0.5f;
+    config.calibration = cal;
+    test::ProgramBench bench(64, config, "xy:0.16,0.03@300lx");
     std::string line;
     bench.window->onMeasurement = [&](const std::string& l) { line = l; };
     bench.tick(6);

@@ -4,6 +4,8 @@
 // of silicon and the dye filters.
 #include <gtest/gtest.h>
 
+#include <Eigen/Dense>
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -302,10 +304,10 @@ TEST(SpectralChannelsTest, SiliconUnderDyeFilters) {
         bool passes;
     };
     const Band bands[] = {
-        {&dyes.blue, 420.0, true},  {&dyes.blue, 460.0, true},   {&dyes.blue, 560.0, false},
+        {&dyes.blue, 420.0, true},  {&dyes.blue, 445.0, true},   {&dyes.blue, 560.0, false},
         {&dyes.blue, 650.0, false}, {&dyes.green, 430.0, false}, {&dyes.green, 520.0, true},
         {&dyes.green, 570.0, true}, {&dyes.green, 660.0, false}, {&dyes.red, 450.0, false},
-        {&dyes.red, 540.0, false},  {&dyes.red, 620.0, true},    {&dyes.red, 700.0, true},
+        {&dyes.red, 530.0, false},  {&dyes.red, 620.0, true},    {&dyes.red, 700.0, true},
         {&dyes.blue, 900.0, true},  {&dyes.green, 900.0, true},  {&dyes.red, 900.0, true},
     };
     for (const Band& b : bands) {
@@ -314,25 +316,37 @@ TEST(SpectralChannelsTest, SiliconUnderDyeFilters) {
         else
             EXPECT_LT(b.dye->at(b.nm), 0.1) << b.nm;
     }
-    for (double nm : {490.0, 585.0}) {  // where neighbours overlap, both see light
-        const int seeing =
-            (dyes.blue.at(nm) > 0.2) + (dyes.green.at(nm) > 0.2) + (dyes.red.at(nm) > 0.2);
+    // Where neighbours overlap, both channels see light: each at least a
+    // sixth of its own peak.
+    const SpectralChannels& c = channelResponsivities();
+    const auto peakOf = [](const Spectrum& s) {
+        double top = 0.0;
+        for (double v : s.values)
+            top = std::max(top, v);
+        return top;
+    };
+    const auto seesAt = [&](const Spectrum& s, double nm) { return s.at(nm) > peakOf(s) / 6.0; };
+    for (double nm : {490.0, 580.0}) {
+        const int seeing = seesAt(c.blue, nm) + seesAt(c.green, nm) + seesAt(c.red, nm);
         EXPECT_EQ(seeing, 2) << nm;
     }
 
     // The infrared diode sees the near infrared only.
-    const SpectralChannels& c = channelResponsivities();
     EXPECT_GT(c.infrared.at(900.0), 0.3);
     for (double nm = 400.0; nm <= 700.0; nm += 10.0)
         EXPECT_LT(c.infrared.at(nm), 0.01 * c.infrared.at(900.0)) << nm;
-    // The colour diodes lie under the infrared-cut coating: clear in the
-    // visible up to the orange, half way near 655 nm, a few percent in the
-    // near infrared.
-    const Spectrum cut = infraredCut();
-    for (double nm : {400.0, 550.0, 600.0})
+    // The colour diodes lie under a coating that passes the visible: dark in
+    // the near ultraviolet, half way near 423 nm, clear from the blue to the
+    // orange, half way again near 647 nm and a few percent in the near
+    // infrared.
+    const Spectrum cut = colourCoating();
+    EXPECT_LT(cut.at(400.0), 0.1);
+    EXPECT_GT(cut.at(415.0), 0.1);
+    EXPECT_LT(cut.at(430.0), 0.9);
+    for (double nm : {450.0, 550.0, 600.0})
         EXPECT_GT(cut.at(nm), 0.97) << nm;
-    EXPECT_GT(cut.at(645.0), 0.5);
-    EXPECT_LT(cut.at(665.0), 0.5);
+    EXPECT_GT(cut.at(640.0), 0.5);
+    EXPECT_LT(cut.at(655.0), 0.5);
     for (double nm : {740.0, 900.0, 1050.0}) {
         EXPECT_LT(cut.at(nm), 0.03) << nm;
         EXPECT_GE(cut.at(nm), 0.02) << nm;
@@ -372,49 +386,35 @@ TEST(SpectralChannelsTest, ChannelsPeakWhereARealSensorsDo) {
     EXPECT_LT(c.red.at(680.0), 0.5 * c.red.at(peakNm(c.red)));
 }
 
-// The channels are not the colour matching functions in disguise: the best
-// least-squares fit of each by x-bar, y-bar and z-bar over the visible leaves
-// much of it unexplained.
-TEST(SpectralChannelsTest, NotACombinationOfTheColourMatchingFunctions) {
+// A sensor meant to read colour is made near the Luther condition: each
+// colour matching function is close to a sum of the three channels, so that
+// one 3 x 3 matrix reads coloured lights as well as white ones. Near, not at:
+// broad dyes on silicon leave some of each unexplained, x-bar (two lobes from
+// three channels) the most. The least-squares fit of x-bar, y-bar and z-bar
+// by red, green and blue over 380 to 780 nm leaves a relative RMS residual
+// of a few percent for y-bar and z-bar and below a quarter for x-bar.
+TEST(SpectralChannelsTest, ColourMatchingFunctionsAreNearlySumsOfTheChannels) {
     const cie::ColourMatchingFunctions& cmf = cie::cie1931TwoDegree();
     const SpectralChannels& c = channelResponsivities();
-    const auto det3 = [](const double m[3][3]) {
-        return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
-               m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
-               m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
-    };
-    for (const Spectrum* channel : {&c.red, &c.green, &c.blue}) {
-        double normal[3][3] = {}, rhs[3] = {}, norm = 0.0;
-        for (double nm = 400.0; nm <= 700.0; nm += 5.0) {
-            const double f[3] = {cmf.x.at(nm), cmf.y.at(nm), cmf.z.at(nm)};
-            const double r = channel->at(nm);
-            norm += r * r;
-            for (int i = 0; i < 3; ++i) {
-                rhs[i] += f[i] * r;
-                for (int j = 0; j < 3; ++j)
-                    normal[i][j] += f[i] * f[j];
-            }
-        }
-        double k[3];
-        for (int col = 0; col < 3; ++col) {
-            double m[3][3];
-            for (int i = 0; i < 3; ++i)
-                for (int j = 0; j < 3; ++j)
-                    m[i][j] = j == col ? rhs[i] : normal[i][j];
-            k[col] = det3(m) / det3(normal);
-        }
-        double residual = 0.0;
-        for (double nm = 400.0; nm <= 700.0; nm += 5.0) {
-            const double d =
-                channel->at(nm) - k[0] * cmf.x.at(nm) - k[1] * cmf.y.at(nm) - k[2] * cmf.z.at(nm);
-            residual += d * d;
-        }
-        EXPECT_GT(std::sqrt(residual / norm), 0.1);
+    const Eigen::Index n = 401;
+    Eigen::MatrixXd channels(n, 3), functions(n, 3);
+    for (Eigen::Index i = 0; i < n; ++i) {
+        const double nm = 380.0 + static_cast<double>(i);
+        channels.row(i) << c.red.at(nm), c.green.at(nm), c.blue.at(nm);
+        functions.row(i) << cmf.x.at(nm), cmf.y.at(nm), cmf.z.at(nm);
+    }
+    const Eigen::MatrixXd fit = channels.colPivHouseholderQr().solve(functions);
+    const Eigen::MatrixXd residual = channels * fit - functions;
+    const double most[3] = {0.25, 0.06, 0.06};
+    for (Eigen::Index f = 0; f < 3; ++f) {
+        const double share = residual.col(f).norm() / functions.col(f).norm();
+        EXPECT_LT(share, most[f]) << "xyz"[f];
+        EXPECT_GT(share, 0.01) << "xyz"[f];
     }
 }
 
 // The share of the colour channels' signal from 700 nm up, which the
-// infrared-cut coating keeps small but not nil: largest for a hot filament,
+// coating keeps small but not nil: largest for a hot filament,
 // next to nothing for lamps whose light is all visible.
 TEST(SpectralChannelsTest, IncandescentLightKeepsAnInfraredShare) {
     const auto infraredShare = [](const Spectrum& light) {

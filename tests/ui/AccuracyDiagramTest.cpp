@@ -70,7 +70,8 @@ TEST(AccuracyDiagram, PixelOfFollowsTheMappingAndScalesWithTheWidget) {
     };
     const Case cases[] = {{0.10, 0.35}, {0.40, 0.60}, {0.25, 0.475}, {0.1978, 0.4683}};
     EXPECT_EQ(w.size(), QSize(670, 555));
-    EXPECT_EQ(w.minimumSize(), QSize(670, 555));
+    // On a small screen it may shrink to three fifths.
+    EXPECT_EQ(w.minimumSizeHint(), QSize(402, 333));
     for (const auto& c : cases) {
         const QPointF p = w.pixelOf(c.u, c.v);
         EXPECT_NEAR(p.x(), column(c.u), 1e-9) << c.u;

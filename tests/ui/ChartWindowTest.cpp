@@ -106,11 +106,14 @@ TEST_F(ChartWindow, OffersItsQuantitiesAndSpansAndRecordsWhileHidden) {
     EXPECT_EQ(span->itemText(1), "10 min");
     EXPECT_EQ(span->itemText(2), "1 h");
     EXPECT_EQ(span->itemText(3), "All");
-    EXPECT_EQ(control<QPushButton>("btnPause")->text(), "Pause");
-    EXPECT_EQ(control<QPushButton>("btnResetStats")->text(), "Reset statistics");
-    EXPECT_EQ(control<QPushButton>("btnExportCsv")->text(), QString::fromUtf8("Export CSV\u2026"));
-    EXPECT_EQ(control<QPushButton>("btnSavePicture")->text(),
-              QString::fromUtf8("Save picture\u2026"));
+    // The captions as shown; the & marks each one's mnemonic.
+    const auto shown = [this](const char* name) {
+        return control<QPushButton>(name)->text().remove(QLatin1Char('&'));
+    };
+    EXPECT_EQ(shown("btnPause"), "Pause");
+    EXPECT_EQ(shown("btnResetStats"), "Reset statistics");
+    EXPECT_EQ(shown("btnExportCsv"), QString::fromUtf8("Export CSV\u2026"));
+    EXPECT_EQ(shown("btnSavePicture"), QString::fromUtf8("Save picture\u2026"));
     control<QScrollBar>("hsbBack");
     auto* stats = control<QTableWidget>("tblStats");
     ASSERT_NE(stats, nullptr);
@@ -232,7 +235,7 @@ TEST_F(ChartWindow, SpanSelectorAndPauseWithScrollBackShowTheRightTimeWindow) {
     EXPECT_FALSE(back->isEnabled());
     pause->click();
     EXPECT_TRUE(window.paused());
-    EXPECT_EQ(pause->text(), "Resume");
+    EXPECT_EQ(pause->text().remove(QLatin1Char('&')), "Resume");
     EXPECT_TRUE(back->isEnabled());
     for (int i = 72000; i < 72300; ++i)  // 30 s more while paused
         window.addReading(reading(i / 10.0, 300.0));
@@ -253,7 +256,7 @@ TEST_F(ChartWindow, SpanSelectorAndPauseWithScrollBackShowTheRightTimeWindow) {
         EXPECT_NEAR(drawn.back().back().x(), t1, 1.0);
     }
     pause->click();
-    EXPECT_EQ(pause->text(), "Pause");
+    EXPECT_EQ(pause->text().remove(QLatin1Char('&')), "Pause");
     EXPECT_FALSE(back->isEnabled());
     const auto [t0, t1] = axisSpan();
     EXPECT_NEAR(t1, 7229.9, 1e-3);

@@ -317,25 +317,32 @@ TEST_F(MeterGraphsTest, PlotsXyOrUv) {
     EXPECT_TRUE(graphs->picChroma()->gamutShown());
     EXPECT_FALSE(graphs->picUVspace()->crosshair());
 
+    // The uv picture is drawn in the xy picture's width, 533 of its 915
+    // pixels: the mark where the design has it (289, 251), scaled.
     cmbDisplay->setCurrentIndex(0);  // "uv"
     graphs->plot(values, true, false);
     ASSERT_TRUE(graphs->picUVspace()->crosshair());
-    EXPECT_EQ(*graphs->picUVspace()->crosshair(), (std::array<std::int16_t, 2>{289, 251}));
+    const auto mark = *graphs->picUVspace()->crosshair();
+    EXPECT_NEAR(mark[0], 289 * 533.0 / 915.0, 1.0);
+    EXPECT_NEAR(mark[1], 251 * 533.0 / 915.0, 1.0);
 
     // held: nothing moves
     values.u = 0.3;
     graphs->plot(values, true, true);
-    EXPECT_EQ(*graphs->picUVspace()->crosshair(), (std::array<std::int16_t, 2>{289, 251}));
+    EXPECT_EQ(*graphs->picUVspace()->crosshair(), mark);
 }
 
 TEST_F(MeterGraphsTest, TheAreaNeedsTheRoomOfWhatItShows) {
-    // Bars and xy take the xy picture's room; uv is wider and lower.
+    // Bars and xy take the xy picture's room; the wider uv picture is drawn
+    // in the same width (533 x 239 of its 915 x 412), so the window keeps
+    // its width in every view.
     EXPECT_EQ(graphs->displayArea()->minimumSizeHint(), QSize(533, 599));
     cmbDisplay->setCurrentIndex(1);
     EXPECT_EQ(graphs->displayArea()->minimumSizeHint(), QSize(533, 599));
+    EXPECT_EQ(kept, QSize(800, 700));
     cmbDisplay->setCurrentIndex(0);
-    EXPECT_EQ(graphs->displayArea()->minimumSizeHint(), QSize(915, 412));
-    EXPECT_EQ(kept, QSize(800 + 915 - 533, 700));
+    EXPECT_EQ(graphs->displayArea()->minimumSizeHint(), QSize(533, 239));
+    EXPECT_EQ(kept, QSize(800, 700));
 }
 
 TEST_F(MeterGraphsTest, ClicksOnEitherDiagramReachTheOwner) {
@@ -344,11 +351,13 @@ TEST_F(MeterGraphsTest, ClicksOnEitherDiagramReachTheOwner) {
         got.emplace_back(a, b, uv);
     };
     press(*graphs->picChroma(), {46, 548});
-    press(*graphs->picUVspace(), {47, 372});
+    // u = 0.1, v = 0.25 lie at (47, 372) of the uv design, scaled by 533/915.
+    press(*graphs->picUVspace(), {static_cast<int>(std::lround(47 * 533.0 / 915.0)),
+                                  static_cast<int>(std::lround(372 * 533.0 / 915.0))});
     ASSERT_EQ(got.size(), 2u);
     EXPECT_NEAR(std::get<0>(got[0]), 0.0, 1e-12);
     EXPECT_FALSE(std::get<2>(got[0]));
-    EXPECT_NEAR(std::get<1>(got[1]), 0.25, 1e-12);
+    EXPECT_NEAR(std::get<1>(got[1]), 0.25, 0.002);  // within a pixel
     EXPECT_TRUE(std::get<2>(got[1]));
 }
 

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,13 +72,18 @@ class SnapshotsWindowTest : public ::testing::Test {
     std::unique_ptr<frmSnapshots> window;
 };
 
-TEST_F(SnapshotsWindowTest, TakeButtonAndSpaceAskTheMainWindow) {
+TEST_F(SnapshotsWindowTest, TakeButtonAndF5AskTheMainWindow) {
     EXPECT_EQ(window->windowTitle(), "Snapshots");
     EXPECT_TRUE(window->windowFlags() & Qt::Window);
     button("btnTake")->click();
-    QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
-    QApplication::sendEvent(table(), &space);
-    QApplication::sendEvent(button("btnDelete"), &space);  // not a click on Delete
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    for (QWidget* focus :
+         {static_cast<QWidget*>(table()), static_cast<QWidget*>(button("btnDelete"))}) {
+        focus->setFocus();
+        QTest::keyClick(focus, Qt::Key_F5);
+    }
     EXPECT_EQ(takeRequests, 3);
     ASSERT_EQ(window->snapshots().size(), 3U);
     EXPECT_EQ(table()->rowCount(), 3);
@@ -147,15 +153,15 @@ TEST_F(SnapshotsWindowTest, ReferenceMarkAndClear) {
         button("btnTake")->click();
     QPushButton* mark = button("btnReference");
     select({1});
-    EXPECT_EQ(mark->text(), "Mark as reference");
+    EXPECT_EQ(mark->text().remove(QLatin1Char('&')), "Mark as reference");
     mark->click();
     EXPECT_EQ(referenceChanges, 1);
     ASSERT_NE(window->reference(), nullptr);
     EXPECT_EQ(window->reference()->label, "Snapshot 2");
-    EXPECT_EQ(mark->text(), "Clear reference");
+    EXPECT_EQ(mark->text().remove(QLatin1Char('&')), "Clear reference");
     EXPECT_NE(table()->verticalHeaderItem(1)->text(), table()->verticalHeaderItem(0)->text());
     select({2});
-    EXPECT_EQ(mark->text(), "Mark as reference");
+    EXPECT_EQ(mark->text().remove(QLatin1Char('&')), "Mark as reference");
     mark->click();  // moves the mark
     EXPECT_EQ(referenceChanges, 2);
     EXPECT_EQ(window->reference()->label, "Snapshot 3");

@@ -214,7 +214,7 @@ TEST_F(WhitePointTest, PresetButtonsCarryAndSetTheirColours) {
         SCOPED_TRACE(i);
         auto* b = child<QPushButton>(("cmdSetColor_" + std::to_string(i)).c_str());
         const auto e = expected[static_cast<std::size_t>(i)];
-        EXPECT_EQ(b->text(), captions[i]);
+        EXPECT_EQ(b->text().remove(QLatin1Char('&')), captions[i]);
         EXPECT_EQ(b->palette().color(QPalette::Button), QColor(e[0], e[1], e[2]));
         b->click();
         EXPECT_EQ(sliders(), e);
@@ -541,7 +541,8 @@ TEST_F(WhitePointTest, ControlsSitBesideAPatchThatNothingCovers) {
         EXPECT_NE(shownAt(window, test::inWindow(window, *child<QWidget>("cmdSetGrey")).center()),
                   QColor(255, 0, 255));
     }
-    EXPECT_EQ(child<QPushButton>("cmdFullScreen")->text(), "Full-screen patch");
+    EXPECT_EQ(child<QPushButton>("cmdFullScreen")->text().remove(QLatin1Char('&')),
+              "Full-screen patch");
 }
 
 TEST_F(WhitePointTest, FullScreenPatchHidesTheControlsAndGoesBackToTheWindow) {
