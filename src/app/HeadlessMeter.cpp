@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "Pacer.h"
 #include "Presentation.h"
 
 namespace chroma {
@@ -138,12 +139,8 @@ void HeadlessMeter::stop() {
 }
 
 void HeadlessMeter::armTimer() {
-    const std::int64_t waitUs = nextTickUs_ - env_.clockUs();
-    // Whole milliseconds on the precise timer, rounded down so that it does
-    // not fire after the reading is due; what is left of a millisecond is
-    // waited out by 0 ms timers, each tick before its time doing nothing.
-    const std::int64_t ms = waitUs < 1000 ? 0 : std::min<std::int64_t>(waitUs / 1000, INT_MAX);
-    timer_.start(static_cast<int>(ms));
+    // Whole milliseconds on the precise timer, the last few slept out.
+    timer_.start(pacedTimerMs(nextTickUs_ - env_.clockUs()));
 }
 
 void HeadlessMeter::tellSlower(std::int64_t readingUs) {

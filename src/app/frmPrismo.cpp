@@ -62,6 +62,7 @@
 #include "Steps.h"
 #include "TextEntry.h"
 #include "UsbTransport.h"
+#include "ValueLabel.h"
 #include "WindowPlaceKeeper.h"
 #include "als.h"
 #include "clsEEprom.h"
@@ -261,7 +262,7 @@ void frmPrismo::buildControls() {
     QFont unitFont = font();
     unitFont.setPointSizeF(unitFont.pointSizeF() * 0.85);
     for (int i = 0; i < kSlots; ++i) {
-        auto* label = new QLabel(central);
+        auto* label = new ValueLabel(central);
         label->setObjectName(QStringLiteral("lblValue_%1").arg(i));
         label->setFont(valueFont(10));
         // Room for 22 characters, or for the prefix, five digits and the
@@ -305,7 +306,7 @@ void frmPrismo::buildControls() {
     // range") has room without widening the window; it grows with the
     // graphs when the window fills the screen.
     auto* big = new QHBoxLayout;
-    lblLux_ = new QLabel(QStringLiteral("Lux(Y)=1000"), central);
+    lblLux_ = new ValueLabel(QStringLiteral("Lux(Y)=1000"), central);
     lblLux_->setObjectName(QStringLiteral("lblLux"));
     lblLux_->setFont(valueFont(kBigPointSize));
     lblLux_->setToolTip(QString::fromUtf8(slotTooltip(slotIndex(Slot::Lux))));
@@ -343,7 +344,7 @@ void frmPrismo::buildControls() {
     statusBar()->addPermanentWidget(lblMeterSettings_);
     statusBar()->addPermanentWidget(lblLog_);
 
-    lblCCT_ = new QLabel(QStringLiteral("CCT=2800"), central);
+    lblCCT_ = new ValueLabel(QStringLiteral("CCT=2800"), central);
     lblCCT_->setObjectName(QStringLiteral("lblCCT"));
     lblCCT_->setFont(valueFont(kBigPointSize));
     lblCCT_->setToolTip(QString::fromUtf8(slotTooltip(slotIndex(Slot::Cct))));
@@ -486,7 +487,7 @@ void frmPrismo::buildControls() {
         "reference once \"Set Grey\" in the sRGB window has taken one)"));
     auto* srgbLayout = new QHBoxLayout(fmSrgb_);
     for (int i = 0; i < 3; ++i) {
-        auto* l = new QLabel(fmSrgb_);
+        auto* l = new ValueLabel(fmSrgb_);
         l->setObjectName(QStringLiteral("lblSrgbVal_%1").arg(i));
         fixLabelSize(l, QStringLiteral("255.0"), false);
         l->setToolTip(fmSrgb_->toolTip());

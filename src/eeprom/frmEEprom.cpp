@@ -1,12 +1,13 @@
 #include "frmEEprom.h"
 
+#include "FolderList.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
-#include <QFileSystemModel>
 #include <QFont>
 #include <QGroupBox>
 #include <QHideEvent>
@@ -256,6 +257,9 @@ void frmEEprom::buildControls() {
     Dir1_ = new QListView(frmFile_);
     Dir1_->setObjectName(QStringLiteral("Dir1"));
     Dir1_->setToolTip(QStringLiteral("The folders: double-click (or Enter) to go into one"));
+    // A list of many names is laid out a batch at a time, not all at once.
+    Dir1_->setUniformItemSizes(true);
+    Dir1_->setLayoutMode(QListView::Batched);
     Dir1_->setGeometry(8, 112, 284, 150);
     connect(Dir1_, &QListView::activated, this, [this](const QModelIndex& index) {
         const auto name = index.data().toString().toStdString();
@@ -267,6 +271,8 @@ void frmEEprom::buildControls() {
     File1_->setToolTip(
         QStringLiteral("The calibration files (*.txt): click to choose one, double-click to "
                        "read it"));
+    File1_->setUniformItemSizes(true);
+    File1_->setLayoutMode(QListView::Batched);
     File1_->setGeometry(8, 266, 284, 140);
     connect(File1_, &QListView::clicked, this, [this](const QModelIndex& index) {
         File1_Click(index.data().toString().toStdString());
@@ -711,8 +717,7 @@ std::optional<std::filesystem::path> frmEEprom::namedFile(FileAction action) con
 void frmEEprom::refreshFiles() {
     if (!fileModel_)
         return;  // read afresh when the editor is shown
-    fileModel_->setRootPath(QString());
-    File1_->setRootIndex(fileModel_->setRootPath(QString::fromStdString(currentFolder_.string())));
+    fileModel_->setFolder(QString::fromStdString(currentFolder_.string()));
 }
 
 void frmEEprom::cmdEEpromIO_Click(int index) {
@@ -1054,18 +1059,16 @@ void frmEEprom::reloadMainCalibration() {
 
 void frmEEprom::attachFolderLists() {
     if (!fileModel_) {
-        dirModel_ = new QFileSystemModel(this);
-        dirModel_->setFilter(QDir::AllDirs | QDir::NoDot);
+        // Read and watched off this thread, in batches: a folder of many
+        // files delays no reading of the main window.
+        dirModel_ = new FolderList(QDir::AllDirs | QDir::NoDot, {}, this);
         Dir1_->setModel(dirModel_);
-        fileModel_ = new QFileSystemModel(this);
-        fileModel_->setFilter(QDir::Files);
-        fileModel_->setNameFilters({QStringLiteral("*.txt")});
-        fileModel_->setNameFilterDisables(false);
+        fileModel_ = new FolderList(QDir::Files, {QStringLiteral("*.txt")}, this);
         File1_->setModel(fileModel_);
     }
     const QString folder = QString::fromStdString(currentFolder_.string());
-    File1_->setRootIndex(fileModel_->setRootPath(folder));
-    Dir1_->setRootIndex(dirModel_->setRootPath(folder));
+    fileModel_->setFolder(folder);
+    dirModel_->setFolder(folder);
 }
 
 void frmEEprom::detachFolderLists() {

@@ -34,7 +34,6 @@
 
 class QCheckBox;
 class QComboBox;
-class QFileSystemModel;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -43,6 +42,8 @@ class QPlainTextEdit;
 class QPushButton;
 
 namespace chroma {
+
+class FolderList;
 
 namespace chip {
 class RegisterBus;
@@ -239,8 +240,8 @@ class frmEEprom final : public QWidget, public EepromCallbackForm {
     QComboBox* Drive1_ = nullptr;
     QListView* Dir1_ = nullptr;
     QListView* File1_ = nullptr;
-    QFileSystemModel* dirModel_ = nullptr;
-    QFileSystemModel* fileModel_ = nullptr;
+    FolderList* dirModel_ = nullptr;
+    FolderList* fileModel_ = nullptr;
     QLabel* lblDirectory_ = nullptr;
     QGroupBox* frmEMUdebug_ = nullptr;
     QPushButton* cmdFuse2Reg_ = nullptr;
