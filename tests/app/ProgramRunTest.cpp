@@ -878,9 +878,24 @@ TEST(ProgramRun, AFitWorseThanTheCalibrationIsToldWithItsFigures) {
                   fitted);
     const std::size_t at = err.find(sentence);
     ASSERT_NE(at, std::string::npos) << err;
-    // the calibration's figure, from the run without a fit
+    // The calibration's figure: near the run without a fit (the two runs read
+    // their lights at their own moments, so their noise differs), and the
+    // mean of the calibration's column in this run's own table to its
+    // rounding.
     const double against = std::stod(err.substr(at + std::strlen(sentence), 6));
-    EXPECT_NEAR(against, calibration, 0.00011) << err;
+    EXPECT_NEAR(against, calibration, 0.001) << err;
+    double column = 0;
+    for (const auto& row : before) {
+        const std::size_t line = err.find("\n" + row.at("light") + " ");
+        ASSERT_NE(line, std::string::npos) << row.at("light") << "\n" << err;
+        std::istringstream fields(err.substr(line + 1, err.find('\n', line + 1) - line - 1));
+        std::string name, set;
+        double figure = 0;
+        fields >> name >> set >> figure;
+        EXPECT_EQ(set, "checking") << name;
+        column += figure / 6;
+    }
+    EXPECT_NEAR(against, column, 0.0001) << err;
     // and the light the fit hurts most, with its ΔCCT through the fit
     const std::string light =
         after[worst].at("light") + " " + (num(after[worst], "d_cct") > 0 ? "+" : "-") +
