@@ -73,6 +73,14 @@ std::optional<double> entryNumber(std::string text) {
     }
     if (i >= text.size() || text[i] == '+' || text[i] == '-')
         return std::nullopt;
+    // An exponent takes one sign. The library's hexadecimal reading takes
+    // "p+-5" whole, as p-5; strtod reads no exponent there, so neither do we.
+    const char marker = format == std::chars_format::hex ? 'p' : 'e';
+    for (std::size_t k = i; k + 2 < text.size(); ++k)
+        if ((text[k] == marker || text[k] == marker - 'a' + 'A') &&
+            (text[k + 1] == '+' || text[k + 1] == '-') &&
+            (text[k + 2] == '+' || text[k + 2] == '-'))
+            return std::nullopt;
     double value = 0.0;
     const char* end = text.data() + text.size();
     const auto res = std::from_chars(text.data() + i, end, value, format);
