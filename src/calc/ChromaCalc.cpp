@@ -24,6 +24,7 @@ constexpr const char* kUsage =
     "  patch X Y       brightest display colour of chromaticity x, y -> r g b\n"
     "  patch --uv U V  the same for CIE 1960 u, v\n"
     "  --help          this text\n"
+    "  --version       the program's version\n"
     "\n"
     "A value that has no result prints as 'none'. CCT and Duv print 'none' when the\n"
     "CCT lies at or beyond an end of the 1500 K to 15000 K search, or when the point\n"
@@ -104,6 +105,10 @@ int runChromaCalc(const std::vector<std::string>& args, std::ostream& out, std::
     const std::string& command = args[0];
     if (command == "--help" || command == "-h") {
         out << kUsage;
+        return 0;
+    }
+    if (command == "--version") {
+        out << "chroma-calc " CHROMA_VERSION_TEXT "\n";
         return 0;
     }
 
