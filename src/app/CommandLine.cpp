@@ -79,6 +79,16 @@ constexpr const char* kValueOptions[] = {"simulate",   "display", "count",    "c
                                          "hold-exact", "ticks",   "range"};
 constexpr const char* kFlagOptions[] = {"headless", "reset-settings", "help", "version"};
 
+// The toolkit's own options, handed to it as typed (not -display, which
+// would be taken for a mistyped --display: DISPLAY names the X display): those that take a value
+// (the next word, or after '=') and those that take none.
+constexpr const char* kToolkitValueOptions[] = {
+    "-platform",    "-platformpluginpath", "-platformtheme", "-plugin",   "-qwindowgeometry",
+    "-qwindowicon", "-qwindowtitle",       "-session",       "-geometry", "-style",
+    "-stylesheet",  "-qmljsdebugger"};
+constexpr const char* kToolkitFlagOptions[] = {"-reverse", "-widgetcount", "-nograb", "-dograb",
+                                               "-sync"};
+
 bool oneOf(const std::string& name, const auto& names) {
     return std::find(std::begin(names), std::end(names), name) != std::end(names);
 }
@@ -111,6 +121,7 @@ StartOptions parseCommandLine(const std::vector<std::string>& args, MessageBoxes
     // --count=N, ...); everything else is an invalid argument.
     QStringList words{QStringLiteral("chroma-meter")};
     std::map<std::string, std::vector<Origin>> origins;
+    std::vector<std::string> toolkit;
     auto add = [&](const std::string& name, const std::string& word, Origin origin) {
         words << QString::fromStdString(word);
         origins[name].push_back(std::move(origin));
@@ -169,6 +180,25 @@ StartOptions parseCommandLine(const std::vector<std::string>& args, MessageBoxes
                         problem(i, "Invalid argument: " + arg);
                     ++i;
                 }
+            } else {
+                problem(i, "Invalid argument: " + arg);
+                ++i;
+            }
+        } else if (oneOf(arg, kToolkitFlagOptions)) {
+            toolkit.push_back(arg);
+            ++i;
+        } else if (const std::size_t eq = arg.find('=');
+                   eq != std::string::npos && oneOf(arg.substr(0, eq), kToolkitValueOptions)) {
+            // -qmljsdebugger takes its value only this way
+            if (arg.substr(0, eq) == "-qmljsdebugger")
+                toolkit.push_back(arg);
+            else
+                toolkit.insert(toolkit.end(), {arg.substr(0, eq), arg.substr(eq + 1)});
+            ++i;
+        } else if (oneOf(arg, kToolkitValueOptions) && arg != "-qmljsdebugger") {
+            if (i + 1 < args.size() && !isOptionWord(args[i + 1])) {
+                toolkit.insert(toolkit.end(), {arg, args[i + 1]});
+                i += 2;
             } else {
                 problem(i, "Invalid argument: " + arg);
                 ++i;
@@ -323,6 +353,7 @@ StartOptions parseCommandLine(const std::vector<std::string>& args, MessageBoxes
     o.resetSettings = parser.isSet(QStringLiteral("reset-settings"));
     o.help = parser.isSet(QStringLiteral("help"));
     o.version = parser.isSet(QStringLiteral("version"));
+    o.toolkitArguments = std::move(toolkit);
 
     std::stable_sort(problems.begin(), problems.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });

@@ -26,6 +26,8 @@
 //   --reset-settings      forget the remembered window places, view, folders
 //                         and measuring settings
 //   --help, -h, --version
+//   the toolkit's own options, as typed (-style NAME, -platform NAME,
+//   -reverse, -qwindowgeometry GEOMETRY, ...): handed to it
 // Options are compared in lower case; a value follows '=' or is the next
 // word, which is never taken when it is an option itself (--simulate's light
 // may be left out). -d takes the next word whatever it is, and refuses a name
@@ -65,6 +67,10 @@ struct StartOptions {
     bool resetSettings = false;
     bool help = false;
     bool version = false;
+    // The toolkit's own options (-style NAME, -platform NAME, -reverse,
+    // -qwindowgeometry WxH+X+Y, ...), word by word, for the application
+    // object.
+    std::vector<std::string> toolkitArguments;
     // How many messages parsing showed: the window starts all the same, a
     // headless run does not.
     int problems = 0;
