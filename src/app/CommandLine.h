@@ -1,7 +1,6 @@
 #pragma once
 // The program's command line, read with QCommandLineParser.
 //
-//
 // The options are listed once, in commandLineOptions(): --help, the man
 // page's option section and the bash completion are made from that table
 // (-d NAME and -wa, also written /d and /wa, and the long options). The

@@ -206,7 +206,8 @@ int main(int argc, char** argv) {
                 manOptions(chroma::commandLineOptions())) &&
         manPage(templates / "chroma-calc.1.in", build / "man" / "chroma-calc.1",
                 manOptions(chroma::calcCommands())) &&
-        write(build / "completions" / "chroma-meter", meterCompletion(chroma::commandLineOptions())) &&
+        write(build / "completions" / "chroma-meter",
+              meterCompletion(chroma::commandLineOptions())) &&
         write(build / "completions" / "chroma-calc", calcCompletion(chroma::calcCommands()));
     return ok ? 0 : 1;
 }

@@ -101,7 +101,8 @@ TEST(OptionDocs, ManPagesAndCompletionsNameEveryOptionOfTheHelp) {
             bool listed = false;
             for (const char before : {' ', '\''})
                 for (const char after : {' ', '\''})
-                    listed = listed || p.completion.find(before + name + after) != std::string::npos;
+                    listed =
+                        listed || p.completion.find(before + name + after) != std::string::npos;
             EXPECT_TRUE(listed) << name;
         }
     }
