@@ -615,14 +615,20 @@ BackupFolders chooseBackupFolders(const std::filesystem::path& programFolder,
     BackupFolders folders;
     const std::filesystem::path beside =
         programFolder.empty() ? std::filesystem::path() : programFolder / "CCMbackup";
-    const bool portable = !programFolder.empty() && !isSystemFolder(programFolder) &&
+    // An installed program (its files in <prefix>/share/chroma-meter, none
+    // beside it) keeps nothing in <prefix>/bin, also in the user's own prefix.
+    std::error_code ec;
+    const bool installed = !programFolder.empty() &&
+                           !std::filesystem::is_directory(programFolder / "CCMfiles", ec) &&
+                           std::filesystem::is_directory(
+                               programFolder.parent_path() / "share/chroma-meter/CCMfiles", ec);
+    const bool portable = !programFolder.empty() && !installed && !isSystemFolder(programFolder) &&
                           ::access(programFolder.c_str(), W_OK) == 0;
     if (portable)
         folders.write.push_back(beside);
     if (!dataFolder.empty())
         folders.write.push_back(dataFolder / "CCMbackup");
     folders.listed = folders.write;
-    std::error_code ec;
     if (!portable && !beside.empty() && std::filesystem::is_directory(beside, ec))
         folders.listed.push_back(beside);
     return folders;

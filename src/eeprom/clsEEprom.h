@@ -41,10 +41,11 @@ std::filesystem::path shippedFilesFolder(const std::filesystem::path& programFol
 // Where backups of cards and calibration files go (write: the first folder
 // that takes the file) and where backups are looked for (listed: the write
 // folders, then earlier places that still hold backups). The program's own
-// folder takes backups only when the user may write it and it is no system
-// folder (under /usr, /opt, /bin, /sbin, /lib, /etc, /var, /snap): a program
-// run from its build folder keeps them beside itself, an installed one in
-// the user's data folder. Backups an earlier version left beside an
+// folder takes backups only when the user may write it, it is no system
+// folder (under /usr, /opt, /bin, /sbin, /lib, /etc, /var, /snap) and no
+// installed program's (<prefix>/bin with <prefix>/share/chroma-meter): a
+// program run from its build folder keeps them beside itself, an installed
+// one in the user's data folder. Backups an earlier version left beside an
 // installed program are still listed, never written there again.
 struct BackupFolders {
     std::vector<std::filesystem::path> write;

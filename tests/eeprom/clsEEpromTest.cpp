@@ -612,7 +612,10 @@ TEST_F(EepromTest, AnUneditedFileIsWrittenBackUnchanged) {
 TEST(BackupFolders, BesideAPortableProgramOnlyAndOldOnesStillListed) {
     const fs::path data = fs::temp_directory_path() / "backup-folders-data";
     const fs::path build = fs::temp_directory_path() / "backup-folders-build";
+    const fs::path home = fs::temp_directory_path() / "backup-folders-home/.local";
     fs::create_directories(build);
+    fs::create_directories(home / "bin");
+    fs::create_directories(home / "share/chroma-meter/CCMfiles");
     struct Case {
         fs::path program;
         std::vector<fs::path> write;
@@ -623,6 +626,8 @@ TEST(BackupFolders, BesideAPortableProgramOnlyAndOldOnesStillListed) {
         {"/opt/chroma-meter/bin", {data / "CCMbackup"}},
         {"/bin", {data / "CCMbackup"}},
         {build, {build / "CCMbackup", data / "CCMbackup"}},
+        // installed in the user's own prefix: writable, and still not used
+        {home / "bin", {data / "CCMbackup"}},
     };
     for (const Case& c : cases) {
         const BackupFolders folders = chooseBackupFolders(c.program, data);
@@ -634,6 +639,7 @@ TEST(BackupFolders, BesideAPortableProgramOnlyAndOldOnesStillListed) {
     EXPECT_FALSE(isSystemFolder("/home/user/chroma-meter/build"));
     EXPECT_TRUE(isSystemFolder("/usr/bin/../lib/x"));
     fs::remove_all(build);
+    fs::remove_all(home.parent_path());
 
     // An older version's backups beside a program in a system folder (/var
     // is one, and writable for a test): listed, not written to, and found by
