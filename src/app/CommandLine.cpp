@@ -446,7 +446,11 @@ std::string commandLineHelp() {
            "In the window a bad argument is told and start-up goes on; --count,\n"
            "--speed, --interval and --range are checked there but not used. A\n"
            "headless run exits with 2 on a bad argument, and with 1 when no\n"
-           "evaluation card answers or a line cannot be written.\n";
+           "evaluation card answers or a line cannot be written.\n"
+           "\n"
+           "Qt's own options (-style NAME, -platform NAME, -reverse,\n"
+           "-qwindowgeometry WxH+X+Y and the others Qt programs take) are handed\n"
+           "to Qt.\n";
 }
 
 }  // namespace chroma
