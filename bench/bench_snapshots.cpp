@@ -102,6 +102,28 @@ void BM_SnapshotTake(benchmark::State& state) {
 }
 BENCHMARK(BM_SnapshotTake)->Arg(10000)->Arg(125000)->Unit(benchmark::kMillisecond);
 
+// One snapshot taken with the window full: the file keeps the most it may
+// (10,000), so that this one moves the oldest to the archive. The window is
+// made on the full file anew before each (not timed).
+void BM_SnapshotTakeWhenFull(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString file = dir.path() + "/snapshots.csv";
+    chroma::ScriptedMessageBoxes messages;
+    int i = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(dir.path() + "/snapshots-archive.csv");
+        writeKept(file, static_cast<int>(chroma::SnapshotStore::kKeptAtMost));
+        auto window = std::make_unique<chroma::frmSnapshots>(messages, file);
+        state.ResumeTiming();
+        window->take(reading(i++), kSettings, kWhen);
+        state.PauseTiming();
+        window.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_SnapshotTakeWhenFull)->Unit(benchmark::kMillisecond)->Iterations(20);
+
 }  // namespace
 
 int main(int argc, char** argv) {

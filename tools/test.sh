@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds Chroma Meter with its tests and runs the whole suite.
+# Builds Chroma Meter with its tests and runs the whole suite; the first run
+# (before its build folder exists) sets the machine up first.
 #   CHROMA_BUILD_DIR  build folder (default: build)
 #   CHROMA_SANITIZE   ON to build with AddressSanitizer and UBSan (default: OFF)
 #   CHROMA_WARNINGS_AS_ERRORS  ON to stop at a compiler warning (CI; default: OFF)
+#   CHROMA_SETUP      1 to set the machine up (tools/setup.sh) on this run too
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-bash "$root/tools/setup.sh"
 build="${CHROMA_BUILD_DIR:-$root/build}"
+if [ ! -f "$build/CMakeCache.txt" ] || [ "${CHROMA_SETUP:-0}" = "1" ]; then
+  bash "$root/tools/setup.sh"
+fi
 sanitize="${CHROMA_SANITIZE:-OFF}"
 bench=ON
 if [ "$sanitize" = "ON" ]; then bench=OFF; fi

@@ -34,15 +34,13 @@
 #include <optional>
 #include <string>
 
-#include "LoadCalibration.h"
 #include "MeasurementCycle.h"
 #include "MessageBoxes.h"
+#include "Meter.h"
 
 namespace chroma {
 
 class DriverControl;
-class clsEEprom;
-class StartUpCalibration;
 struct MeterSession;
 
 struct HeadlessEnvironment {
@@ -66,7 +64,7 @@ struct HeadlessEnvironment {
     std::optional<double> intervalMs;
 };
 
-class HeadlessMeter final : public CalibrationLoadTarget {
+class HeadlessMeter final : private MeterFace {
   public:
     explicit HeadlessMeter(HeadlessEnvironment env);
     ~HeadlessMeter() override;
@@ -92,51 +90,48 @@ class HeadlessMeter final : public CalibrationLoadTarget {
     // sensitivity), as the window's "Fixed" with "Low" or "High" and the
     // sensitivity do.
     void holdRange(int range) {
-        settings_.fixedRange = true;
-        settings_.fixedLow = range != 1;
-        settings_.highSensitivity = range == 2;
+        CycleSettings& s = meter_.settings();
+        s.fixedRange = true;
+        s.fixedLow = range != 1;
+        s.highSensitivity = range == 2;
     }
 
-    MeasurementCycle& cycle() { return cycle_; }
-    const std::string& eepromVersionText() const { return eepromVersionText_; }
-
-    // ---- CalibrationLoadTarget ------------------------------------------
-    void setEEpromVersionText(const std::string& text) override { eepromVersionText_ = text; }
-    void cmdFuse2Reg_Enable(std::int16_t enable) override;
-    CalibrationTable& calibrationTable() override { return cycle_.colour().table(); }
-    void setDisplayScale(double) override {}
-    std::int16_t currentRangeIndex() const override {
-        return static_cast<std::int16_t>(cycle_.rangeIndex());
-    }
-    void setCompensationText(const std::string& text) override;
+    Meter& meter() { return meter_; }
+    MeasurementCycle& cycle() { return meter_.cycle(); }
+    CalibrationTable& calibrationTable() { return meter_.calibrationTable(); }
+    const std::string& eepromVersionText() const { return meter_.eepromVersionText(); }
 
   private:
-    void loadFromStep6();
-    void settleWait(int ms = -1);
-    void selectChannels(bool all);
-    bool startMeasurement();
-    void cardFoundAgain();
-    std::uint32_t setupLosses() const;
+    // ---- MeterFace --------------------------------------------------------
+    CycleSettings settingsNow() override { return meter_.settings(); }
+    void settleWait(int ms = -1) override;
+    void applySpeed() override { meter_.applySpeed(meter_.settings().speed); }
+    void settingsAgain() override;
+    void setCompensationText(const std::string& text) override;
+    void startReadTimer() override;
+    void markSlot(Slot slot) override { meter_.cycle().store(slot, 0.0); }
+    void sensitivityAgain() override {
+        meter_.cycle().applySensitivity(meter_.settings().highSensitivity);
+    }
+    void readingMarked(bool read) override;
+
     // The wait before a tick that read nothing looks again.
     std::int64_t idleUs() const;
     void tellSlower(std::int64_t readingUs);
 
     HeadlessEnvironment env_;
-    MeasurementCycle cycle_;
-    CycleSettings settings_;
+    Meter meter_;
+    Meter::Subscription lines_;
     QTimer timer_;
     bool running_ = false;
     std::int64_t intervalUs_ = 0;
     std::int64_t nextTickUs_ = 0;
+    // When the tick now running started.
+    std::int64_t tickStartUs_ = 0;
     // Whether the interval asked for was told to be too short.
     bool slowerTold_ = false;
-    std::uint32_t setupLosses_ = 0;
-    clsEEprom* eeprom_ = nullptr;
-    std::string eepromVersionText_;
     // The compensation last shown (what the window's text box holds).
     std::string compensationText_ = "888";
-    // The card's calibration, put in force at start-up as the window does.
-    std::unique_ptr<StartUpCalibration> calibration_;
 };
 
 }  // namespace chroma

@@ -7,12 +7,26 @@
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <utility>
 
 #include "MessageBoxes.h"
 
 namespace chroma {
 
 namespace {
+
+// The keys of the remembered values.
+constexpr const char* kPositionKey = "mainWindow/position";
+constexpr const char* kViewKey = "mainWindow/view";
+constexpr const char* kSpeedKey = "measuring/speed";
+constexpr const char* kAveragingKey = "measuring/averaging";
+constexpr const char* kFixedRangeKey = "measuring/fixedRange";
+constexpr const char* kLowRangeKey = "measuring/lowRange";
+constexpr const char* kHighSensitivityKey = "measuring/highSensitivity";
+constexpr const char* kGraphScaleKey = "graphScale/fixed";
+constexpr const char* kLogFolderKey = "folders/log";
+constexpr const char* kPictureFolderKey = "folders/picture";
+constexpr const char* kCalibrationFolderKey = "folders/calibration";
 
 // A remembered switch, as QSettings writes one ("true" or "false"); anything
 // else is not taken.
@@ -75,9 +89,31 @@ std::string whyNotWritable(const QString& file) {
 
 }  // namespace
 
+QVariantMap rememberedMap(const RememberedValues& values) {
+    QVariantMap map;
+    const auto put = [&](const char* key, const auto& value) {
+        if (value)
+            map.insert(QString::fromLatin1(key), *value);
+    };
+    put(kPositionKey, values.mainWindowPosition);
+    put(kViewKey, values.view);
+    put(kFixedRangeKey, values.fixedRange);
+    put(kLowRangeKey, values.lowRange);
+    put(kHighSensitivityKey, values.highSensitivity);
+    put(kAveragingKey, values.averaging);
+    put(kSpeedKey, values.speed);
+    put(kGraphScaleKey, values.graphScaleFixed);
+    for (const auto& [key, folder] : {std::pair{kLogFolderKey, &values.logFolder},
+                                      std::pair{kPictureFolderKey, &values.pictureFolder},
+                                      std::pair{kCalibrationFolderKey, &values.calibrationFolder}})
+        if (!folder->isEmpty())
+            map.insert(QString::fromLatin1(key), *folder);
+    return map;
+}
+
 RememberedValues readRememberedValues(const QSettings& settings, const RememberedLimits& limits) {
     RememberedValues r;
-    const QVariant position = settings.value(QStringLiteral("mainWindow/position"));
+    const QVariant position = settings.value(QString::fromLatin1(kPositionKey));
     if (position.typeId() == QMetaType::QPoint) {
         // A place far outside any desktop is nonsense, not a screen that
         // went away (and would overflow the window's arithmetic).
@@ -86,17 +122,16 @@ RememberedValues readRememberedValues(const QSettings& settings, const Remembere
         if (std::abs(p.x()) < kFar && std::abs(p.y()) < kFar)
             r.mainWindowPosition = p;
     }
-    r.view = rememberedNumber(settings, "mainWindow/view", 0, limits.views - 1);
-    r.speed =
-        rememberedNumber(settings, "measuring/speed", limits.slowestSpeed, limits.fastestSpeed);
-    r.averaging = rememberedFlag(settings, "measuring/averaging");
-    r.fixedRange = rememberedFlag(settings, "measuring/fixedRange");
-    r.lowRange = rememberedFlag(settings, "measuring/lowRange");
-    r.highSensitivity = rememberedFlag(settings, "measuring/highSensitivity");
-    r.graphScaleFixed = rememberedFlag(settings, "graphScale/fixed");
-    r.logFolder = rememberedText(settings, "folders/log");
-    r.pictureFolder = rememberedText(settings, "folders/picture");
-    r.calibrationFolder = rememberedText(settings, "folders/calibration");
+    r.view = rememberedNumber(settings, kViewKey, 0, limits.views - 1);
+    r.speed = rememberedNumber(settings, kSpeedKey, limits.slowestSpeed, limits.fastestSpeed);
+    r.averaging = rememberedFlag(settings, kAveragingKey);
+    r.fixedRange = rememberedFlag(settings, kFixedRangeKey);
+    r.lowRange = rememberedFlag(settings, kLowRangeKey);
+    r.highSensitivity = rememberedFlag(settings, kHighSensitivityKey);
+    r.graphScaleFixed = rememberedFlag(settings, kGraphScaleKey);
+    r.logFolder = rememberedText(settings, kLogFolderKey);
+    r.pictureFolder = rememberedText(settings, kPictureFolderKey);
+    r.calibrationFolder = rememberedText(settings, kCalibrationFolderKey);
     return r;
 }
 

@@ -53,6 +53,9 @@ struct RememberedLimits {
 };
 
 RememberedValues readRememberedValues(const QSettings& settings, const RememberedLimits& limits);
+// The values to write, under the keys readRememberedValues reads: each one
+// present (a folder not empty), and nothing else.
+QVariantMap rememberedMap(const RememberedValues& values);
 
 // A window's remembered place (QWidget::saveGeometry's bytes), or none.
 std::optional<QByteArray> rememberedPlace(const QSettings& settings, const QString& key);

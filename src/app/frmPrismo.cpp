@@ -41,10 +41,12 @@
 #include <tuple>
 #include <utility>
 
-#include "ChromaMeterApp.h"
+#include "ChannelMatrix.h"
 #include "Chromaticity.h"
 #include "CycleLog.h"
+#include "FacadeSensorRegisters.h"
 #include "LibraryVersions.h"
+#include "Meter.h"
 #include "MeterGraphs.h"
 #include "MeterSession.h"
 #include "NumberConversion.h"
@@ -62,6 +64,8 @@
 #include "Steps.h"
 #include "TextEntry.h"
 #include "UsbTransport.h"
+#include "ValueLabel.h"
+#include "WindowPlaceKeeper.h"
 #include "als.h"
 #include "clsEEprom.h"
 #include "frmAccuracy.h"
@@ -121,27 +125,16 @@ void setYellow(QLabel* label, bool yellow) {
     label->setPalette(p);
 }
 
-// The calibration editor's gain trims reach the sensor through the facade.
-class AlsSensorRegisters final : public SensorRegisters {
-  public:
-    void selectSensor() override { als::alsSelectSensor(); }
-    void writeField(std::uint8_t reg, std::uint8_t shift, std::uint8_t mask,
-                    std::uint8_t data) override {
-        als::alsWriteField(reg, shift, mask, data);
-    }
-    std::uint8_t readField(std::uint8_t reg, std::uint8_t shift, std::uint8_t mask) override {
-        return als::alsReadField(reg, shift, mask);
-    }
-};
-
-MeasurementCycle::Environment cycleEnvironment(const PrismoEnvironment& env) {
-    MeasurementCycle::Environment c;
-    if (env.session) {
-        c.colour = &env.session->colour;
-        c.srgb = &env.session->srgb;
-    }
-    c.clockUs = env.clockUs;
-    return c;
+MeterEnvironment meterEnvironment(const PrismoEnvironment& env) {
+    MeterEnvironment m;
+    m.control = env.host ? &env.host->ucALSusb1().control() : nullptr;
+    m.messages = env.messages;
+    m.session = env.session;
+    m.secondsSinceStart = env.secondsSinceStart;
+    m.clockUs = env.clockUs;
+    m.osVersionClass = env.osVersionClass;
+    m.patchColourChanged = env.patchColourChanged;
+    return m;
 }
 
 QString fromPath(const std::filesystem::path& path) {
@@ -209,109 +202,69 @@ std::string rangeTooltip() {
 
 }  // namespace
 
-// Keeps a window's place and size between runs: put back before it is first
-// shown, remembered when it is hidden (closed) and, for a window still open,
-// when the program ends. A window on the whole screen or minimised leaves the
-// place remembered before it.
-class WindowPlaceKeeper final : public QObject {
-  public:
-    WindowPlaceKeeper(QWidget* window, const char* key, RememberedSettingsFile& file,
-                      std::function<bool()> reads, std::function<bool()> writes, QObject* parent)
-        : QObject(parent),
-          window_(window),
-          key_(QString::fromLatin1(key)),
-          file_(file),
-          reads_(std::move(reads)),
-          writes_(std::move(writes)) {
-        window->installEventFilter(this);
-    }
-
-    void restore() {
-        restored_ = true;
-        if (!window_ || !reads_())
-            return;
-        // What another kind of value or a broken one would give is not taken:
-        // the window keeps the place it was made with.
-        if (const auto place = rememberedPlace(RememberedSettingsFile::open(), key_))
-            window_->restoreGeometry(*place);
-        keepOnScreens(window_);
-        // Written again only when the user moves it.
-        file_.startFrom(key_, window_->saveGeometry());
-    }
-
-    void remember() const {
-        if (!window_ || !shown_ || !writes_() ||
-            (window_->windowState() & (Qt::WindowFullScreen | Qt::WindowMinimized)))
-            return;
-        file_.write({{key_, window_->saveGeometry()}});
-    }
-
-    void rememberIfOpen() const {
-        if (window_ && window_->isVisible())
-            remember();
-    }
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched != window_ || event->spontaneous())
-            return false;
-        if (event->type() == QEvent::Show) {
-            // Not over a window being put on the whole screen: that would
-            // take it off again.
-            if (!restored_ && !window_->isFullScreen())
-                restore();
-            restored_ = true;
-            shown_ = true;
-        } else if (event->type() == QEvent::Hide) {
-            remember();
-        }
-        return false;
-    }
-
-  private:
-    QPointer<QWidget> window_;
-    QString key_;
-    RememberedSettingsFile& file_;
-    std::function<bool()> reads_, writes_;
-    bool restored_ = false;
-    bool shown_ = false;
-};
-
 void forgetRememberedSettings() {
     QSettings settings = RememberedSettingsFile::open();
     settings.clear();
     settings.sync();
 }
 
+Meter& frmPrismo::meterFor(PrismoEnvironment& env) {
+    if (!env.messages) {
+        ownMessages_ = std::make_unique<QtMessageBoxes>(this);
+        env.messages = ownMessages_.get();
+    }
+    if (!env.sleepMs)
+        env.sleepMs = [](int) {};
+    if (!env.secondsSinceStart)
+        env.secondsSinceStart = [] { return 0.0; };
+    if (env.meter)
+        return *env.meter;
+    ownMeter_ = std::make_unique<Meter>(meterEnvironment(env));
+    return *ownMeter_;
+}
+
 frmPrismo::frmPrismo(PrismoEnvironment env, QWidget* parent)
-    : QMainWindow(parent), env_(std::move(env)), cycle_(cycleEnvironment(env_)) {
+    : QMainWindow(parent), env_(std::move(env)), meter_(meterFor(env_)), cycle_(meter_.cycle()) {
     // A step of the window's handlers that fails is skipped, and logged.
     logStepFailures();
-    if (!env_.messages) {
-        ownMessages_ = std::make_unique<QtMessageBoxes>(this);
-        env_.messages = ownMessages_.get();
-    }
     settingsFile_ = RememberedSettingsFile(env_.messages);
-    if (!env_.sleepMs)
-        env_.sleepMs = [](int) {};
-    if (!env_.secondsSinceStart)
-        env_.secondsSinceStart = [] { return 0.0; };
     history_ = std::make_shared<ReadingHistory>();
     buildControls();
     readFolders();
+    // Each reading and gap: the last reading, the readings over time (the
+    // chart takes them once it is made) and the measurement lines.
+    Meter::Listener last;
+    last.reading = [this](const Measurement& m) { lastReading_ = m; };
+    lastReadingListener_ = meter_.listen(std::move(last));
+    historyListener_ = meter_.listen({[this](const Measurement& m) { history_->addReading(m); },
+                                      [this](double seconds) { history_->addGap(seconds); }});
+    Meter::Listener lines;
+    lines.reading = [this](const Measurement& m) {
+        if (onMeasurement)
+            onMeasurement(csvLine(m));
+    };
+    linesListener_ = meter_.listen(std::move(lines));
+    meter_.onLogStopped = [this] { updateStatusFields(); };
 }
 
 frmPrismo::~frmPrismo() {
     saveSettings();
     // The windows hidden as they go change nothing remembered.
     loaded_ = false;
+    // The keepers of the windows' places ask us: they go before the windows,
+    // whose hiding as they go would ask them.
+    for (WindowPlaceKeeper* keeper : placeKeepers_)
+        delete keeper;
+    placeKeepers_.clear();
     // The windows around us go first: the editor holds the sensor access that
-    // ends with us, the white point and snapshots windows call back into us,
-    // and the places of all of them are kept by keepers that ask us.
+    // ends with us, and the white point, snapshots and workbench windows call
+    // back into us.
     delete whitePoint_;
     delete editor_;
     delete chart_;
     delete snapshots_;
+    delete accuracy_;
+    meter_.forgetFace(this);
 }
 
 void frmPrismo::buildControls() {
@@ -333,7 +286,7 @@ void frmPrismo::buildControls() {
     QFont unitFont = font();
     unitFont.setPointSizeF(unitFont.pointSizeF() * 0.85);
     for (int i = 0; i < kSlots; ++i) {
-        auto* label = new QLabel(central);
+        auto* label = new ValueLabel(central);
         label->setObjectName(QStringLiteral("lblValue_%1").arg(i));
         label->setFont(valueFont(10));
         // Room for 22 characters, or for the prefix, five digits and the
@@ -377,7 +330,7 @@ void frmPrismo::buildControls() {
     // range") has room without widening the window; it grows with the
     // graphs when the window fills the screen.
     auto* big = new QHBoxLayout;
-    lblLux_ = new QLabel(QStringLiteral("Lux(Y)=1000"), central);
+    lblLux_ = new ValueLabel(QStringLiteral("Lux(Y)=1000"), central);
     lblLux_->setObjectName(QStringLiteral("lblLux"));
     lblLux_->setFont(valueFont(kBigPointSize));
     lblLux_->setToolTip(QString::fromUtf8(slotTooltip(slotIndex(Slot::Lux))));
@@ -415,7 +368,7 @@ void frmPrismo::buildControls() {
     statusBar()->addPermanentWidget(lblMeterSettings_);
     statusBar()->addPermanentWidget(lblLog_);
 
-    lblCCT_ = new QLabel(QStringLiteral("CCT=2800"), central);
+    lblCCT_ = new ValueLabel(QStringLiteral("CCT=2800"), central);
     lblCCT_->setObjectName(QStringLiteral("lblCCT"));
     lblCCT_->setFont(valueFont(kBigPointSize));
     lblCCT_->setToolTip(QString::fromUtf8(slotTooltip(slotIndex(Slot::Cct))));
@@ -558,7 +511,7 @@ void frmPrismo::buildControls() {
         "reference once \"Set Grey\" in the sRGB window has taken one)"));
     auto* srgbLayout = new QHBoxLayout(fmSrgb_);
     for (int i = 0; i < 3; ++i) {
-        auto* l = new QLabel(fmSrgb_);
+        auto* l = new ValueLabel(fmSrgb_);
         l->setObjectName(QStringLiteral("lblSrgbVal_%1").arg(i));
         fixLabelSize(l, QStringLiteral("255.0"), false);
         l->setToolTip(fmSrgb_->toolTip());
@@ -696,20 +649,7 @@ bool frmPrismo::load() {
     for (auto* label : lblValue_)
         label->setText(QString());
 
-    StartUpSteps steps;
-    steps.selectDriver = [&] {
-        if (!env_.host)
-            throw std::runtime_error("no driver host window");
-        als::selectDriver(env_.host->ucALSusb1(), env_.osVersionClass);
-    };
-    steps.firstSettings = [&] {
-        selectRange(true);
-        selectRange(false);
-        selectChannels(true);
-        selectChannels(false);
-    };
-    steps.rest = [&] { loadFromStep6(); };
-    if (!runStartUp(steps, env_.messages))
+    if (!meter_.load(*this))
         return false;
     readSettings();
     loaded_ = true;
@@ -721,23 +661,18 @@ bool frmPrismo::load() {
     return true;
 }
 
-void frmPrismo::loadFromStep6() {
+void frmPrismo::showCompensationNow() {
     hscrComp_->setValue(cycle_.compensationValue());
-    cycle_.setMeasuring(false);
-    setCompensationEnabled(true, 10);
+}
+
+void frmPrismo::startReadTimer() {
     tmrRead_->setInterval(100);
     settleWait();
     tmrRead_->start();
     setWindowTitleText();
-    eeprom_ = &als::alsGetEEpromObj();
-    // The card's calibration (or the default file) in force before the first
-    // reading; the editor's window is made when it is first used.
-    startUpCalibration_ = std::make_unique<StartUpCalibration>(*eeprom_, *this, cycle_.colour());
-    startUpCalibration_->run();
-    als::alsSelectSensor();
-    for (auto& a : cycle_.averagers())
-        a = clsMPA();
-    applySpeed();
+}
+
+void frmPrismo::startUpShown() {
     loadSize_ = size();
     cmbDisplay_->setCurrentIndex(2);  // "Bars"
     graphs_->displaySwitch().cmbDisplay_Click();
@@ -747,11 +682,6 @@ void frmPrismo::loadFromStep6() {
     else
         cbGraphAutoLock_->setChecked(true);
     graphs_->setSrgbCaption(QStringLiteral("sRGB"));
-    loadDefaultSrgb();
-    cardOpenings_ = cardOpenings();
-    // No patch is shown yet: the screen gives no light.
-    if (!whitePoint_ && env_.patchColourChanged)
-        env_.patchColourChanged(0);
 }
 
 void frmPrismo::setWindowTitleText() {
@@ -831,20 +761,8 @@ void frmPrismo::resizeEvent(QResizeEvent* event) {
 // ---------------------------------------------------------------------------
 // Measuring cycle
 
-std::uint32_t frmPrismo::cardOpenings() const {
-    // Not only the card's openings: every loss of what was set on the sensor
-    // (a write the card refused or never confirmed, its answers coming back
-    // after a silence) calls for the same new set-up.
-    return env_.host ? env_.host->ucALSusb1().setupLosses() : 0;
-}
-
 void frmPrismo::cardFoundAgain() {
-    // What the window set on the sensor only when it changed is set anew.
-    cycle_.forgetSensorSettings();
-    step([&] { selectChannels(false); });
-    step([&] { applySpeed(); });
-    step([&] { reapplySettings(); });
-    cycle_.setMeasuring(false);
+    meter_.setUpAgain();
 }
 
 CycleSettings frmPrismo::cycleSettings() const {
@@ -867,38 +785,7 @@ void frmPrismo::tmrRead_Timer() {
         shownConnectionKey_ = connection;
         updateStatusFields();
     }
-    if (const std::uint32_t openings = cardOpenings(); openings != cardOpenings_) {
-        cardOpenings_ = openings;
-        cardFoundAgain();
-    }
-    if (!cycle_.measuring()) {
-        bool ok = false;
-        step([&] { ok = startMeasurement(); });
-        cycle_.setMeasuring(ok);
-        if (ok)
-            showValue(Slot::Clear, 0.0);
-        else
-            showValue(Slot::Green, 0.0);
-        recordGap();
-        return;
-    }
-    // After a change of range, speed or input select the counts stay those of
-    // the old settings until the sensor has converted in the new ones. Such a
-    // tick reads nothing: nothing is shown, averaged or logged, and the labels
-    // keep the last reading.
-    if (!cycle_.sensorHasConverted(sldrSpeedCtrl_->value())) {
-        recordGap();
-        return;
-    }
-    const bool read = measureTick();
-    showReadingStatus(read);
-    if (!read) {
-        recordGap();
-        return;
-    }
-    const Measurement m = lastMeasurement();
-    recordReading(m);
-    logMeasurement(m);
+    meter_.tick(*this);
 }
 
 void frmPrismo::showReadingStatus(bool read) {
@@ -915,21 +802,6 @@ void frmPrismo::showReadingStatus(bool read) {
     lblReference_->setEnabled(read && flags == 0);
     const std::string text = read ? readingStatusText(m) : kNoReadingText;
     lblReadingStatus_->setText(QString::fromStdString(text));
-}
-
-bool frmPrismo::measureTick() {
-    const CycleSettings settings = cycleSettings();
-    const auto reading = cycle_.measure(settings, env_.secondsSinceStart());
-    if (!reading)
-        return false;
-    showReading(*reading);
-    // The range the reading calls for, then the sensitivity levels.
-    step([&] { autoRange(); });
-    step([&] { cbSensitivity_Click(); });
-    cycle_.refreshRangeIndex();
-    if (cycle_.lightChanged())
-        step([&] { selectChannels(false); });
-    return true;
 }
 
 void frmPrismo::showReading(const MeasurementCycle::Reading& reading) {
@@ -1041,20 +913,14 @@ double frmPrismo::getMeas(int slot) const {
 }
 
 bool frmPrismo::startMeasurement() {
-    try {
-        setCompensationEnabled(true, -1);
-        selectChannels(true);
-        setCompensationText(static_cast<int>(cycle_.compensationFor(cycle_.rangeIndex())));
-        return true;
-    } catch (const std::exception& e) {
-        qCWarning(lcCycle, "measurement not started: %s", e.what());
-        return false;
-    }
+    return meter_.startMeasurement();
 }
 
 void frmPrismo::selectChannels(bool all) {
-    if (cycle_.selectChannels(all))
-        settleWait();
+    meter_.selectChannels(all);
+}
+
+void frmPrismo::channelsSelected(bool all) {
     setYellow(lblValue_[at(Slot::Red)], all);
     setYellow(lblValue_[at(Slot::Green)], true);
     setYellow(lblValue_[at(Slot::Blue)], all);
@@ -1074,7 +940,7 @@ void frmPrismo::applySpeed() {
     const SpeedSetting& s = speedSetting(sldrSpeedCtrl_->value());
     fmSpeedCtrl_->setTitle(QStringLiteral("Speed=") + QString::fromLatin1(s.caption));
     fmSpeedCtrl_->setToolTip(QString::fromLatin1(kSpeedTooltip));
-    cycle_.applySpeed(sldrSpeedCtrl_->value());
+    meter_.applySpeed(sldrSpeedCtrl_->value());
 }
 
 void frmPrismo::cbHold_Click() {
@@ -1145,9 +1011,12 @@ void frmPrismo::selectRange(bool low) {
 }
 
 void frmPrismo::autoRange() {
+    meter_.controlRange(*this);
+}
+
+void frmPrismo::rangeChosen(bool low) {
     // The automatic control shows the range it chose.
-    if (const auto low = cycle_.controlRange(cycleSettings()))
-        cbAutoRng_[1]->setChecked(*low);
+    cbAutoRng_[1]->setChecked(low);
 }
 
 void frmPrismo::cbAutoRng_Click(int index) {
@@ -1197,36 +1066,24 @@ void frmPrismo::setTxtCompText(const std::string& text) {
 }
 
 void frmPrismo::txtComp_Change(const std::string& text) {
-    std::string entry = text;
-    if (cutAtReturn(entry) == 0) {
+    const auto answer =
+        meter_.applyCompensationEntry(text, hscrComp_->minimum(), hscrComp_->maximum());
+    if (!answer) {
         txtCompText_ = text;  // typing in progress
         return;
     }
-    auto showText = [&](std::int32_t v) {
-        txtCompText_ = std::to_string(v);
-        const QSignalBlocker block(txtComp_);
-        txtComp_->setText(QString::fromStdString(txtCompText_));
-    };
-    // the number before the carriage return, as a 32-bit integer
-    const auto parsed = compensationEntry(entry);
-    bool taken = false;
-    if (parsed) {
-        step([&] {
-            const std::int32_t v = cycle_.applyCompensation(
-                std::clamp(*parsed, hscrComp_->minimum(), hscrComp_->maximum()));
-            showText(v);
-            hscrComp_->setValue(v);  // a change runs this handler once more, nested
-            taken = true;
-        });
-    }
-    if (!taken) {
-        qCInfo(lcCycle, "compensation entry not taken; the sensor's value is shown");
-        step([&] {
-            std::int32_t v = 0;
-            als::alsGetIRcomp(v);
-            showText(v);
-        });
-    }
+    if (!answer->value)
+        return;
+    step([&] {
+        txtCompText_ = std::to_string(*answer->value);
+        {
+            const QSignalBlocker block(txtComp_);
+            txtComp_->setText(QString::fromStdString(txtCompText_));
+        }
+        // a change runs this handler once more, nested
+        if (answer->taken)
+            hscrComp_->setValue(*answer->value);
+    });
 }
 
 void frmPrismo::hscrGainAdjust_Change() {
@@ -1263,8 +1120,7 @@ void frmPrismo::clrSrgbMtrx2() {
 }
 
 void frmPrismo::loadDefaultSrgb() {
-    cycle_.srgbMatrix().loadDefaultSrgb();
-    cycle_.setSrgbFittedRange(std::nullopt);
+    meter_.loadDefaultSrgb();
 }
 
 void frmPrismo::setSrgbMtrx2(const Matrix34& m) {
@@ -1278,8 +1134,8 @@ void frmPrismo::setFittedSrgbMtrx(const Matrix34& m, int fittedRange) {
 }
 
 int frmPrismo::holdRange() {
-    if (!rangeHeld_) {
-        rangeHeld_ = true;
+    if (!whitePointHold_) {
+        whitePointHold_ = true;
         autoBeforeHold_ = !cbAutoRng_[0]->isChecked();
         if (autoBeforeHold_) {
             cbAutoRng_[0]->setChecked(true);   // "Fixed"
@@ -1291,9 +1147,9 @@ int frmPrismo::holdRange() {
 }
 
 void frmPrismo::releaseRange() {
-    if (!rangeHeld_)
+    if (!whitePointHold_)
         return;
-    rangeHeld_ = false;
+    whitePointHold_ = false;
     if (autoBeforeHold_)
         cbAutoRng_[0]->setChecked(false);  // "Auto" from the next reading on
 }
@@ -1369,16 +1225,18 @@ void frmPrismo::waitMs(int ms) {
 }
 
 void frmPrismo::loadCalibration(std::int16_t page) {
-    if (!eeprom_)
-        return;
-    chroma::loadCalibration(page, *eeprom_, *this, cycle_.colour());
+    meter_.loadCalibration(page);
 }
 
 void frmPrismo::cmdFuse2Reg_Enable(std::int16_t enable) {
-    if (!editor_ && startUpCalibration_)
-        startUpCalibration_->fuseToRegister(enable);
-    else
-        eepromEditor()->cmdFuse2Reg_Enable(enable);
+    meter_.cmdFuse2Reg_Enable(enable);
+}
+
+bool frmPrismo::fuseToRegister(std::int16_t enable) {
+    if (!editor_)
+        return false;
+    editor_->cmdFuse2Reg_Enable(enable);
+    return true;
 }
 
 void frmPrismo::cbGraphAutoLock_Click() {
@@ -1395,7 +1253,7 @@ void frmPrismo::cmbGraphRangeOnce_Click() {
 
 frmEEprom* frmPrismo::eepromEditor() {
     if (!editor_) {
-        sensorRegisters_ = std::make_unique<AlsSensorRegisters>();
+        sensorRegisters_ = std::make_unique<FacadeSensorRegisters>();
         editor_ = new frmEEprom(
             EditorEnvironment{sensorRegisters_.get(), env_.editorFolder, env_.messages}, this);
         editorStartFolder_ = editor_->currentFolder();
@@ -1404,9 +1262,9 @@ frmEEprom* frmPrismo::eepromEditor() {
         keepPlace(editor_, "windows/editor", false);
         // Made after the start-up: it takes the card's calibration as the
         // start-up took it.
-        if (eeprom_) {
-            editor_->setCallBackForm(this);
-            editor_->init(eeprom_);
+        if (eeprom()) {
+            editor_->setCallBackForm(&meter_);
+            editor_->init(eeprom());
             editorFresh_ = true;
         }
     }
@@ -1418,10 +1276,10 @@ void frmPrismo::mnu_EEprom_Click() {
     if (!editor->isLoaded())
         editor->Form_Load();
     editor->show();
-    editor->setCallBackForm(this);
+    editor->setCallBackForm(&meter_);
     // Made just now, it has read the card already.
     if (!std::exchange(editorFresh_, false))
-        editor->init(eeprom_);
+        editor->init(eeprom());
     editor->ReadFile();
 }
 
@@ -1438,20 +1296,6 @@ std::string frmPrismo::csvLine(const Measurement& m) {
 
 Measurement frmPrismo::lastMeasurement() const {
     return cycle_.lastMeasurement(env_.secondsSinceStart());
-}
-
-void frmPrismo::logMeasurement(const Measurement& m) {
-    if (!onMeasurement && !logging())
-        return;
-    const std::string line = csvLine(m);
-    if (onMeasurement)
-        onMeasurement(line);
-    if (logging()) {
-        // A line that cannot be written stops the log with one message.
-        log_->write(line);
-        if (!log_->logging())
-            stopLog();
-    }
 }
 
 // ---------------------------------------------------------------------------
@@ -1548,30 +1392,24 @@ bool frmPrismo::startLog() {
 
 bool frmPrismo::startLog(const std::string& path) {
     stopLog();
-    auto log = std::make_unique<RunLog>(false, *env_.messages);
     // A file that cannot be opened has been told; nothing is logged.
-    log->open(path, logSessionLine());
+    const bool started = meter_.startLog(path, logSessionLine());
     logFolder_ = folderOf(path);
-    if (!log->logging()) {
-        updateStatusFields();
-        return false;
-    }
-    log_ = std::move(log);
-    logPath_ = path;
     updateStatusFields();
-    return true;
+    return started;
 }
 
 void frmPrismo::stopLog() {
-    if (log_)
-        log_->closeLog();
-    log_.reset();
-    logPath_.clear();
+    meter_.stopLog();
     updateStatusFields();
 }
 
 bool frmPrismo::logging() const {
-    return log_ && log_->logging();
+    return meter_.logging();
+}
+
+const std::string& frmPrismo::logPath() const {
+    return meter_.logPath();
 }
 
 std::string frmPrismo::logSessionLine() const {
@@ -1666,6 +1504,9 @@ frmChart* frmPrismo::chart() {
         if (env_.chooseSaveFile)
             chart_->chooseSaveFile = windowFileChooser();
         keepPlace(chart_, "windows/chart", true);
+        // The readings over time go to the chart from now on.
+        historyListener_ = meter_.listen({[this](const Measurement& m) { chart_->addReading(m); },
+                                          [this](double seconds) { chart_->addGap(seconds); }});
     }
     return chart_;
 }
@@ -1695,6 +1536,12 @@ frmSnapshots* frmPrismo::snapshots() {
         if (env_.chooseSaveFile)
             snapshots_->chooseSaveFile = windowFileChooser();
         keepPlace(snapshots_, "windows/snapshots", true);
+        Meter::Listener reference;
+        reference.reading = [this](const Measurement&) {
+            if (snapshots_->reference())
+                showReference();
+        };
+        referenceListener_ = meter_.listen(std::move(reference));
         showReference();
     }
     return snapshots_;
@@ -1712,7 +1559,7 @@ frmAccuracy* frmPrismo::accuracy() {
         AccuracyHost host;
         host.simulatedLights = env_.simulatedTestLights;
         host.runEnded = env_.restoreSimulatedLight;
-        host.holdRange = [this](std::optional<int> range) { holdRange(range); };
+        host.holdRange = [this](std::optional<int> range) { holdWorkbenchRange(range); };
         host.applyMatrix = [this](int range, const Matrix3x3& m) {
             return applyAccuracyMatrix(range, m);
         };
@@ -1731,6 +1578,9 @@ frmAccuracy* frmPrismo::accuracy() {
         accuracy_ = new frmAccuracy(*env_.messages, std::move(host), this);
         accuracy_->setObjectName(QStringLiteral("frmAccuracy"));
         keepPlace(accuracy_, "windows/accuracy", true);
+        Meter::Listener workbench;
+        workbench.reading = [this](const Measurement& m) { accuracy_->addReading(m); };
+        accuracyListener_ = meter_.listen(std::move(workbench));
     }
     return accuracy_;
 }
@@ -1742,24 +1592,25 @@ void frmPrismo::showAccuracy() {
     w->activateWindow();
 }
 
-void frmPrismo::holdRange(std::optional<int> range) {
+void frmPrismo::holdWorkbenchRange(std::optional<int> range) {
     if (range) {
-        if (!heldRange_)
-            heldRange_ = std::array<bool, 4>{cbAutoRng_[0]->isChecked(), cbAutoRng_[1]->isChecked(),
-                                             cbSensitivity_->isChecked(), cbFilter_->isChecked()};
+        if (!workbenchHold_)
+            workbenchHold_ =
+                std::array<bool, 4>{cbAutoRng_[0]->isChecked(), cbAutoRng_[1]->isChecked(),
+                                    cbSensitivity_->isChecked(), cbFilter_->isChecked()};
         cbFilter_->setChecked(false);            // "1"
         cbAutoRng_[0]->setChecked(true);         // "Fixed"
         cbAutoRng_[1]->setChecked(*range != 1);  // "Low" or "High"
         cbSensitivity_->setChecked(*range == 2);
         return;
     }
-    if (!heldRange_)
+    if (!workbenchHold_)
         return;
-    cbSensitivity_->setChecked((*heldRange_)[2]);
-    cbAutoRng_[1]->setChecked((*heldRange_)[1]);
-    cbAutoRng_[0]->setChecked((*heldRange_)[0]);
-    cbFilter_->setChecked((*heldRange_)[3]);
-    heldRange_.reset();
+    cbSensitivity_->setChecked((*workbenchHold_)[2]);
+    cbAutoRng_[1]->setChecked((*workbenchHold_)[1]);
+    cbAutoRng_[0]->setChecked((*workbenchHold_)[0]);
+    cbFilter_->setChecked((*workbenchHold_)[3]);
+    workbenchHold_.reset();
 }
 
 bool frmPrismo::applyAccuracyMatrix(int range, const Matrix3x3& m) {
@@ -1781,53 +1632,12 @@ bool frmPrismo::applyAccuracyMatrix(int range, const Matrix3x3& m) {
             return false;
         }
     }
-    const auto refuse = [this](const std::string& text) {
-        env_.messages->show(text, MessageButtons::Ok);
+    if (const auto refusal = eeprom() ? putChannelMatrix(*eeprom(), range, m)
+                                      : std::optional<std::string>(kNoCalibrationForMatrix)) {
+        env_.messages->show(*refusal, MessageButtons::Ok);
         return false;
-    };
-    if (!eeprom_ || eeprom_->version() <= 0)
-        return refuse(
-            "There is no calibration to put the matrix into: read the card or load a file in "
-            "the calibration editor first.");
-    const auto page = static_cast<std::int16_t>(range);
-    const double scale =
-        static_cast<double>(eeprom_->getRange(page, page)) * eeprom_->getCardGain(page);
-    if (!(scale > 0.0) || !std::isfinite(scale))
-        return refuse("The calibration's range factor or card gain for range " +
-                      std::to_string(range) + " is not above 0: the matrix was not put in.");
-    std::array<std::array<float, 3>, 3> stored{};
-    for (std::int16_t r = 0; r < 3; ++r)
-        for (std::int16_t c = 0; c < 3; ++c) {
-            stored[r][c] = static_cast<float>(m[r][c] / scale);
-            if (!std::isfinite(stored[r][c]))
-                return refuse(
-                    "The fitted matrix does not fit the calibration's numbers: it was "
-                    "not put in.");
-        }
-    const std::array<std::array<float, 3>, 3> before = [&] {
-        std::array<std::array<float, 3>, 3> t{};
-        for (std::int16_t r = 0; r < 3; ++r)
-            for (std::int16_t c = 0; c < 3; ++c)
-                t[r][c] = eeprom_->getTransform(page, r, c);
-        return t;
-    }();
-    for (std::int16_t r = 0; r < 3; ++r)
-        for (std::int16_t c = 0; c < 3; ++c)
-            eeprom_->setTransform(page, r, c, stored[r][c]);
-    bool taken = true;
-    for (std::int16_t r = 0; r < 3; ++r)
-        for (std::int16_t c = 0; c < 3; ++c)
-            taken = taken && eeprom_->getTransform(page, r, c) == stored[r][c];
-    if (!taken) {
-        for (std::int16_t r = 0; r < 3; ++r)
-            for (std::int16_t c = 0; c < 3; ++c)
-                eeprom_->setTransform(page, r, c, before[r][c]);
-        return refuse(
-            "The calibration in the editor keeps one transform for all ranges: the "
-            "matrix for range " +
-            std::to_string(range) + " was not put in.");
     }
-    eeprom_->setTB();
+    eeprom()->setTB();
     for (std::int16_t p = 0; p < 5; ++p)
         step([&] { loadCalibration(p); });
     statusBar()->showMessage(
@@ -1855,26 +1665,6 @@ bool frmPrismo::takeSnapshot() {
         QStringLiteral("Kept as \"%1\".").arg(QString::fromStdString(w->snapshots().back().label)),
         3000);
     return true;
-}
-
-void frmPrismo::recordReading(const Measurement& m) {
-    lastReading_ = m;
-    if (accuracy_)
-        accuracy_->addReading(m);
-    if (chart_)
-        chart_->addReading(m);
-    else
-        history_->addReading(m);
-    if (snapshots_ && snapshots_->reference())
-        showReference();
-}
-
-void frmPrismo::recordGap() {
-    const double seconds = env_.secondsSinceStart();
-    if (chart_)
-        chart_->addGap(seconds);
-    else
-        history_->addGap(seconds);
 }
 
 void frmPrismo::showReference() {
@@ -1929,20 +1719,21 @@ void frmPrismo::showShortcuts() {
 std::string frmPrismo::connectionText() const {
     if (!env_.simulatedLight.empty())
         return "Simulated card: " + env_.simulatedLight;
-    const transport::UsbTransport* usb = env_.host ? env_.host->ucALSusb1().pUsb() : nullptr;
-    if (!usb)
+    if (!env_.host)
         return "No card";
-    std::string caption;
-    usb->getUcCodeCaption(caption);
-    if (usb->noUsb() || caption == "Emulation")
-        return "Emulation (no card)";
-    if (caption == "HID")
-        return "HID card";
-    if (caption == "Jungo")
-        return "Bulk card";
-    if (caption == "ADB")
-        return "Phone";
-    return caption;
+    switch (env_.host->ucALSusb1().control().connectionKind()) {
+        case DriverControl::ConnectionKind::None:
+            return "No card";
+        case DriverControl::ConnectionKind::Emulation:
+            return "Emulation (no card)";
+        case DriverControl::ConnectionKind::HidCard:
+            return "HID card";
+        case DriverControl::ConnectionKind::BulkCard:
+            return "Bulk card";
+        case DriverControl::ConnectionKind::Phone:
+            return "Phone";
+    }
+    return "No card";
 }
 
 std::string frmPrismo::settingsText() const {
@@ -1954,8 +1745,8 @@ std::string frmPrismo::settingsText() const {
 
 void frmPrismo::updateStatusFields() {
     std::string connection = connectionText();
-    const transport::UsbTransport* usb = env_.host ? env_.host->ucALSusb1().pUsb() : nullptr;
-    const bool card = !env_.simulatedLight.empty() || (usb && !usb->noUsb());
+    const bool card = !env_.simulatedLight.empty() ||
+                      (env_.host && env_.host->ucALSusb1().control().cardReached());
     // With no card the field says how to get one, once: until a card is
     // reached. A card lost later is named shortly.
     if (card) {
@@ -1977,7 +1768,7 @@ void frmPrismo::updateStatusFields() {
                                    : QStringLiteral("What the program measures with"));
     lblMeterSettings_->setText(QString::fromStdString(shownSettings_));
     lblLog_->setVisible(logging());
-    lblLog_->setText(logging() ? QStringLiteral("Log: ") + QFile::decodeName(logPath_.c_str())
+    lblLog_->setText(logging() ? QStringLiteral("Log: ") + QFile::decodeName(logPath().c_str())
                                : QString());
     if (auto* stop = findChild<QAction*>(QStringLiteral("mnuStopLog")))
         stop->setEnabled(logging());
@@ -2045,38 +1836,45 @@ void frmPrismo::readSettings() {
 }
 
 void frmPrismo::keepPlace(QWidget* window, const char* key, bool restoreNow) {
-    auto* keeper = new WindowPlaceKeeper(
-        window, key, settingsFile_, [this] { return env_.rememberSettings; },
-        [this] { return env_.rememberSettings && loaded_; }, this);
+    const QString name = QString::fromLatin1(key);
+    WindowPlaceStore store;
+    store.reads = [this] { return env_.rememberSettings; };
+    store.writes = [this] { return env_.rememberSettings && loaded_; };
+    // What another kind of value or a broken one would give is not taken:
+    // the window keeps the place it was made with.
+    store.read = [name] { return rememberedPlace(RememberedSettingsFile::open(), name); };
+    store.startFrom = [this, name](const QByteArray& place) {
+        settingsFile_.startFrom(name, place);
+    };
+    store.write = [this, name](const QByteArray& place) { settingsFile_.write({{name, place}}); };
+    store.keepOnScreens = keepOnScreens;
+    auto* keeper = new WindowPlaceKeeper(window, std::move(store), this);
     placeKeepers_.push_back(keeper);
     if (restoreNow)
         keeper->restore();
 }
 
 QVariantMap frmPrismo::rememberedValues() const {
-    QVariantMap v;
+    RememberedValues v;
     if (!(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
-        v.insert(QStringLiteral("mainWindow/position"), pos());
-    v.insert(QStringLiteral("mainWindow/view"), cmbDisplay_->currentIndex());
+        v.mainWindowPosition = pos();
+    v.view = cmbDisplay_->currentIndex();
     // The measuring settings as the user left them: a range held for the
     // white point calibration was automatic before.
-    const bool fixedRange = cbAutoRng_[0]->isChecked() && !(rangeHeld_ && autoBeforeHold_);
-    v.insert(QStringLiteral("measuring/fixedRange"), fixedRange);
-    v.insert(QStringLiteral("measuring/lowRange"), cbAutoRng_[1]->isChecked());
-    v.insert(QStringLiteral("measuring/highSensitivity"), cbSensitivity_->isChecked());
-    v.insert(QStringLiteral("measuring/averaging"), cbFilter_->isChecked());
-    v.insert(QStringLiteral("measuring/speed"), sldrSpeedCtrl_->value());
-    v.insert(QStringLiteral("graphScale/fixed"), cbGraphAutoLock_->isChecked());
-    if (!logFolder_.empty())
-        v.insert(QStringLiteral("folders/log"), fromPath(logFolder_));
-    if (!pictureFolder_.empty())
-        v.insert(QStringLiteral("folders/picture"), fromPath(pictureFolder_));
+    v.fixedRange = cbAutoRng_[0]->isChecked() && !(whitePointHold_ && autoBeforeHold_);
+    v.lowRange = cbAutoRng_[1]->isChecked();
+    v.highSensitivity = cbSensitivity_->isChecked();
+    v.averaging = cbFilter_->isChecked();
+    v.speed = sldrSpeedCtrl_->value();
+    v.graphScaleFixed = cbGraphAutoLock_->isChecked();
+    v.logFolder = fromPath(logFolder_);
+    v.pictureFolder = fromPath(pictureFolder_);
     // The editor's folder only once the user went elsewhere than where it
     // started.
     if (editor_ && !editor_->currentFolder().empty() &&
         editor_->currentFolder() != editorStartFolder_)
-        v.insert(QStringLiteral("folders/calibration"), fromPath(editor_->currentFolder()));
-    return v;
+        v.calibrationFolder = fromPath(editor_->currentFolder());
+    return rememberedMap(v);
 }
 
 void frmPrismo::saveSettings() {

@@ -32,9 +32,12 @@
 #include "Measurement.h"
 #include "MeasurementCycle.h"
 #include "MessageBoxes.h"
+#include "Meter.h"
+#include "MeterFace.h"
 #include "RememberedSettings.h"
 #include "SrgbMatrix.h"
 #include "WhitePointHost.h"
+#include "WindowPlaceKeeper.h"
 #include "clsMPA.h"
 #include "frmEEprom.h"
 
@@ -53,6 +56,7 @@ class QTimer;
 namespace chroma {
 
 class frmAlsDrv;
+class frmEEprom;
 class frmAccuracy;
 class frmChart;
 class frmSnapshots;
@@ -60,9 +64,6 @@ class MeterGraphs;
 class ReadingHistory;
 class clsEEprom;
 class frmWhitePoint;
-class RunLog;
-class StartUpCalibration;
-class WindowPlaceKeeper;
 struct MeterSession;
 
 // A file the user is asked for: where it goes and what kind it is.
@@ -122,15 +123,15 @@ struct PrismoEnvironment {
     // light back after a run.
     std::function<TestLightsParse(const std::string&)> simulatedTestLights;
     std::function<void()> restoreSimulatedLight;
+    // The run's meter; none: the window makes its own over the host's
+    // driver control.
+    Meter* meter = nullptr;
 };
 
 // Forgets every remembered setting.
 void forgetRememberedSettings();
 
-class frmPrismo final : public QMainWindow,
-                        public CalibrationLoadTarget,
-                        public CalibrationReloadForm,
-                        public WhitePointHost {
+class frmPrismo final : public QMainWindow, public WhitePointHost, private MeterFace {
   public:
     static constexpr int kSlots = kSlotCount;
 
@@ -146,8 +147,8 @@ class frmPrismo final : public QMainWindow,
     double getMeas(int slot) const override;  // std::out_of_range outside 0..22
     void selectChannels(bool all);
     bool startMeasurement();
-    void settleWait(int ms = -1);
-    void applySpeed();
+    void settleWait(int ms = -1) override;
+    void applySpeed() override;
     void cbHold_Click();
     void showValue(int slot, double value);
     void showValue(Slot slot, double v) { showValue(slotIndex(slot), v); }
@@ -185,7 +186,7 @@ class frmPrismo final : public QMainWindow,
     std::optional<int> srgbFittedRange() const { return cycle_.srgbFittedRange(); }
     // Copies one page of the EEPROM object's calibration into the calibration
     // in force.
-    void loadCalibration(std::int16_t page) override;
+    void loadCalibration(std::int16_t page);
 
     // ---- graph controls --------------------------------------------------------
     void cbGraphAutoLock_Click();
@@ -213,7 +214,6 @@ class frmPrismo final : public QMainWindow,
     void waitMs(int ms) override;
     int holdRange() override;
     void releaseRange() override;
-    bool rangeHeld() const { return rangeHeld_; }
 
     // ---- menus and status bar ------------------------------------------------
     // File: asks for a file and appends the measurement lines to it, after a
@@ -223,7 +223,7 @@ class frmPrismo final : public QMainWindow,
     bool startLog(const std::string& path);
     void stopLog();
     bool logging() const;
-    const std::string& logPath() const { return logPath_; }
+    const std::string& logPath() const;
     // The comment line a log session begins with ("# " date, the card, the
     // settings).
     std::string logSessionLine() const;
@@ -263,7 +263,7 @@ class frmPrismo final : public QMainWindow,
     // sensitivity) with the averaging off (the workbench averages its own
     // readings of each light, none of the light before), or with none puts
     // the ranging and the averaging back as they were.
-    void holdRange(std::optional<int> range);
+    void holdWorkbenchRange(std::optional<int> range);
     // Keeps the last reading as a snapshot, with the time and the settings;
     // false when there is no reading yet.
     bool takeSnapshot();
@@ -302,15 +302,12 @@ class frmPrismo final : public QMainWindow,
     // ---- title ----------------------------------------------------------------
     void setWindowTitleText();
 
-    // ---- CalibrationLoadTarget ------------------------------------------------
-    void setEEpromVersionText(const std::string& text) override { eepromVersionText_ = text; }
-    void cmdFuse2Reg_Enable(std::int16_t enable) override;
+    // ---- the calibration in force (the meter's) -------------------------------
+    void cmdFuse2Reg_Enable(std::int16_t enable);
     // The calibration in force itself: the window keeps no copy of it.
-    CalibrationTable& calibrationTable() override { return cycle_.colour().table(); }
+    CalibrationTable& calibrationTable() { return meter_.calibrationTable(); }
+    std::int16_t currentRangeIndex() const { return meter_.currentRangeIndex(); }
     void setDisplayScale(double scale) override { displayScale_ = scale; }
-    std::int16_t currentRangeIndex() const override {
-        return static_cast<std::int16_t>(cycle_.rangeIndex());
-    }
     void setCompensationText(const std::string& text) override { setTxtCompText(text); }
 
     // ---- hooks -----------------------------------------------------------------
@@ -333,12 +330,11 @@ class frmPrismo final : public QMainWindow,
     double rangeDownLevel() const { return cycle_.levels().down; }
     double rangeUpLevel() const { return cycle_.levels().up; }
     std::int32_t compensationValue() const { return cycle_.compensationValue(); }
-    double gainAdjust() const { return gainAdjust_; }
     double displayScale() const { return displayScale_; }
     int rescaleCountdown() const { return rescaleCountdown_; }
     double cctReference() const { return cycle_.cctReference(); }
-    const std::string& eepromVersionText() const { return eepromVersionText_; }
-    clsEEprom* eeprom() const { return eeprom_; }
+    const std::string& eepromVersionText() const { return meter_.eepromVersionText(); }
+    clsEEprom* eeprom() const { return meter_.eeprom(); }
     QTimer* tmrRead() const { return tmrRead_; }
     MeterGraphs& graphs() const { return *graphs_; }
     QLabel* lblValue(int slot) const { return lblValue_[static_cast<std::size_t>(slot)]; }
@@ -351,6 +347,7 @@ class frmPrismo final : public QMainWindow,
     // The controls' state as the measuring cycle takes it.
     CycleSettings cycleSettings() const;
     MeasurementCycle& cycle() { return cycle_; }
+    Meter& meter() { return meter_; }
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -390,16 +387,29 @@ class frmPrismo final : public QMainWindow,
     RememberedLimits rememberedLimits() const;
     // The settings the window writes, as they are now.
     QVariantMap rememberedValues() const;
-    std::uint32_t cardOpenings() const;
     // The graphs rescale while the countdown runs, or on every tick while the
     // scale is not locked.
     bool graphAutoRange() const;
-    void loadFromStep6();
-    // One reading, converted and shown; false when there was none.
-    bool measureTick();
+    // The window's meter: the environment's, or one of its own.
+    Meter& meterFor(PrismoEnvironment& env);
+
+    // ---- MeterFace: the window's steps in the load sequence and a tick ----
+    CycleSettings settingsNow() override { return cycleSettings(); }
+    void channelsSelected(bool all) override;
+    void settingsAgain() override { reapplySettings(); }
+    void showCompensationNow() override;
+    void startReadTimer() override;
+    void startUpShown() override;
+    bool patchShown() const override { return whitePoint_ != nullptr; }
+    void markSlot(Slot slot) override { showValue(slot, 0.0); }
+    void rangeChosen(bool low) override;
+    void sensitivityAgain() override { cbSensitivity_Click(); }
+    void readingMarked(bool read) override { showReadingStatus(read); }
+    bool fuseToRegister(std::int16_t enable) override;
+
     // Shows a reading of the cycle: its values in the order it wrote them,
     // the graphs, the sRGB colour and its name, and the crosshair.
-    void showReading(const MeasurementCycle::Reading& reading);
+    void showReading(const MeasurementCycle::Reading& reading) override;
     // Draws a reading already stored: its labels' graphs, the sRGB colour and
     // its name, and the crosshair.
     void drawReading(const MeasurementCycle::Reading& reading, bool autoRangeOn);
@@ -411,16 +421,9 @@ class frmPrismo final : public QMainWindow,
     // Draws what was read while nothing was drawn.
     void catchUpDisplay();
     void tellWhitePoint();
-    void logMeasurement(const Measurement& m);
-    // Every read tick goes to the readings over time: a reading, or a gap
-    // (no reading: the sensor still converting after a change of range,
-    // speed or input select, the card not answering, measuring not yet
-    // started).
-    void recordReading(const Measurement& m);
     // The chooser of a file to write that the chart, snapshots and accuracy
     // windows take (title, filter), asking env_.chooseSaveFile.
     std::function<QString(const QString&, const QString&)> windowFileChooser();
-    void recordGap();
     void showReference();
     // Greys the values when the tick read nothing, and says what they are
     // worth in the status line.
@@ -429,6 +432,16 @@ class frmPrismo final : public QMainWindow,
 
     PrismoEnvironment env_;
     std::unique_ptr<MessageBoxes> ownMessages_;  // when the environment brings none
+    std::unique_ptr<Meter> ownMeter_;            // when the environment brings none
+    Meter& meter_;
+    // The meter's cycle: it holds the values, the sensor's settings and the
+    // calibration in force.
+    MeasurementCycle& cycle_;
+    // Every read tick goes to these: a reading, or a gap (no reading: the
+    // sensor still converting after a change of range, speed or input
+    // select, the card not answering, measuring not yet started).
+    Meter::Subscription lastReadingListener_, historyListener_, linesListener_, referenceListener_,
+        accuracyListener_;
 
     // controls
     std::array<QLabel*, kSlots> lblValue_{};
@@ -473,15 +486,13 @@ class frmPrismo final : public QMainWindow,
     frmAccuracy* accuracy_ = nullptr;
     // The range check boxes, the sensitivity and the averaging as they were
     // before the workbench held the range.
-    std::optional<std::array<bool, 4>> heldRange_;
+    std::optional<std::array<bool, 4>> workbenchHold_;
     // The last reading made, for a snapshot and the reference line.
     std::optional<Measurement> lastReading_;
     bool referenceBehind_ = false;   // the reference line waits for the window to be seen
     QPointer<QWidget> devicePanel_;  // a child of the host window
 
-    // the log started from the File menu
-    std::unique_ptr<RunLog> log_;
-    std::string logPath_;
+    // the folder of the last log started from the File menu
     std::filesystem::path logFolder_;
     std::filesystem::path pictureFolder_;
     // The no-card message: shown, and done with once a card was reached.
@@ -497,9 +508,6 @@ class frmPrismo final : public QMainWindow,
     std::vector<WindowPlaceKeeper*> placeKeepers_;  // children of the window
     RememberedSettingsFile settingsFile_;
 
-    // measuring state: the cycle holds the values, the sensor's settings and
-    // the calibration in force
-    MeasurementCycle cycle_;
     int rescaleCountdown_ = 10;
     // Read while the window was not drawn: the slots whose labels are behind,
     // the last reading, and whether a skipped reading rescaled the graphs.
@@ -512,20 +520,15 @@ class frmPrismo final : public QMainWindow,
     double displayScale_ = 0.0;
     std::string txtCompText_ = "888";
     // Held for the white point calibration; automatic ranging was on before.
-    bool rangeHeld_ = false;
+    bool whitePointHold_ = false;
     bool autoBeforeHold_ = false;
 
-    // start-up
-    std::uint32_t cardOpenings_ = 0;  // the card's openings as last seen
-    clsEEprom* eeprom_ = nullptr;
-    std::string eepromVersionText_;
     std::unique_ptr<SensorRegisters> sensorRegisters_;
     frmEEprom* editor_ = nullptr;
     // The accuracy workbench's last run, for the editor's write question.
     std::optional<RunLights> runLights_;
     // Made after the start-up and not yet opened: it has read the card.
     bool editorFresh_ = false;
-    std::unique_ptr<StartUpCalibration> startUpCalibration_;
     frmWhitePoint* whitePoint_ = nullptr;
     std::optional<QSize> keptSize_;
     QSize loadSize_;

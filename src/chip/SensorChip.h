@@ -5,6 +5,7 @@
 // settings are written is RgbSensorProgram.h.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace chroma::chip {
@@ -73,5 +74,25 @@ static_assert((kExtRangeAValue & kTrimSourceBit) != 0);
 inline constexpr std::array<double, 3> kFullScale{375.0, 10250.0, 155.0};
 // Largest count of each resolution index: 16, 12 and 8 bits.
 inline constexpr std::array<std::int32_t, 3> kMaxCode{65535, 4095, 255};
+// One conversion of each resolution index in microseconds: 100 ms at 16 bits,
+// 6 ms at 12 bits, 400 us at 8 bits; the 4x switch takes a quarter of it.
+inline constexpr std::array<std::int64_t, 3> kConversionUs{100000, 6000, 400};
+constexpr std::int64_t conversionUs(int resolution, bool fourX) {
+    return kConversionUs[static_cast<std::size_t>(resolution)] / (fourX ? 4 : 1);
+}
+
+// The test registers, 0x19 to 0x1D: written and read only in test mode.
+inline constexpr std::uint8_t kFirstTestRegister = kRegExtRangeA;
+inline constexpr std::uint8_t kLastTestRegister = kRegTrimReadback;
+constexpr bool isTestRegister(std::uint8_t reg) {
+    return reg >= kFirstTestRegister && reg <= kLastTestRegister;
+}
+
+// A 4-bit gain trim as the calibration editor shows it (and lists it) against
+// the code the trim field holds: n XOR 7 below 8, n itself from 8 on; the
+// mapping is its own inverse.
+constexpr std::uint8_t trimCode(std::uint8_t n) {
+    return n < 8 ? static_cast<std::uint8_t>(n ^ 7) : n;
+}
 
 }  // namespace chroma::chip

@@ -22,7 +22,9 @@ ChipInfo rgbSensor() {
         c.ranges[0].push_back(static_cast<std::int32_t>(fullScale));
     c.resolutions.assign(chip::kMaxCode.begin(), chip::kMaxCode.end());
     c.inputSelect = {"Off", "Green", "RGB"};
-    c.conversionTimeMs = {100, 6, 1};
+    // The driver tells whole milliseconds, rounded up (400 us is 1 ms).
+    for (const std::int64_t us : chip::kConversionUs)
+        c.conversionTimeMs.push_back(static_cast<std::int32_t>((us + 999) / 1000));
     c.dataRegister[0] = chip::kRegGreenLow;
     set(c, Setting::IRcomp, {chip::kRegIrComp, 0, 0xFF});
     // The register takes a whole byte; the compensation used is 0 to 127.

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "DriverLog.h"
+#include "HidCommands.h"
 #include "NumberConversion.h"
 #include "alscore.h"
 #include "alsemu.h"
@@ -236,6 +237,25 @@ void DriverControl::selectTransport() {
     }
 }
 
+DriverControl::ConnectionKind DriverControl::connectionKind() const {
+    const transport::UsbTransport* usb = pUsb_;
+    if (!usb)
+        return ConnectionKind::None;
+    if (usb->noUsb() || usb == emu_.get())
+        return ConnectionKind::Emulation;
+    if (usb == hid_.get())
+        return ConnectionKind::HidCard;
+    if (usb == jungo_.get())
+        return ConnectionKind::BulkCard;
+    if (usb == adb_.get())
+        return ConnectionKind::Phone;
+    return ConnectionKind::None;
+}
+
+bool DriverControl::cardReached() const {
+    return pUsb_ != nullptr && !pUsb_->noUsb();
+}
+
 int DriverControl::setI2cAddr(int address) {
     bool reached = false;
     if (dSetDrvApi(bus_.callback()) != lib::kOk) {
@@ -451,7 +471,7 @@ std::int16_t DriverControl::readHIDuCportBit(std::int16_t port, std::int16_t bit
     if (!written || !awaitHidReply())
         return 0;
     // Port p's byte is at reply byte p + 1; bit 0 is the least significant.
-    return static_cast<std::int16_t>((h.report()[static_cast<std::size_t>(port) + 1] >> bit) & 1);
+    return static_cast<std::int16_t>((transport::hid::portByte(h.report(), port) >> bit) & 1);
 }
 
 void DriverControl::writeHIDuCportBit(std::int16_t port, std::int16_t bit, std::int16_t value) {

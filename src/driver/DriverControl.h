@@ -95,6 +95,12 @@ class DriverControl final : public AlsDriver, public PageBus {
     std::int32_t getI2cAddr() const { return i2cAddr_; }
     std::string getUSBcaption() const { return usbCaption_; }
     transport::UsbTransport* pUsb() const { return pUsb_; }
+    // What the control is connected through now.
+    enum class ConnectionKind { None, Emulation, HidCard, BulkCard, Phone };
+    ConnectionKind connectionKind() const;
+    // Whether it reached a device: the card's HID form, a phone or the card's
+    // bulk form. With none it ends on the emulation, which has no device.
+    bool cardReached() const;
     // The host window's handle, handed to the bulk transport when it is tried.
     void setHwnd(std::int32_t handle) { hwnd_ = handle; }
     std::int32_t hwnd() const { return hwnd_; }

@@ -18,10 +18,6 @@ bool isCountLow(std::uint8_t reg) {
     return reg == chip::kRegGreenLow || reg == chip::kRegRedLow || reg == chip::kRegBlueLow;
 }
 
-bool isTestRegister(std::uint8_t reg) {
-    return reg >= 0x19 && reg <= 0x1D;
-}
-
 }  // namespace
 
 ChipModel::ChipModel() : samples_(kDefaultSamples) {}
@@ -75,7 +71,7 @@ void ChipModel::writeRegister(std::uint8_t reg, std::uint8_t value) {
     }
     if (key_ == Key::Armed)
         key_ = Key::Closed;
-    if (isTestRegister(reg) && key_ != Key::Open)
+    if (chip::isTestRegister(reg) && key_ != Key::Open)
         return;
     if (isCountLow(reg) || reg == 0x0A || reg == 0x0C || reg == 0x0E)
         return;  // read only
@@ -85,7 +81,7 @@ void ChipModel::writeRegister(std::uint8_t reg, std::uint8_t value) {
 std::uint8_t ChipModel::readRegister(std::uint8_t reg) {
     if (reg == chip::kRegTestKey)
         return 0;
-    if (isTestRegister(reg) && key_ != Key::Open)
+    if (chip::isTestRegister(reg) && key_ != Key::Open)
         return 0;
     if (isCountLow(reg)) {
         const std::uint16_t count = nextCount();

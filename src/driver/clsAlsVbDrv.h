@@ -77,9 +77,6 @@ class clsAlsVbDrv final : public AlsDriver {
     // What the driver believes of the chip.
     std::uint16_t shadow(std::uint8_t reg) const { return program_.confirmed(reg).value_or(0); }
     std::int16_t rangeIndex() const { return static_cast<std::int16_t>(program_.range()); }
-    std::int16_t resolutionIndex() const {
-        return static_cast<std::int16_t>(program_.resolution());
-    }
     bool rangeInDoubt() const { return program_.rangeInDoubt(); }
     bool resolutionInDoubt() const { return program_.resolutionInDoubt(); }
 

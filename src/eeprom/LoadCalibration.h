@@ -33,6 +33,15 @@ class CalibrationLoadTarget {
     virtual void setCompensationText(const std::string& text) = 0;
 };
 
+// The one thing the calibration editor asks of the meter: copy one page
+// (range index) of the EEPROM object's calibration into the calibration in
+// force.
+class CalibrationReloadForm {
+  public:
+    virtual ~CalibrationReloadForm() = default;
+    virtual void loadCalibration(std::int16_t page) = 0;
+};
+
 void loadCalibration(std::int16_t page, const clsEEprom& eeprom, CalibrationLoadTarget& target,
                      ColourCorrection& correction);
 

@@ -1,12 +1,13 @@
 #include "frmEEprom.h"
 
+#include "FolderList.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
-#include <QFileSystemModel>
 #include <QFont>
 #include <QGroupBox>
 #include <QHideEvent>
@@ -31,6 +32,7 @@
 #include "EepromLog.h"
 #include "MessageBoxes.h"
 #include "RgbSensorProgram.h"
+#include "SensorRegisterBus.h"
 #include "Steps.h"
 #include "TextEntry.h"
 #include "TextHolder.h"
@@ -255,6 +257,9 @@ void frmEEprom::buildControls() {
     Dir1_ = new QListView(frmFile_);
     Dir1_->setObjectName(QStringLiteral("Dir1"));
     Dir1_->setToolTip(QStringLiteral("The folders: double-click (or Enter) to go into one"));
+    // A list of many names is laid out a batch at a time, not all at once.
+    Dir1_->setUniformItemSizes(true);
+    Dir1_->setLayoutMode(QListView::Batched);
     Dir1_->setGeometry(8, 112, 284, 150);
     connect(Dir1_, &QListView::activated, this, [this](const QModelIndex& index) {
         const auto name = index.data().toString().toStdString();
@@ -266,6 +271,8 @@ void frmEEprom::buildControls() {
     File1_->setToolTip(
         QStringLiteral("The calibration files (*.txt): click to choose one, double-click to "
                        "read it"));
+    File1_->setUniformItemSizes(true);
+    File1_->setLayoutMode(QListView::Batched);
     File1_->setGeometry(8, 266, 284, 140);
     connect(File1_, &QListView::clicked, this, [this](const QModelIndex& index) {
         File1_Click(index.data().toString().toStdString());
@@ -710,8 +717,7 @@ std::optional<std::filesystem::path> frmEEprom::namedFile(FileAction action) con
 void frmEEprom::refreshFiles() {
     if (!fileModel_)
         return;  // read afresh when the editor is shown
-    fileModel_->setRootPath(QString());
-    File1_->setRootIndex(fileModel_->setRootPath(QString::fromStdString(currentFolder_.string())));
+    fileModel_->setFolder(QString::fromStdString(currentFolder_.string()));
 }
 
 void frmEEprom::cmdEEpromIO_Click(int index) {
@@ -1053,18 +1059,16 @@ void frmEEprom::reloadMainCalibration() {
 
 void frmEEprom::attachFolderLists() {
     if (!fileModel_) {
-        dirModel_ = new QFileSystemModel(this);
-        dirModel_->setFilter(QDir::AllDirs | QDir::NoDot);
+        // Read and watched off this thread, in batches: a folder of many
+        // files delays no reading of the main window.
+        dirModel_ = new FolderList(QDir::AllDirs | QDir::NoDot, {}, this);
         Dir1_->setModel(dirModel_);
-        fileModel_ = new QFileSystemModel(this);
-        fileModel_->setFilter(QDir::Files);
-        fileModel_->setNameFilters({QStringLiteral("*.txt")});
-        fileModel_->setNameFilterDisables(false);
+        fileModel_ = new FolderList(QDir::Files, {QStringLiteral("*.txt")}, this);
         File1_->setModel(fileModel_);
     }
     const QString folder = QString::fromStdString(currentFolder_.string());
-    File1_->setRootIndex(fileModel_->setRootPath(folder));
-    Dir1_->setRootIndex(dirModel_->setRootPath(folder));
+    fileModel_->setFolder(folder);
+    dirModel_->setFolder(folder);
 }
 
 void frmEEprom::detachFolderLists() {
@@ -1144,68 +1148,16 @@ void frmEEprom::tbFile_Change(const std::string& text) {
 // ---------------------------------------------------------------------------
 // Gain trims
 
-// The chip's program reaches the sensor through writeTrim and readTrim, a
-// whole register at a time.
-class frmEEprom::TrimBus final : public chip::RegisterBus {
-  public:
-    explicit TrimBus(frmEEprom& editor) : editor_(editor) {}
-    chip::Transfer readByte(std::uint8_t reg, std::uint8_t& value) override {
-        const std::optional<std::uint8_t> byte = editor_.readTrim(reg, 0, 0xFF);
-        value = byte.value_or(0);
-        return byte ? chip::Transfer::Done : chip::Transfer::Failed;
-    }
-    chip::Transfer writeByte(std::uint8_t reg, std::uint8_t value) override {
-        return editor_.writeTrim(reg, 0, 0xFF, value) ? chip::Transfer::Done
-                                                      : chip::Transfer::Failed;
-    }
-    chip::Transfer readWord(std::uint8_t, std::uint16_t& value) override {
-        value = 0;
-        return chip::Transfer::Failed;  // the trim section reads no counts
-    }
-
-  private:
-    frmEEprom& editor_;
-};
-
 chip::RgbSensorProgram& frmEEprom::trims() {
     if (!trims_) {
-        trimBus_ = std::make_unique<TrimBus>(*this);
+        trimBus_ = std::make_unique<SensorRegisterBus>(env_.sensor, lcEeprom);
         trims_ = std::make_unique<chip::RgbSensorProgram>(*trimBus_);
     }
     return *trims_;
 }
 
 std::uint8_t frmEEprom::trimCode(std::uint8_t n) {
-    return n < 8 ? static_cast<std::uint8_t>(n ^ 7) : n;
-}
-
-bool frmEEprom::writeTrim(std::uint8_t reg, std::uint8_t shift, std::uint8_t mask,
-                          std::uint8_t data) {
-    if (!env_.sensor)
-        return false;
-    try {
-        env_.sensor->selectSensor();
-        env_.sensor->writeField(reg, shift, mask, data);
-        return true;
-    } catch (const std::exception& e) {
-        qCWarning(lcEeprom, "trim write to register 0x%02X failed: %s", static_cast<unsigned>(reg),
-                  e.what());
-        return false;
-    }
-}
-
-std::optional<std::uint8_t> frmEEprom::readTrim(std::uint8_t reg, std::uint8_t shift,
-                                                std::uint8_t mask) {
-    if (!env_.sensor)
-        return std::nullopt;
-    try {
-        env_.sensor->selectSensor();
-        return env_.sensor->readField(reg, shift, mask);
-    } catch (const std::exception& e) {
-        qCWarning(lcEeprom, "trim read of register 0x%02X failed: %s", static_cast<unsigned>(reg),
-                  e.what());
-        return std::nullopt;
-    }
+    return chip::trimCode(n);
 }
 
 void frmEEprom::enterTestMode() {

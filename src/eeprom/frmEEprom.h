@@ -28,12 +28,12 @@
 
 #include "Measurement.h"
 
+#include "LoadCalibration.h"
 #include "PageBus.h"
 #include "SensorRegisters.h"
 
 class QCheckBox;
 class QComboBox;
-class QFileSystemModel;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -43,20 +43,15 @@ class QPushButton;
 
 namespace chroma {
 
+class FolderList;
+
 namespace chip {
+class RegisterBus;
 class RgbSensorProgram;
-}
+}  // namespace chip
 class clsEEprom;
 class MessageBoxes;
 class TextHolder;
-
-// The one thing the editor asks of the main window: copy one page (range
-// index) of the EEPROM object's calibration into the calibration in force.
-class CalibrationReloadForm {
-  public:
-    virtual ~CalibrationReloadForm() = default;
-    virtual void loadCalibration(std::int16_t page) = 0;
-};
 
 struct EditorEnvironment {
     // The sensor's registers for the gain trims; none: the trim section does
@@ -163,7 +158,6 @@ class frmEEprom final : public QWidget, public EepromCallbackForm {
     clsEEprom* eeprom() const { return eeprom_; }
     const std::filesystem::path& currentFolder() const { return currentFolder_; }
     const std::string& currentFile() const { return currentFile_; }
-    const std::string& currentDrive() const { return currentDrive_; }
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -188,11 +182,8 @@ class frmEEprom final : public QWidget, public EepromCallbackForm {
     // Writes the trim source (1 register, 0 fuses) and keeps the chip in range
     // 2 when it is there.
     void writeTrimSource(std::uint8_t source);
-    // The chip's program for the trim section, over writeTrim and readTrim.
-    class TrimBus;
+    // The chip's program for the trim section, over the sensor's registers.
     chip::RgbSensorProgram& trims();
-    bool writeTrim(std::uint8_t reg, std::uint8_t shift, std::uint8_t mask, std::uint8_t data);
-    std::optional<std::uint8_t> readTrim(std::uint8_t reg, std::uint8_t shift, std::uint8_t mask);
     void setFuseRegChecked(bool checked);
     void selectAddrItem(int index);
     void setByteAddrChecked(bool checked);
@@ -249,8 +240,8 @@ class frmEEprom final : public QWidget, public EepromCallbackForm {
     QComboBox* Drive1_ = nullptr;
     QListView* Dir1_ = nullptr;
     QListView* File1_ = nullptr;
-    QFileSystemModel* dirModel_ = nullptr;
-    QFileSystemModel* fileModel_ = nullptr;
+    FolderList* dirModel_ = nullptr;
+    FolderList* fileModel_ = nullptr;
     QLabel* lblDirectory_ = nullptr;
     QGroupBox* frmEMUdebug_ = nullptr;
     QPushButton* cmdFuse2Reg_ = nullptr;
@@ -262,7 +253,7 @@ class frmEEprom final : public QWidget, public EepromCallbackForm {
     QComboBox* cmbRB_ = nullptr;
 
     // made on the first trim access
-    std::unique_ptr<TrimBus> trimBus_;
+    std::unique_ptr<chip::RegisterBus> trimBus_;
     std::unique_ptr<chip::RgbSensorProgram> trims_;
 };
 

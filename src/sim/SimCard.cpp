@@ -218,7 +218,7 @@ int SimCard::hidWrite(std::span<const std::uint8_t> report) {
     // The card's report descriptor has the one 64-byte output report, ID 1.
     if (report.size() != link::kHidReportSize || report[0] != link::kHidReportId)
         return -1;
-    clock_->elapse(config_.exchangeUs);
+    clock_->exchange(config_.exchangeUs);
     if (!CardMicrocontroller::reportHasReply(report)) {
         mcu_.handleReport(report);
         return static_cast<int>(report.size());
@@ -261,7 +261,7 @@ int SimCard::hidRead(std::span<std::uint8_t> buffer, int timeoutMs) {
 }
 
 link::UsbStatus SimCard::bulkOut(std::span<const std::uint8_t> message, int& transferred) {
-    clock_->elapse(config_.exchangeUs);
+    clock_->exchange(config_.exchangeUs);
     const bool hasInput = CardMicrocontroller::messageHasInput(message);
     // A register write: 0, device, register, data.
     if (!hasInput && message.size() >= 4 && refuseWrite(message[1], message.subspan(2, 1)))

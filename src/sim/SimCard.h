@@ -10,7 +10,8 @@
 //
 // Time: tests keep the card's own manual clock and move it on; a whole-program
 // run (the demo) hands the card a SteadyClock so that conversions complete in
-// real time while the program polls.
+// real time while the program polls, and each report or message exchange
+// takes exchangeUs of real time, as on the card's USB link at full speed.
 //
 // Faults for tests: unplug()/replug(), and injectFault() for the next answers.
 

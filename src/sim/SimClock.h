@@ -1,10 +1,12 @@
 #pragma once
 // Time as the simulated card sees it, in microseconds. Conversions complete
-// and timeouts pass in this time; the card never sleeps. Tests use the manual
-// clock and move it on themselves; a whole-program run may use the steady one.
+// and timeouts pass in this time. Tests use the manual clock and move it on
+// themselves; a whole-program run may use the steady one, on which a report
+// exchange takes as long as on the card's link.
 
 #include <chrono>
 #include <cstdint>
+#include <thread>
 
 namespace chroma::sim {
 
@@ -12,9 +14,13 @@ class SimClock {
   public:
     virtual ~SimClock() = default;
     virtual std::int64_t nowUs() const = 0;
-    // Time the card spends on its own (a report exchange, a timeout that
-    // passes). A manual clock moves on; a real-time clock has already moved.
+    // Time the card spends on its own (a timeout that passes). A manual
+    // clock moves on; a real-time clock has already moved.
     virtual void elapse(std::int64_t us) = 0;
+    // The time one exchange takes on the card's link (a report written and
+    // its reply, a message and its input). A manual clock moves on; a
+    // real-time clock waits it out, as the host waits for a real card.
+    virtual void exchange(std::int64_t us) { elapse(us); }
 };
 
 class ManualClock final : public SimClock {
@@ -35,6 +41,11 @@ class SteadyClock final : public SimClock {
             .count();
     }
     void elapse(std::int64_t) override {}
+    void exchange(std::int64_t us) override {
+        if (us > 0)
+            std::this_thread::sleep_until(std::chrono::steady_clock::now() +
+                                          std::chrono::microseconds(us));
+    }
 
   private:
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();

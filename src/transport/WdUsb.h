@@ -75,8 +75,6 @@ class WdUsb {
     WdStatus resetDevice(WdDeviceHandle device, std::uint32_t options);
     WdStatus uninit(WdDriverHandle driver);
 
-    bool sessionOpen() const { return driver_ != 0; }
-
   private:
     bool validDevice(WdDeviceHandle device) const { return device != 0 && device == device_; }
 

@@ -1,5 +1,7 @@
 #include "modHID.h"
 
+#include "HidCommands.h"
+
 #include <algorithm>
 
 #include "TransportLog.h"
@@ -108,7 +110,7 @@ modHID::Reply modHID::awaitReply(int minBytes) {
         return Reply::Resumed;
     }
     qCDebug(lcHid, "hid in: %s", qUtf8Printable(hexBytesCut(received(report_, got), kTraceKept)));
-    if (got >= 2 && report_[1] != 0)
+    if (got >= 2 && hid::replyStatus(report_) != 0)
         return Reply::Failure;
     if (got < minBytes)
         return Reply::Short;
@@ -126,35 +128,21 @@ void modHID::tellSilent() {
 }
 
 bool modHID::writeClockQuery() {
-    clearReport();
-    report_[1] = 5;
-    report_[2] = 1;
+    hid::encodeClockQuery(report_);
     return writeReport();
 }
 
 bool modHID::writeClockDivider(std::uint8_t divider) {
-    clearReport();
-    report_[1] = 5;
-    report_[2] = 0;
-    report_[3] = divider;
+    hid::encodeClockDivider(report_, divider);
     return writeReport();
 }
 
 bool modHID::writePort(int port, std::uint8_t data) {
-    if (port < 0 || port > 2)
-        return false;
-    clearReport();
-    report_[1] = static_cast<std::uint8_t>(port + 1);
-    report_[2] = 0;
-    report_[3] = data;
-    return writeReport();
+    return hid::encodePortWrite(report_, port, data) && writeReport();
 }
 
 bool modHID::writePortRead() {
-    clearReport();
-    report_[1] = 3;
-    report_[2] = 1;
-    report_[3] = 0;
+    hid::encodePortRead(report_);
     return writeReport();
 }
 

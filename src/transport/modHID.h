@@ -54,9 +54,6 @@ class modHID {
 
     // How long awaitReply waits; kHidReplyTimeoutMs unless a test says less.
     void setReplyTimeoutMs(int ms) { replyTimeoutMs_ = ms; }
-    // The silence budget and the short wait of a silent card.
-    void setSilenceBudgetMs(int ms) { silenceBudgetMs_ = ms; }
-    void setSilentWaitMs(int ms) { silentWaitMs_ = ms; }
 
     // Closes what is open, then opens the first present card. While the last
     // answer to the connection message was Retry and no card is there, the
@@ -104,12 +101,9 @@ class modHID {
     // last answered. Retry runs discovery again.
     void tellSilent();
 
-    // The microcontroller's own commands. Each fills the buffer with its report
-    // and writes it, returning whether the write succeeded.
-    //   clock query    [1] 5  [2] 1             the card answers with a reply
-    //   clock divider  [1] 5  [2] 0  [3] divider (no reply)
-    //   port write     [1] port + 1 (ports 0 to 2)  [2] 0  [3] data (no reply)
-    //   port read      [1] 3  [2] 1  [3] 0      reply: port p's byte at p + 1
+    // The microcontroller's own commands (HidCommands.h). Each fills the
+    // buffer with its report and writes it, returning whether the write
+    // succeeded; a port other than 0 to 2 writes nothing.
     bool writeClockQuery();
     bool writeClockDivider(std::uint8_t divider);
     bool writePort(int port, std::uint8_t data);

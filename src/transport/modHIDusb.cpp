@@ -3,15 +3,10 @@
 #include <algorithm>
 #include <array>
 
+#include "HidCommands.h"
 #include "TransportLog.h"
 
 namespace chroma::transport {
-
-namespace {
-constexpr std::uint8_t kI2cCommand = 6;
-constexpr std::size_t kI2cHeader = 5;  // bytes before the memory address
-constexpr std::size_t kMaxReadBytes = 62;
-}  // namespace
 
 modHIDusb::modHIDusb(modHID& hid, SharedTransportState& shared)
     : RegisterTransport(&lcHid), hid_(hid), shared_(shared) {}
@@ -62,19 +57,9 @@ Fault modHIDusb::i2cWrite(std::uint8_t device, std::span<const std::uint8_t> mem
                           std::span<const std::uint8_t> data, bool* repeated) {
     if (device == 0)
         return Fault::None;
-    const std::size_t m = memoryAddress.size();
-    const std::size_t room = link::kHidReportSize - kI2cHeader - m;
-    const std::size_t n = std::min(data.size(), room);
     Fault fault = Fault::Timeout;
     for (int attempt = 0; attempt < kI2cWriteAttempts; ++attempt) {
-        hid_.clearReport();
-        modHID::Report& r = hid_.report();
-        r[1] = kI2cCommand;
-        r[2] = device;
-        r[3] = static_cast<std::uint8_t>(n);
-        r[4] = static_cast<std::uint8_t>(m);
-        std::copy(memoryAddress.begin(), memoryAddress.end(), r.begin() + kI2cHeader);
-        std::copy_n(data.begin(), n, r.begin() + static_cast<std::ptrdiff_t>(kI2cHeader + m));
+        hid::encodeI2cWrite(hid_.report(), device, memoryAddress, data);
         if (attempt > 0 && repeated != nullptr)
             *repeated = true;
         if (!hid_.writeReport()) {
@@ -97,17 +82,9 @@ Fault modHIDusb::i2cRead(std::uint8_t device, std::span<const std::uint8_t> memo
                          std::span<std::uint8_t> data) {
     if (device == 0)
         return Fault::None;
-    const std::size_t m = memoryAddress.size();
-    const std::size_t n = std::min(data.size(), kMaxReadBytes);
     Fault fault = Fault::Timeout;
     for (int attempt = 0; attempt < kI2cReadAttempts; ++attempt) {
-        hid_.clearReport();
-        modHID::Report& r = hid_.report();
-        r[1] = kI2cCommand;
-        r[2] = static_cast<std::uint8_t>(device + 1);
-        r[3] = static_cast<std::uint8_t>(n);
-        r[4] = static_cast<std::uint8_t>(m);
-        std::copy(memoryAddress.begin(), memoryAddress.end(), r.begin() + kI2cHeader);
+        const std::size_t n = hid::encodeI2cRead(hid_.report(), device, memoryAddress, data.size());
         if (!hid_.writeReport()) {
             cardLost();
             return Fault::Gone;
@@ -117,7 +94,8 @@ Fault modHIDusb::i2cRead(std::uint8_t device, std::span<const std::uint8_t> memo
         fault = replyFault(reply);
         if (fault == Fault::None) {
             shared_.absenceTold = false;
-            std::copy_n(hid_.report().begin() + 2, n, data.begin());
+            const auto read = hid::i2cReadData(hid_.report(), n);
+            std::copy(read.begin(), read.end(), data.begin());
             return fault;
         }
         if (reply == modHID::Reply::Timeout && !retryAfterTimeout())

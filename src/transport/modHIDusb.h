@@ -1,12 +1,6 @@
 #pragma once
-// Register and page transfers to the I2C devices behind the card's HID form.
-//
-// I2C write report (bytes not listed are 0):
-//   [0] 1  [1] 6  [2] device address  [3] n data bytes  [4] m address bytes (1, 2)
-//   [5 .. 5+m-1] memory address, high byte first  [5+m ..] n data bytes
-// I2C read report:
-//   [0] 1  [1] 6  [2] device address + 1  [3] n bytes to read  [4] m  [5..] address
-// Reply: [0] 1  [1] status (0 success)  [2 .. 2+n-1] bytes read.
+// Register and page transfers to the I2C devices behind the card's HID form,
+// in the I2C write and read reports of HidCommands.h.
 //
 // A write carries at most 59 - m data bytes, a read returns at most 62; page
 // transfers move chunks of at most 16 bytes.

@@ -49,7 +49,6 @@ class AccuracyDiagram : public QWidget {
     // labels; an empty set clears it.
     void setFittedPoints(std::vector<AccuracyPoint> points);
     const std::vector<AccuracyPoint>& points() const { return points_; }
-    const std::vector<AccuracyPoint>& fittedPoints() const { return fitted_; }
 
     // Each arrow drawn m times its length from its reference (1: as it is).
     // A value that is not a positive number is ignored.

@@ -72,8 +72,6 @@ class MeterGraphs {
     ucBarGraph* srgbGraph() const { return srgb_; }
     ChromaDiagram* picChroma() const { return picChroma_; }
     ChromaDiagram* picUVspace() const { return picUVspace_; }
-    clsUpdateBarGraphs& rgbUpdater() { return rgbUpdater_; }
-    clsUpdateBarGraphs& xyzUpdater() { return xyzUpdater_; }
     DisplaySwitch& displaySwitch() { return *switch_; }
 
   private:

@@ -167,11 +167,21 @@ std::string isoText(const QDateTime& when) {
     return when.toOffsetFromUtc(when.offsetFromUtc()).toString(Qt::ISODateWithMs).toStdString();
 }
 
-std::string snapshotLine(const Snapshot& s, bool isReference) {
+// A snapshot's fields but the reference mark.
+std::string snapshotFields(const Snapshot& s) {
+    if (!s.csvFields.empty())
+        return s.csvFields;
     std::string line = measurementCsvLine(s.measurement, numberText);
-    line += "," + quoted(s.label) + "," + isoText(s.taken) + "," + quoted(s.settings) + "," +
-            (isReference ? "1" : "");
+    line += "," + quoted(s.label) + "," + isoText(s.taken) + "," + quoted(s.settings);
     return line;
+}
+
+void appendSnapshotLine(std::string& text, const Snapshot& s, bool isReference) {
+    if (s.csvFields.empty())
+        text += snapshotFields(s);
+    else
+        text += s.csvFields;
+    text += isReference ? ",1\n" : ",\n";
 }
 
 // A field as a message shows it: in quotes, cut when long.
@@ -204,6 +214,7 @@ class CsvRecords {
         if (pos_ >= text_.size())
             return false;
         line = line_;
+        start_ = pos_;
         while (true) {
             std::string field;
             if (pos_ < text_.size() && text_[pos_] == '"') {
@@ -248,6 +259,7 @@ class CsvRecords {
                 ++pos_;
                 continue;
             }
+            end_ = pos_;
             if (pos_ < text_.size())
                 skipLineEnd();
             return true;
@@ -264,8 +276,15 @@ class CsvRecords {
         ++line_;
     }
 
+  public:
+    // The text of the record next() read last, without its line end.
+    std::string_view record() const { return text_.substr(start_, end_ - start_); }
+
+  private:
     std::string_view text_;
     std::size_t pos_ = 0;
+    std::size_t start_ = 0;
+    std::size_t end_ = 0;
     int line_ = 1;
 };
 
@@ -414,6 +433,14 @@ SnapshotList readList(std::string_view text) {
     std::vector<std::string> names(fields.size());
     for (const auto& [name, index] : columns)
         names[index] = name;
+    // A file in this program's columns keeps each line's text but its last
+    // field, the reference mark (written "1" or empty, never quoted): of the
+    // last lines only, as many as a store keeps (the older ones of a longer
+    // file go to the archive at once).
+    const bool ours = records.record() == snapshotCsvHeader();
+    const auto lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    const std::size_t keepFrom =
+        lines > SnapshotStore::kKeptAtMost + 1 ? lines - SnapshotStore::kKeptAtMost - 1 : 0;
 
     SnapshotList list;
     int referenceLine = 0;
@@ -430,6 +457,12 @@ SnapshotList readList(std::string_view text) {
         const LineReader reader(columns, fields, line);
         list.snapshots.push_back(readSnapshot(reader, line));
         const std::string mark = reader.optionalText(kReference).value_or("");
+        if (ours && list.snapshots.size() > keepFrom) {
+            const std::string_view record = records.record();
+            if (record.size() > mark.size() && record.substr(record.size() - mark.size()) == mark &&
+                record[record.size() - mark.size() - 1] == ',')
+                list.snapshots.back().csvFields = record.substr(0, record.size() - mark.size() - 1);
+        }
         if (mark == "1") {
             if (list.reference)
                 refuse(line, "a second reference (line " + std::to_string(referenceLine) +
@@ -452,8 +485,12 @@ std::string snapshotCsvHeader() {
 
 std::string snapshotsCsv(const SnapshotList& list) {
     std::string text = snapshotCsvHeader() + "\n";
+    std::size_t size = text.size();
+    for (const Snapshot& s : list.snapshots)
+        size += s.csvFields.empty() ? 400 : s.csvFields.size() + 3;
+    text.reserve(size);
     for (std::size_t i = 0; i < list.snapshots.size(); ++i)
-        text += snapshotLine(list.snapshots[i], list.reference == i) + "\n";
+        appendSnapshotLine(text, list.snapshots[i], list.reference == i);
     return text;
 }
 
@@ -618,6 +655,7 @@ const Snapshot* SnapshotStore::reference() const {
 
 void SnapshotStore::load() {
     ++rereads_;
+    ++loads_;
     mark_ = markOf(file_);
     if (!mark_.exists)
         return;
@@ -678,16 +716,13 @@ bool SnapshotStore::bound() {
     // The oldest go, down to kKeptAfterBound, the reference never.
     std::size_t move = list_.snapshots.size() - kKeptAfterBound;
     SnapshotList older;
-    SnapshotList kept;
-    for (std::size_t i = 0; i < list_.snapshots.size(); ++i) {
-        if (move > 0 && list_.reference != i) {
-            older.snapshots.push_back(list_.snapshots[i]);
-            --move;
-            continue;
-        }
+    std::vector<std::size_t> moved;
+    for (std::size_t i = 0; i < list_.snapshots.size() && move > 0; ++i) {
         if (list_.reference == i)
-            kept.reference = kept.snapshots.size();
-        kept.snapshots.push_back(list_.snapshots[i]);
+            continue;
+        older.snapshots.push_back(list_.snapshots[i]);
+        moved.push_back(i);
+        --move;
     }
     const QString archive = archiveOf(file_);
     std::string text = snapshotsCsv(older);
@@ -704,7 +739,24 @@ bool SnapshotStore::bound() {
         archiveFailTold_ = true;
         return false;
     }
-    list_ = std::move(kept);
+    // The others close up in place, the reference with them.
+    std::size_t to = 0;
+    std::size_t next = 0;  // in moved
+    std::optional<std::size_t> reference;
+    for (std::size_t i = 0; i < list_.snapshots.size(); ++i) {
+        if (next < moved.size() && moved[next] == i) {
+            ++next;
+            continue;
+        }
+        if (list_.reference == i)
+            reference = to;
+        if (to != i)
+            list_.snapshots[to] = std::move(list_.snapshots[i]);
+        ++to;
+    }
+    list_.snapshots.resize(to);
+    list_.reference = reference;
+    lastArchived_ = std::move(moved);
     ++rereads_;
     write();
     messages_.show("The snapshots window keeps the newest " + std::to_string(kKeptAtMost) +
@@ -779,7 +831,9 @@ void SnapshotStore::take(const Measurement& m, const std::string& settings, cons
         if (!keeping || !appendable_ || !mark_.exists || unsaved_ ||
             list_.snapshots.size() > kKeptAtMost)
             return false;
-        wrote(appendFileText(file_, snapshotLine(list_.snapshots.back(), false) + "\n"));
+        Snapshot& taken = list_.snapshots.back();
+        taken.csvFields = snapshotFields(taken);
+        wrote(appendFileText(file_, taken.csvFields + ",\n"));
         return true;
     });
 }
@@ -795,6 +849,7 @@ void SnapshotStore::setLabel(std::size_t index, const std::string& label) {
         if (!at)
             return true;
         list_.snapshots[*at].label = label;
+        list_.snapshots[*at].csvFields.clear();
         countLabels();
         return false;
     });

@@ -30,6 +30,12 @@ struct Snapshot {
     std::string label;
     QDateTime taken;       // invalid when a read file left it empty
     std::string settings;  // as the main window describes them, shown as given
+    // Its fields in a snapshots file but the reference mark, as read from a
+    // file in this program's column order or as last written: written again
+    // as they are, so that a file written whole costs no number formatting.
+    // Empty: made anew from the fields above. Whoever changes a snapshot
+    // empties it.
+    std::string csvFields = {};
 };
 
 // b minus a. A value is none when either reading lacks what it is made from:
@@ -141,6 +147,11 @@ class SnapshotStore {
     // How many times the list was read again or cut for the archive: while
     // it stays, the list changed only as this store's calls changed it.
     std::uint64_t rereads() const { return rereads_; }
+    // How many of those were the file read again; the others moved the
+    // oldest to the archive, the last of them the snapshots at these
+    // indices (ascending, in the list as it was).
+    std::uint64_t loads() const { return loads_; }
+    const std::vector<std::size_t>& lastArchived() const { return lastArchived_; }
 
     // Adds the snapshots of a CSV file after the present ones. Its reference
     // mark is taken only when no snapshot is the reference yet. False, with a
@@ -187,6 +198,8 @@ class SnapshotStore {
     bool writeFailTold_ = false;
     bool archiveFailTold_ = false;
     std::uint64_t rereads_ = 0;
+    std::uint64_t loads_ = 0;
+    std::vector<std::size_t> lastArchived_;
 };
 
 }  // namespace chroma

@@ -1,17 +1,13 @@
 #include "frmChart.h"
 
-#include <QChart>
-#include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateTimeAxis>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QImage>
 #include <QImageWriter>
 #include <QLabel>
-#include <QLineSeries>
 #include <QPainter>
 #include <QPen>
 #include <QPushButton>
@@ -22,12 +18,12 @@
 #include <QSvgGenerator>
 #include <QTableWidget>
 #include <QVBoxLayout>
-#include <QValueAxis>
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
 
+#include "ChartPlot.h"
 #include "MessageBoxes.h"
 #include "NumberFormat.h"
 
@@ -41,10 +37,10 @@ constexpr int kDefaultHeight = 600;
 constexpr double kScrollSteps = 10.0;
 // The lines follow the readings once a bin, and at least this often.
 constexpr double kMostUpdateSeconds = 1.0;
-// ... and at most this often: an update of the chart costs some 20 M
-// instructions (the axes, the lines and the scene drawn again), so the
-// one-minute span moves five times a second rather than with every tick.
-constexpr double kLeastUpdateSeconds = 0.2;
+// ... and at most this often: an update draws the whole plot again (axes,
+// labels and lines), so the one-minute span moves once a second rather than
+// with every tick.
+constexpr double kLeastUpdateSeconds = 1.0;
 const std::array<QColor, 2> kSlotColours{QColor(31, 119, 180), QColor(214, 39, 40)};
 const std::array<const char*, 6> kStatColumns{"n", "min", "max", "mean", "SD", "p-p %"};
 
@@ -102,29 +98,10 @@ frmChart::frmChart(MessageBoxes& messages, std::shared_ptr<ReadingHistory> histo
         QStringLiteral("Stop the chart moving (the readings are still recorded), or go on"));
     top->addWidget(btnPause_);
 
-    chart_ = new QChart;
-    chart_->legend()->hide();
-    chart_->setMargins(QMargins(4, 4, 4, 4));
-    timeAxis_ = new QDateTimeAxis(chart_);
-    timeAxis_->setFormat("HH:mm:ss");
-    timeAxis_->setTickCount(7);
-    chart_->addAxis(timeAxis_, Qt::AlignBottom);
-    for (std::size_t s = 0; s < slots_.size(); ++s) {
-        auto* axis = new QValueAxis(chart_);
-        axis->setLabelsColor(kSlotColours[s]);
-        axis->setTitleBrush(kSlotColours[s]);
-        axis->setRange(0, 1);
-        chart_->addAxis(axis, s == 0 ? Qt::AlignLeft : Qt::AlignRight);
-        slots_[s].axis = axis;
-    }
-    // A series on the axes before the chart is first shown: the time axis is
-    // not drawn when its first series comes after that.
-    for (int s = 0; s < 2; ++s)
-        slots_[static_cast<std::size_t>(s)].spare.push_back(takeSeries(s));
-    chartView_ = new QChartView(chart_, this);
-    chartView_->setObjectName("chartView");
-    chartView_->setMinimumHeight(240);
-    layout->addWidget(chartView_, 1);
+    plot_ = new ChartPlot(this);
+    plot_->setObjectName("chartView");
+    plot_->setMinimumHeight(240);
+    layout->addWidget(plot_, 1);
 
     hsbBack_ = new QScrollBar(Qt::Horizontal, this);
     hsbBack_->setObjectName("hsbBack");
@@ -257,13 +234,6 @@ SpanStatistics frmChart::shownStatistics(int slot) const {
     return history_->statistics(*q, std::max(t0, resetFrom_), t1, includeUnsound());
 }
 
-std::vector<QLineSeries*> frmChart::lineSeries(int slot) const {
-    std::vector<QLineSeries*> result;
-    for (const Segment& s : slots_[static_cast<std::size_t>(slot)].segments)
-        result.push_back(s.series);
-    return result;
-}
-
 double frmChart::msAt(double seconds) const {
     return startMs_ + seconds * 1000.0;
 }
@@ -337,13 +307,14 @@ void frmChart::redraw() {
 }
 
 void frmChart::rebuildSlot(int slot) {
-    Slot& sl = slots_[static_cast<std::size_t>(slot)];
     releaseAll(slot);
     const auto q = shownQuantity(slot);
-    sl.axis->setVisible(q.has_value());
-    if (!q)
+    plot_->setAxis(slot, q.has_value(), q ? QString(chartQuantityCaption(*q)) : QString(),
+                   kSlotColours[static_cast<std::size_t>(slot)]);
+    if (!q) {
+        plot_->setLines(slot, {});
         return;
-    sl.axis->setTitleText(chartQuantityCaption(*q));
+    }
     appendPoints(slot, history_->plot(*q, drawnFrom_, shown_.second, drawnBin_));
     flush(slot);
 }
@@ -363,9 +334,8 @@ void frmChart::trimHead(int slot, double fromSeconds) {
             seg.dirty = true;
             break;
         }
-        seg.series->clear();
-        sl.spare.push_back(seg.series);
         sl.segments.pop_front();
+        sl.dirty = true;
     }
 }
 
@@ -383,9 +353,8 @@ void frmChart::replaceTail(int slot, double fromSeconds, double t1) {
             seg.dirty = true;
             break;
         }
-        seg.series->clear();
-        sl.spare.push_back(seg.series);
         sl.segments.pop_back();
+        sl.dirty = true;
     }
     if (const auto q = shownQuantity(slot))
         appendPoints(slot, history_->plot(*q, fromSeconds, t1, drawnBin_));
@@ -395,7 +364,7 @@ void frmChart::appendPoints(int slot, const std::vector<PlotPoint>& points) {
     Slot& sl = slots_[static_cast<std::size_t>(slot)];
     for (const PlotPoint& p : points) {
         if (p.breakBefore || sl.segments.empty())
-            sl.segments.push_back(Segment{takeSeries(slot), {}, true});
+            sl.segments.push_back(Segment{});
         Segment& seg = sl.segments.back();
         seg.points.push_back(p);
         seg.dirty = true;
@@ -403,60 +372,41 @@ void frmChart::appendPoints(int slot, const std::vector<PlotPoint>& points) {
 }
 
 void frmChart::flush(int slot) {
-    for (Segment& seg : slots_[static_cast<std::size_t>(slot)].segments) {
-        if (!seg.dirty)
-            continue;
+    Slot& sl = slots_[static_cast<std::size_t>(slot)];
+    bool dirty = sl.dirty;
+    for (Segment& seg : sl.segments) {
+        dirty = dirty || seg.dirty;
         seg.dirty = false;
-        QList<QPointF> points;
-        points.reserve(static_cast<qsizetype>(seg.points.size()));
-        for (const PlotPoint& p : seg.points)
-            points.append(QPointF(msAt(p.seconds), p.value));
-        seg.series->replace(points);
-        // a reading between two gaps is a dot
-        const bool single = seg.points.size() == 1;
-        if (seg.series->pointsVisible() != single)
-            seg.series->setPointsVisible(single);
     }
+    sl.dirty = false;
+    if (!dirty)
+        return;
+    std::vector<std::vector<QPointF>> lines;
+    lines.reserve(sl.segments.size());
+    for (const Segment& seg : sl.segments) {
+        std::vector<QPointF> line;
+        line.reserve(seg.points.size());
+        for (const PlotPoint& p : seg.points)
+            line.emplace_back(msAt(p.seconds), p.value);
+        lines.push_back(std::move(line));
+    }
+    plot_->setLines(slot, std::move(lines));
 }
 
 void frmChart::releaseAll(int slot) {
     Slot& sl = slots_[static_cast<std::size_t>(slot)];
-    for (Segment& seg : sl.segments) {
-        seg.series->clear();
-        sl.spare.push_back(seg.series);
-    }
     sl.segments.clear();
-}
-
-QLineSeries* frmChart::takeSeries(int slot) {
-    Slot& sl = slots_[static_cast<std::size_t>(slot)];
-    if (!sl.spare.empty()) {
-        QLineSeries* s = sl.spare.back();
-        sl.spare.pop_back();
-        return s;
-    }
-    auto* s = new QLineSeries;
-    QPen pen(kSlotColours[static_cast<std::size_t>(slot)]);
-    pen.setWidthF(1.0);
-    pen.setCosmetic(true);  // drawn without the stroker: a tick redraws thousands of points
-    s->setPen(pen);
-    s->setMarkerSize(4);
-    chart_->addSeries(s);
-    s->attachAxis(timeAxis_);
-    s->attachAxis(sl.axis);
-    return s;
+    sl.dirty = true;
 }
 
 void frmChart::updateAxes() {
     const auto [t0, t1] = visibleSpan();
     const double end = std::max(t1, t0 + 1.0);
-    timeAxis_->setRange(
-        QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::llround(msAt(t0)))),
-        QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::llround(msAt(end)))));
     const QString format = end - t0 > 86400.0 ? "MM-dd HH:mm" : "HH:mm:ss";
-    if (timeAxis_->format() != format)
-        timeAxis_->setFormat(format);
-    for (Slot& sl : slots_) {
+    plot_->setTimeRange(static_cast<double>(std::llround(msAt(t0))),
+                        static_cast<double>(std::llround(msAt(end))), format);
+    for (int s = 0; s < 2; ++s) {
+        const Slot& sl = slots_[static_cast<std::size_t>(s)];
         if (sl.segments.empty())
             continue;
         double lo = std::numeric_limits<double>::infinity();
@@ -467,16 +417,15 @@ void frmChart::updateAxes() {
                 hi = std::max(hi, p.value);
             }
         // Keep the axis while the values fill a good share of it.
-        const double axisLo = sl.axis->min();
-        const double axisHi = sl.axis->max();
+        const double axisLo = plot_->axisMin(s);
+        const double axisHi = plot_->axisMax(s);
         const double wanted = hi - lo;
         if (lo >= axisLo && hi <= axisHi && axisHi - axisLo <= 4.0 * std::max(wanted, 1e-300))
             continue;
         const double margin = wanted > 0 ? wanted * 0.1 : std::max(std::abs(hi) * 1e-3, 1e-6);
         // A quantity that is never negative (lux, CCT, X, Y, Z, the channels)
         // gets no negative stretch of its axis.
-        sl.axis->setRange(lo >= 0.0 ? std::max(0.0, lo - margin) : lo - margin, hi + margin);
-        sl.axis->applyNiceNumbers();
+        plot_->setAxisRange(s, lo >= 0.0 ? std::max(0.0, lo - margin) : lo - margin, hi + margin);
     }
 }
 
@@ -607,7 +556,7 @@ bool frmChart::exportCsv(const QString& path) {
 bool frmChart::savePicture(const QString& path) {
     if (stale_)
         redraw();  // drawn for the picture also while the window is hidden
-    const QSize size = chartView_->size();
+    const QSize size = plot_->size();
     if (path.endsWith(".svg", Qt::CaseInsensitive)) {
         return writeFile(path, [&](QFileDevice& file) {
             QSvgGenerator svg;
@@ -618,12 +567,12 @@ bool frmChart::savePicture(const QString& path) {
             QPainter painter;
             if (!painter.begin(&svg))
                 return QString("cannot draw the picture");
-            chartView_->render(&painter);
+            plot_->render(&painter);
             painter.end();
             return file.error() == QFileDevice::NoError ? QString() : file.errorString();
         });
     }
-    const QImage image = chartView_->grab().toImage();
+    const QImage image = plot_->grab().toImage();
     return writeFile(path, [&](QFileDevice& file) {
         QImageWriter writer(&file, "png");
         return writer.write(image) ? QString() : writer.errorString();

@@ -16,7 +16,7 @@
 // points that left the span on the left and the open bin on the right. The
 // lines are drawn in about 1000 bins of the span (0.1 s for "1 min", 1 s for
 // "10 min", 5 s for "1 h"); they and the statistics are brought up to date
-// when a bin completes, and at least once a second of readings.
+// once a second of readings (the plot is drawn again whole each time).
 
 #include <QDateTime>
 #include <QList>
@@ -33,20 +33,16 @@
 
 #include "ReadingHistory.h"
 
-class QChart;
-class QChartView;
 class QCheckBox;
 class QComboBox;
-class QDateTimeAxis;
 class QFileDevice;
-class QLineSeries;
 class QPushButton;
 class QScrollBar;
 class QTableWidget;
-class QValueAxis;
 
 namespace chroma {
 
+class ChartPlot;
 class MessageBoxes;
 
 // The spans of cmbSpan, in its order: "1 min", "10 min", "1 h", "All".
@@ -100,9 +96,9 @@ class frmChart : public QWidget {
     // "Include unsound readings" (cbIncludeUnsound) is checked.
     SpanStatistics shownStatistics(int slot) const;
     bool includeUnsound() const;
-    // The chart and the line series drawing a slot, one per unbroken line.
-    QChart* chart() const { return chart_; }
-    std::vector<QLineSeries*> lineSeries(int slot) const;
+    // The plot: its time axis, value axes and the lines of each slot (in
+    // milliseconds since the epoch), one per unbroken line.
+    const ChartPlot* plot() const { return plot_; }
     // How many times the lines were drawn again from the history as a whole
     // (a new span, quantity or scroll position, or the window shown).
     int rebuilds() const { return rebuilds_; }
@@ -112,14 +108,12 @@ class frmChart : public QWidget {
 
   private:
     struct Segment {
-        QLineSeries* series = nullptr;
         std::vector<PlotPoint> points;
-        bool dirty = false;
+        bool dirty = true;
     };
     struct Slot {
         std::deque<Segment> segments;
-        std::vector<QLineSeries*> spare;
-        QValueAxis* axis = nullptr;
+        bool dirty = false;  // a segment went
     };
 
     void onTick();
@@ -131,7 +125,6 @@ class frmChart : public QWidget {
     void appendPoints(int slot, const std::vector<PlotPoint>& points);
     void flush(int slot);
     void releaseAll(int slot);
-    QLineSeries* takeSeries(int slot);
     void updateAxes();
     void updateStatistics();
     void updateScrollBar();
@@ -159,9 +152,7 @@ class frmChart : public QWidget {
     QPushButton* btnExportCsv_ = nullptr;
     QPushButton* btnSavePicture_ = nullptr;
     QTableWidget* tblStats_ = nullptr;
-    QChartView* chartView_ = nullptr;
-    QChart* chart_ = nullptr;
-    QDateTimeAxis* timeAxis_ = nullptr;
+    ChartPlot* plot_ = nullptr;
     std::array<Slot, 2> slots_{};
 
     bool paused_ = false;

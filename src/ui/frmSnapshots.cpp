@@ -165,13 +165,34 @@ void frmSnapshots::take(const Measurement& m, const std::string& settings, const
     const std::string former = referenceKey();
     const std::size_t rows = store_.snapshots().size();
     const std::uint64_t rereads = store_.rereads();
+    const std::uint64_t loads = store_.loads();
     store_.take(m, settings, when);
-    if (store_.rereads() == rereads && store_.snapshots().size() == rows + 1 &&
-        tblSnapshots_->rowCount() == static_cast<int>(rows)) {
+    const bool shownAsItWas = tblSnapshots_->rowCount() == static_cast<int>(rows);
+    if (store_.rereads() == rereads && store_.snapshots().size() == rows + 1 && shownAsItWas) {
         // Only the new row: the others are as they were.
         const QSignalBlocker block(tblSnapshots_);
         tblSnapshots_->setRowCount(static_cast<int>(rows + 1));
         fillRow(static_cast<int>(rows));
+    } else if (store_.rereads() == rereads + 1 && store_.loads() == loads && shownAsItWas &&
+               store_.snapshots().size() + store_.lastArchived().size() == rows + 1 &&
+               !store_.lastArchived().empty() && store_.lastArchived().back() < rows) {
+        // The oldest went to the archive: their rows go, the new one comes
+        // at the end; the rows kept are as they were.
+        const QSignalBlocker block(tblSnapshots_);
+        const auto& gone = store_.lastArchived();
+        std::size_t end = gone.size();
+        while (end > 0) {
+            std::size_t first = end - 1;
+            while (first > 0 && gone[first - 1] + 1 == gone[first])
+                --first;
+            tblSnapshots_->model()->removeRows(static_cast<int>(gone[first]),
+                                               static_cast<int>(end - first));
+            end = first;
+        }
+        const int last = static_cast<int>(store_.snapshots().size()) - 1;
+        tblSnapshots_->setRowCount(last + 1);
+        fillRow(last);
+        selectionChanged();
     } else {
         // Another copy's changes came in with it, or the oldest went to the
         // archive.

@@ -39,6 +39,40 @@ void paint(QWidget* w, const QColor& c) {
     w->setPalette(p);
 }
 
+// CIE 1976 L*a*b* of an sRGB colour (D65 white).
+std::array<double, 3> labOf(const QColor& c) {
+    const auto linear = [](int v) {
+        const double e = v / 255.0;
+        return e <= 0.04045 ? e / 12.92 : std::pow((e + 0.055) / 1.055, 2.4);
+    };
+    const double r = linear(c.red()), g = linear(c.green()), b = linear(c.blue());
+    // XYZ over the white's
+    const double x = (0.4124 * r + 0.3576 * g + 0.1805 * b) / 0.95047;
+    const double y = 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    const double z = (0.0193 * r + 0.1192 * g + 0.9505 * b) / 1.08883;
+    const auto f = [](double t) {
+        constexpr double d = 6.0 / 29.0;
+        return t > d * d * d ? std::cbrt(t) : t / (3 * d * d) + 4.0 / 29.0;
+    };
+    return {116.0 * f(y) - 16.0, 500.0 * (f(x) - f(y)), 200.0 * (f(y) - f(z))};
+}
+
+}  // namespace
+
+bool perceptiblyDifferent(const QColor& a, const QColor& b) {
+    if (a.isValid() != b.isValid())
+        return true;
+    if (!a.isValid())
+        return false;
+    const auto p = labOf(a);
+    const auto q = labOf(b);
+    const double d2 = (p[0] - q[0]) * (p[0] - q[0]) + (p[1] - q[1]) * (p[1] - q[1]) +
+                      (p[2] - q[2]) * (p[2] - q[2]);
+    return d2 >= kJustNoticeable * kJustNoticeable;
+}
+
+namespace {
+
 void moveTo(QWidget* w, int x) {
     if (w->x() != x)
         w->move(x, w->y());
@@ -209,7 +243,12 @@ QString ucBarGraph::caption() const {
 }
 
 void ucBarGraph::setBackColor(std::int32_t packed) {
-    frmLabel_->setFill(packedColour(packed));
+    // The sensor's noise moves the colour by a step of 255 on most readings:
+    // the frame is filled again only for a colour a person tells from the
+    // one shown.
+    const QColor colour = packedColour(packed);
+    if (perceptiblyDifferent(colour, frmLabel_->fill()))
+        frmLabel_->setFill(colour);
 }
 
 void ucBarGraph::updateBarGraphs(std::array<double, 3>& values, bool autoRangeOn) {

@@ -7,6 +7,7 @@
 // control with its own frame, caption and background colour (the sRGB
 // graph). Both place what BarGraphLogic computes.
 
+#include <QColor>
 #include <QGroupBox>
 #include <QWidget>
 #include <array>
@@ -79,14 +80,20 @@ class clsUpdateBarGraphs {
     bool initialised_ = false;
 };
 
+// Two colours a person tells apart side by side: CIE 1976 ΔE*ab of at least
+// kJustNoticeable. An invalid colour differs from every valid one.
+constexpr double kJustNoticeable = 1.0;
+bool perceptiblyDifferent(const QColor& a, const QColor& b);
+
 class ucBarGraph : public QWidget {
   public:
     explicit ucBarGraph(QWidget* parent = nullptr);
 
     void setCaption(const QString& text);
-    // Packed colour: red + 256 green + 65536 blue.
+    // Packed colour: red + 256 green + 65536 blue. Shown when it differs
+    // perceptibly from the colour shown (see perceptiblyDifferent).
     void setBackColor(std::int32_t packed);
-    // The colour last set; invalid until one is.
+    // The colour shown; invalid until one is set.
     QColor backColor() const { return frmLabel_->fill(); }
     void updateBarGraphs(std::array<double, 3>& values, bool autoRangeOn);
 

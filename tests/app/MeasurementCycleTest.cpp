@@ -612,8 +612,9 @@ TEST(HeadlessMeter, ReadsEachIntervalButNeverTheSameConversionTwice) {
 }
 
 // The read timer is armed for the next tick and never past it: whole
-// milliseconds ahead on a precise timer, the last part of a millisecond by
-// 0 ms turns of the event loop, each doing nothing until the reading is due.
+// milliseconds ahead on a precise timer, the last part slept out before a
+// 0 ms turn of the event loop (here, with the card's clock held, each turn
+// comes before the reading is due and does nothing).
 // A tick of the timer arms it again until the meter is stopped.
 TEST(HeadlessMeter, ArmsItsTimerNoLaterThanTheNextReading) {
     HeadlessBench h("D65@4500lx", {2, 50.0, 10});

@@ -147,6 +147,31 @@ TEST(ShownBarGraphs, ASteadyReadingRepaintsNothingAndANewColourReachesTheFrame) 
     }
 }
 
+// The noise of the sensor moves the colour by a step of 255: the frame keeps
+// the colour shown until the colour differs by a just noticeable difference
+// (CIE 1976 ΔE*ab of 1). Greys: L* of 128, 129, 130, 131 of 255 is 53.59,
+// 53.98, 54.37, 54.76, so 131 is the first grey from 128 a person tells
+// apart; two steps of red alone are ΔE 0.8, one of blue 0.6.
+TEST(ShownBarGraphs, TheSrgbFrameTakesOnlyAColourAPersonTellsFromTheOneShown) {
+    ShownBars shown;
+    shown.show();
+    ucBarGraph* srgb = shown.graphs->srgbGraph();
+    const auto grey = [](int v) { return v + 256 * v + 65536 * v; };
+    shown.feed({{41000, 30500, 12000}, {820, 760, 330}, {128, 128, 128}, grey(128)}, true);
+    EXPECT_EQ(srgb->backColor(), QColor(128, 128, 128));
+    test::PaintWatch watch(srgb);
+    for (int v : {129, 130, 129, 128 + 65536})
+        shown.feed({{41000, 30500, 12000}, {820, 760, 330}, {128, 128, 128}, grey(128) + v - 128},
+                   true);
+    shown.feed({{41000, 30500, 12000}, {820, 760, 330}, {128, 128, 128}, grey(130)}, true);
+    EXPECT_EQ(srgb->backColor(), QColor(128, 128, 128));
+    EXPECT_EQ(watch.events, 0);
+    shown.feed({{41000, 30500, 12000}, {820, 760, 330}, {128, 128, 128}, grey(131)}, true);
+    EXPECT_EQ(srgb->backColor(), QColor(131, 131, 131));
+    EXPECT_GT(watch.events, 0);
+    EXPECT_TRUE(nearColour(test::onScreen(srgb).pixelColor(6, 60), QColor(131, 131, 131)));
+}
+
 TEST(ShownBarGraphs, ABarRepaintsOnlyWhereItGrewOrShrankAndUncoversItsFrame) {
     // XYZ on a 2k scale chosen by the first reading, then kept: its red bar
     // shrinks past the lines, shrinks to nothing, grows, and runs past the

@@ -85,6 +85,19 @@ TEST(CachedGroupBox, LooksLikeAPlainGroupBoxWholeAndAfterPartialRepaints) {
         pair.cached->setFixedSize(220, 100);
         test::settle();
         EXPECT_TRUE(same());
+        // As large as a box on a large screen: its frame stretched from a
+        // small picture, whole and in strips along each side and inside.
+        pair.plain->setFixedSize(1500, 700);
+        pair.cached->setFixedSize(1500, 700);
+        test::settle();
+        EXPECT_TRUE(same());
+        for (const QRect& strip :
+             {QRect(0, 0, 1500, 30), QRect(700, 0, 40, 700), QRect(1480, 300, 20, 50),
+              QRect(0, 680, 1500, 20), QRect(400, 300, 300, 8)}) {
+            pair.cached->update(strip);
+            test::settle();
+            EXPECT_TRUE(same());
+        }
     }
 }
 

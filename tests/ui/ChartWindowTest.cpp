@@ -1,14 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <QChart>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateTimeAxis>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QImage>
-#include <QLineSeries>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableWidget>
@@ -18,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "ChartPlot.h"
 #include "MessageBoxes.h"
 #include "UiTestApp.h"
 #include "frmChart.h"
@@ -49,19 +47,17 @@ class ChartWindow : public ::testing::Test {
     }
     // The time axis' ends in seconds since start.
     std::pair<double, double> axisSpan() {
-        auto* axis = qobject_cast<QDateTimeAxis*>(window.chart()->axes(Qt::Horizontal).value(0));
-        EXPECT_NE(axis, nullptr);
         const double zero = static_cast<double>(start.toMSecsSinceEpoch());
-        return {(static_cast<double>(axis->min().toMSecsSinceEpoch()) - zero) / 1000.0,
-                (static_cast<double>(axis->max().toMSecsSinceEpoch()) - zero) / 1000.0};
+        return {(window.plot()->timeFromMs() - zero) / 1000.0,
+                (window.plot()->timeToMs() - zero) / 1000.0};
     }
     // The drawn lines of a slot as (seconds, value) points, one list per line.
     std::vector<std::vector<QPointF>> lines(int slot) {
         std::vector<std::vector<QPointF>> result;
         const double zero = static_cast<double>(start.toMSecsSinceEpoch());
-        for (QLineSeries* s : window.lineSeries(slot)) {
+        for (const auto& s : window.plot()->lines(slot)) {
             std::vector<QPointF> line;
-            for (const QPointF& p : s->points())
+            for (const QPointF& p : s)
                 line.emplace_back((p.x() - zero) / 1000.0, p.y());
             result.push_back(line);
         }
@@ -130,17 +126,17 @@ TEST_F(ChartWindow, OffersItsQuantitiesAndSpansAndRecordsWhileHidden) {
         window.addReading(reading(i / 10.0, 400.0 + i % 10));
     EXPECT_EQ(window.history().lastSeconds(), 119.9);
     EXPECT_EQ(window.rebuilds(), 0);
-    EXPECT_TRUE(window.lineSeries(0).empty());
+    EXPECT_TRUE(window.plot()->lines(0).empty());
     // shown: the last minute, reading by reading, both ends included
     showWindow();
     EXPECT_EQ(pointCount(0), 601u);
     const int rebuilds = window.rebuilds();
     // further ticks move the line along without drawing it again, at least
-    // every 0.2 s of readings (every second tick at 10 Hz)
+    // every second of readings (every tenth tick at 10 Hz)
     for (int i = 1200; i < 1250; ++i) {
         window.addReading(reading(i / 10.0, 400.0 + i % 10));
         const auto [t0, t1] = axisSpan();
-        EXPECT_GE(t1, i / 10.0 - 0.2 - 1e-6) << i;
+        EXPECT_GE(t1, i / 10.0 - 1.0 - 1e-6) << i;
         EXPECT_NEAR(t1 - t0, 60.0, 1e-3);
     }
     EXPECT_EQ(window.rebuilds(), rebuilds);
@@ -149,7 +145,7 @@ TEST_F(ChartWindow, OffersItsQuantitiesAndSpansAndRecordsWhileHidden) {
     ASSERT_EQ(drawn.size(), 1u);
     // the last update: the line and the axis end at the same reading
     const double last = drawn.back().back().x();
-    EXPECT_GE(last, 124.9 - 0.2 - 1e-6);
+    EXPECT_GE(last, 124.9 - 1.0 - 1e-6);
     EXPECT_NEAR(drawn.front().front().x(), last - 60.0, 1e-6);
     EXPECT_EQ(drawn.back().back().y(), 400.0 + static_cast<int>(std::lround(last * 10)) % 10);
     EXPECT_NEAR(axisSpan().second, last, 1e-3);
@@ -170,7 +166,7 @@ TEST_F(ChartWindow, GapsBreakTheDrawnLinesAndAreNeverDrawnAsZero) {
             window.addReading(
                 reading(t, 250.0 + i % 4, i == 200 ? std::nullopt : std::optional(3000.0 + i)));
     }
-    // One more tick, without a reading: the drawing moves at most every 0.2 s
+    // One more tick, without a reading: the drawing moves once a second
     // of readings, and this brings it up to the last one.
     window.addGap(30.0);
     auto check = [&](const char* when) {

@@ -352,8 +352,8 @@ TEST_F(MeterGraphsTest, ClicksOnEitherDiagramReachTheOwner) {
     };
     press(*graphs->picChroma(), {46, 548});
     // u = 0.1, v = 0.25 lie at (47, 372) of the uv design, scaled by 533/915.
-    press(*graphs->picUVspace(), {static_cast<int>(std::lround(47 * 533.0 / 915.0)),
-                                  static_cast<int>(std::lround(372 * 533.0 / 915.0))});
+    press(*graphs->picUVspace(), QPointF(static_cast<double>(std::lround(47 * 533.0 / 915.0)),
+                                         static_cast<double>(std::lround(372 * 533.0 / 915.0))));
     ASSERT_EQ(got.size(), 2u);
     EXPECT_NEAR(std::get<0>(got[0]), 0.0, 1e-12);
     EXPECT_FALSE(std::get<2>(got[0]));

@@ -561,5 +561,27 @@ TEST_F(SnapshotStoreTest, TheOldestGoToTheArchiveAndNothingIsLost) {
     EXPECT_EQ(again.snapshots().back().label, "Snapshot " + std::to_string(many + 1));
 }
 
+// A file written whole keeps the lines it read as they were, but for a
+// label changed since, and for the reference mark, which moves.
+TEST_F(SnapshotStoreTest, AFileWrittenWholeKeepsItsLinesButWhatChanged) {
+    const QString file = path("snapshots.csv");
+    SnapshotList list;
+    for (int i = 0; i < 3; ++i)
+        list.snapshots.push_back({illuminantA(100.0 + i), "Snapshot " + std::to_string(i + 1),
+                                  at(8, 0, i, 0, 0), "auto range"});
+    list.reference = 0;
+    writeText(file, snapshotsCsv(list));
+    SnapshotStore store(messages, file);
+    store.setLabel(1, "A, \"lamp\"");
+    store.setReference(2);
+    list.snapshots[1].label = "A, \"lamp\"";
+    list.reference = 2;
+    EXPECT_EQ(fileText(file), snapshotsCsv(list));
+    SnapshotStore again(messages, file);
+    ASSERT_EQ(again.snapshots().size(), 3U);
+    EXPECT_EQ(again.snapshots()[1].label, "A, \"lamp\"");
+    EXPECT_EQ(again.referenceIndex(), std::optional<std::size_t>(2));
+}
+
 }  // namespace
 }  // namespace chroma

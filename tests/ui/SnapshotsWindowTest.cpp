@@ -271,5 +271,42 @@ TEST_F(SnapshotsWindowTest, TwoCopiesShowEachOthersSnapshots) {
     EXPECT_TRUE(messages.shown().empty());
 }
 
+// A snapshot taken with the window full moves the oldest to the archive: the
+// table loses their rows and gains the new one, and shows the store's list
+// row by row, the reference (the fourth, never archived) in bold.
+TEST_F(SnapshotsWindowTest, ASnapshotPastTheBoundDropsTheArchivedRows) {
+    window.reset();
+    {
+        SnapshotList list;
+        for (std::size_t i = 0; i < SnapshotStore::kKeptAtMost; ++i)
+            list.snapshots.push_back({illuminantA(100.0 + static_cast<double>(i)),
+                                      "Snapshot " + std::to_string(i + 1),
+                                      at(8, 0, 0, 0, 0).addSecs(static_cast<qint64>(i)), ""});
+        list.reference = 3;
+        writeText(file, snapshotsCsv(list));
+    }
+    window = make();
+    ASSERT_EQ(table()->rowCount(), static_cast<int>(SnapshotStore::kKeptAtMost));
+    window->take(illuminantD65(), "auto range", at(9, 0, 0, 0, 0));
+    const auto& kept = window->snapshots();
+    ASSERT_EQ(kept.size(), SnapshotStore::kKeptAfterBound);
+    ASSERT_EQ(table()->rowCount(), static_cast<int>(kept.size()));
+    for (int row = 0; row < table()->rowCount(); ++row)
+        ASSERT_EQ(cell(row, frmSnapshots::ColLabel).toStdString(),
+                  kept[static_cast<std::size_t>(row)].label)
+            << row;
+    EXPECT_EQ(cell(0, frmSnapshots::ColLabel), "Snapshot 4");
+    EXPECT_TRUE(table()->item(0, frmSnapshots::ColLabel)->font().bold());
+    EXPECT_FALSE(table()->item(1, frmSnapshots::ColLabel)->font().bold());
+    EXPECT_EQ(cell(table()->rowCount() - 1, frmSnapshots::ColLabel),
+              QString::fromStdString("Snapshot " + std::to_string(SnapshotStore::kKeptAtMost + 1)));
+    // The file says the same when read again.
+    SnapshotStore again(messages, file);
+    ASSERT_EQ(again.snapshots().size(), kept.size());
+    for (std::size_t i = 0; i < kept.size(); ++i)
+        test::expectSameSnapshot(again.snapshots()[i], kept[i]);
+    EXPECT_EQ(again.referenceIndex(), std::optional<std::size_t>(0));
+}
+
 }  // namespace
 }  // namespace chroma

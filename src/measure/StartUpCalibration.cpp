@@ -5,47 +5,16 @@
 
 #include "CalibrationProbe.h"
 #include "CycleLog.h"
+#include "FacadeSensorRegisters.h"
 #include "LoadCalibration.h"
 #include "MessageBoxes.h"
 #include "RgbSensorProgram.h"
+#include "SensorRegisterBus.h"
 #include "Steps.h"
 #include "als.h"
 #include "clsEEprom.h"
 
 namespace chroma {
-
-// The sensor's trim registers through the driver facade, as the calibration
-// editor reaches them: a failed transfer is a failed transfer, not an error.
-class StartUpCalibration::TrimBus final : public chip::RegisterBus {
-  public:
-    chip::Transfer readByte(std::uint8_t reg, std::uint8_t& value) override {
-        value = 0;
-        try {
-            als::alsSelectSensor();
-            value = als::alsReadField(reg, 0, 0xFF);
-            return chip::Transfer::Done;
-        } catch (const std::exception& e) {
-            qCWarning(lcCycle, "trim read of register 0x%02X failed: %s",
-                      static_cast<unsigned>(reg), e.what());
-            return chip::Transfer::Failed;
-        }
-    }
-    chip::Transfer writeByte(std::uint8_t reg, std::uint8_t value) override {
-        try {
-            als::alsSelectSensor();
-            als::alsWriteField(reg, 0, 0xFF, value);
-            return chip::Transfer::Done;
-        } catch (const std::exception& e) {
-            qCWarning(lcCycle, "trim write to register 0x%02X failed: %s",
-                      static_cast<unsigned>(reg), e.what());
-            return chip::Transfer::Failed;
-        }
-    }
-    chip::Transfer readWord(std::uint8_t, std::uint16_t& value) override {
-        value = 0;
-        return chip::Transfer::Failed;  // the trims need no counts
-    }
-};
 
 StartUpCalibration::StartUpCalibration(clsEEprom& eeprom, CalibrationLoadTarget& target,
                                        ColourCorrection& correction)
@@ -113,7 +82,7 @@ void StartUpCalibration::setEEpromObjs() {
 
 chip::RgbSensorProgram& StartUpCalibration::trims() {
     if (!trims_) {
-        trimBus_ = std::make_unique<TrimBus>();
+        trimBus_ = std::make_unique<SensorRegisterBus>(&sensor_, lcCycle);
         trims_ = std::make_unique<chip::RgbSensorProgram>(*trimBus_);
     }
     return *trims_;

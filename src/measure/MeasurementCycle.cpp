@@ -8,7 +8,7 @@
 
 #include "Chromaticity.h"
 #include "NumberConversion.h"
-#include "Presentation.h"
+#include "Speed.h"
 #include "Steps.h"
 #include "als.h"
 

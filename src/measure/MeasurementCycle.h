@@ -195,7 +195,6 @@ class MeasurementCycle {
     std::int32_t maxCode() const { return maxCode_; }
     int rangeIndex() const { return rangeIndex_; }
     std::int32_t currentRange() const { return currentRange_; }
-    std::int32_t readingRange() const { return readingRange_; }
     bool lowRangeSelected() const { return lowRangeSelected_; }
     const RangeLevels& levels() const { return levels_; }
     std::int32_t compensationValue() const { return compensationValue_; }

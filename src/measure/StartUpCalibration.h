@@ -13,7 +13,9 @@
 #include <cstdint>
 #include <memory>
 
+#include "FacadeSensorRegisters.h"
 #include "PageBus.h"
+#include "SensorRegisterBus.h"
 #include "TextHolder.h"
 
 namespace chroma {
@@ -42,8 +44,6 @@ class StartUpCalibration final : private EepromCallbackForm {
     void fuseToRegister(std::int16_t enable);
 
   private:
-    class TrimBus;
-
     void readCard();
     void reloadCalibration();
     void setEEpromObjs() override;
@@ -55,7 +55,8 @@ class StartUpCalibration final : private EepromCallbackForm {
     CalibrationLoadTarget& target_;
     ColourCorrection& correction_;
     std::array<StringTextHolder, 7> recordBoxes_;
-    std::unique_ptr<TrimBus> trimBus_;
+    FacadeSensorRegisters sensor_;
+    std::unique_ptr<SensorRegisterBus> trimBus_;
     std::unique_ptr<chip::RgbSensorProgram> trims_;
 };
 
