@@ -3,15 +3,28 @@
 # <prefix>/share/chroma-meter/CCMfiles when it is not beside the executable.
 include(GNUInstallDirs)
 
+# The man pages' option sections and the bash completions are made from the
+# programs' option tables (the same that --help prints) by chroma-option-docs.
 # Man pages are installed compressed, as Debian's policy asks: gzip -9 with no
 # name or time stamp in the header, so that the package is reproducible.
 find_program(CHROMA_GZIP gzip REQUIRED)
+set(chroma_generated_docs
+    ${CMAKE_BINARY_DIR}/man/chroma-meter.1 ${CMAKE_BINARY_DIR}/man/chroma-calc.1
+    ${CMAKE_BINARY_DIR}/completions/chroma-meter ${CMAKE_BINARY_DIR}/completions/chroma-calc)
+if(TARGET chroma-option-docs)
+  add_custom_command(
+    OUTPUT ${chroma_generated_docs}
+    COMMAND chroma-option-docs ${CMAKE_BINARY_DIR} ${PROJECT_SOURCE_DIR}/docs/man
+    DEPENDS chroma-option-docs ${PROJECT_SOURCE_DIR}/docs/man/chroma-meter.1.in
+            ${PROJECT_SOURCE_DIR}/docs/man/chroma-calc.1.in
+    COMMENT "Making the man pages and bash completions from the option tables")
+  add_custom_target(option-docs ALL DEPENDS ${chroma_generated_docs})
+endif()
 function(chroma_install_man_page page)
-  set(source ${PROJECT_SOURCE_DIR}/docs/man/${page})
+  set(source ${CMAKE_BINARY_DIR}/man/${page})
   set(compressed ${CMAKE_BINARY_DIR}/man/${page}.gz)
   add_custom_command(
     OUTPUT ${compressed}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
     COMMAND ${CHROMA_GZIP} -9 -n -c ${source} > ${compressed}
     DEPENDS ${source}
     COMMENT "Compressing the man page ${page}")
@@ -47,6 +60,8 @@ if(TARGET chroma-meter)
   install(FILES ${PROJECT_SOURCE_DIR}/data/desktop/org.chromameter.ChromaMeter.svg
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
   chroma_install_man_page(chroma-meter.1)
+  install(FILES ${CMAKE_BINARY_DIR}/completions/chroma-meter
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
   # udev reads <prefix>/lib/udev/rules.d for /usr and /usr/local alike
   install(FILES ${PROJECT_SOURCE_DIR}/tools/udev/70-chroma-meter.rules
           DESTINATION lib/udev/rules.d)
@@ -54,6 +69,8 @@ endif()
 if(TARGET chroma-calc)
   install(TARGETS chroma-calc RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   chroma_install_man_page(chroma-calc.1)
+  install(FILES ${CMAKE_BINARY_DIR}/completions/chroma-calc
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 endif()
 
 set(CPACK_PACKAGE_NAME chroma-meter)

@@ -43,7 +43,12 @@ fi
 # apt (not dpkg -i) brings in the dependencies a fresh machine lacks
 DEBIAN_FRONTEND=noninteractive apt-get install -y -q "$deb"
 /usr/bin/chroma-meter --version
+/usr/bin/chroma-calc --version
 /usr/bin/chroma-calc xy 0.3127 0.3290
+# the completions the package installed load and answer
+for program in chroma-meter chroma-calc; do
+  bash --norc -c "source /usr/share/bash-completion/completions/$program && complete -p $program"
+done
 # the installed program finds its shipped calibration file
 (cd /tmp && QT_QPA_PLATFORM=offscreen /usr/bin/chroma-meter --simulate --headless --count 2)
 echo "package: $deb installed and runs"

@@ -342,11 +342,15 @@ int runChromaMeter(int argc, char** argv) {
     if (options.resetSettings)
         forgetRememberedSettings();
 
-    // The toolkit sees only the program's name: every argument is ours.
+    // The toolkit sees the program's name and its own options only.
     static char programName[] = "chroma-meter";
-    int qtArgc = 1;
-    char* qtArgv[] = {argc > 0 && argv[0] ? argv[0] : programName, nullptr};
-    QApplication app(qtArgc, qtArgv);
+    std::vector<std::string> toolkitWords = options.toolkitArguments;
+    std::vector<char*> qtArgv{argc > 0 && argv[0] ? argv[0] : programName};
+    for (std::string& word : toolkitWords)
+        qtArgv.push_back(word.data());
+    qtArgv.push_back(nullptr);
+    int qtArgc = static_cast<int>(qtArgv.size()) - 1;
+    QApplication app(qtArgc, qtArgv.data());
     QApplication::setApplicationName(QStringLiteral("Chroma Meter"));
     QApplication::setApplicationVersion(QStringLiteral(CHROMA_VERSION_TEXT));
     // Every window carries the program's icon; the desktop file names the

@@ -74,10 +74,28 @@ bool isOptionWord(const std::string& arg) {
 }
 
 // The long options that take a value, and those that take none.
-constexpr const char* kValueOptions[] = {"simulate",   "display", "count",    "csv",    "speed",
-                                         "interval",   "show",    "accuracy", "fit-on", "must-keep",
-                                         "hold-exact", "ticks",   "range"};
-constexpr const char* kFlagOptions[] = {"headless", "reset-settings", "help", "version"};
+bool isValueOption(const std::string& name) {
+    const auto& table = commandLineOptions();
+    return std::any_of(table.begin(), table.end(), [&](const OptionInfo& o) {
+        return startsWith(o.name, "--") && o.value && name == o.name + 2;
+    });
+}
+bool isFlagOption(const std::string& name) {
+    const auto& table = commandLineOptions();
+    return std::any_of(table.begin(), table.end(), [&](const OptionInfo& o) {
+        return startsWith(o.name, "--") && !o.value && name == o.name + 2;
+    });
+}
+
+// The toolkit's own options, handed to it as typed (not -display, which
+// would be taken for a mistyped --display: DISPLAY names the X display): those that take a value
+// (the next word, or after '=') and those that take none.
+constexpr const char* kToolkitValueOptions[] = {
+    "-platform",    "-platformpluginpath", "-platformtheme", "-plugin",   "-qwindowgeometry",
+    "-qwindowicon", "-qwindowtitle",       "-session",       "-geometry", "-style",
+    "-stylesheet",  "-qmljsdebugger"};
+constexpr const char* kToolkitFlagOptions[] = {"-reverse", "-widgetcount", "-nograb", "-dograb",
+                                               "-sync"};
 
 bool oneOf(const std::string& name, const auto& names) {
     return std::find(std::begin(names), std::end(names), name) != std::end(names);
@@ -111,6 +129,7 @@ StartOptions parseCommandLine(const std::vector<std::string>& args, MessageBoxes
     // --count=N, ...); everything else is an invalid argument.
     QStringList words{QStringLiteral("chroma-meter")};
     std::map<std::string, std::vector<Origin>> origins;
+    std::vector<std::string> toolkit;
     auto add = [&](const std::string& name, const std::string& word, Origin origin) {
         words << QString::fromStdString(word);
         origins[name].push_back(std::move(origin));
@@ -144,13 +163,13 @@ StartOptions parseCommandLine(const std::vector<std::string>& args, MessageBoxes
         } else if (startsWith(word, "--") && word.size() > 2) {
             const std::size_t eq = arg.find('=');
             const std::string name = lower(arg.substr(2, eq == std::string::npos ? eq : eq - 2));
-            if (oneOf(name, kFlagOptions) && eq == std::string::npos) {
+            if (isFlagOption(name) && eq == std::string::npos) {
                 add(name, "--" + name, {i, arg, {}});
                 ++i;
-            } else if (oneOf(name, kValueOptions) && eq != std::string::npos) {
+            } else if (isValueOption(name) && eq != std::string::npos) {
                 add(name, "--" + name + "=" + arg.substr(eq + 1), {i, arg, arg.substr(eq + 1)});
                 ++i;
-            } else if (oneOf(name, kValueOptions)) {
+            } else if (isValueOption(name)) {
                 // The light of --simulate never starts with '-' and may be
                 // left out; the other values are taken unless they are an
                 // option, and refused below when they do not fit.
@@ -173,6 +192,25 @@ StartOptions parseCommandLine(const std::vector<std::string>& args, MessageBoxes
                 problem(i, "Invalid argument: " + arg);
                 ++i;
             }
+        } else if (oneOf(arg, kToolkitFlagOptions)) {
+            toolkit.push_back(arg);
+            ++i;
+        } else if (const std::size_t eq = arg.find('=');
+                   eq != std::string::npos && oneOf(arg.substr(0, eq), kToolkitValueOptions)) {
+            // -qmljsdebugger takes its value only this way
+            if (arg.substr(0, eq) == "-qmljsdebugger")
+                toolkit.push_back(arg);
+            else
+                toolkit.insert(toolkit.end(), {arg.substr(0, eq), arg.substr(eq + 1)});
+            ++i;
+        } else if (oneOf(arg, kToolkitValueOptions) && arg != "-qmljsdebugger") {
+            if (i + 1 < args.size() && !isOptionWord(args[i + 1])) {
+                toolkit.insert(toolkit.end(), {arg, args[i + 1]});
+                i += 2;
+            } else {
+                problem(i, "Invalid argument: " + arg);
+                ++i;
+            }
         } else {
             problem(i, "Invalid argument: " + arg);
             ++i;
@@ -182,38 +220,13 @@ StartOptions parseCommandLine(const std::vector<std::string>& args, MessageBoxes
     // Second pass: the parser reads the options in its own spelling.
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    parser.addOptions({
-        {QStringLiteral("d"), QStringLiteral("calibration coefficient file tag"),
-         QStringLiteral("NAME")},
-        {QStringLiteral("wa"), QStringLiteral("enable inversion on the driver host window")},
-        {QStringLiteral("simulate"), QStringLiteral("use the simulated evaluation card"),
-         QStringLiteral("LIGHT")},
-        {QStringLiteral("display"), QStringLiteral("start with uv, xy or bars shown"),
-         QStringLiteral("VIEW")},
-        {QStringLiteral("show"), QStringLiteral("open the chart, snapshots or accuracy window"),
-         QStringLiteral("WINDOW")},
-        {QStringLiteral("headless"), QStringLiteral("measure without the window")},
-        {QStringLiteral("count"), QStringLiteral("stop after N measuring ticks"),
-         QStringLiteral("N")},
-        {QStringLiteral("csv"), QStringLiteral("append the CSV lines to FILE"),
-         QStringLiteral("FILE")},
-        {QStringLiteral("speed"), QStringLiteral("the speed position"), QStringLiteral("N")},
-        {QStringLiteral("interval"), QStringLiteral("the reading interval"), QStringLiteral("MS")},
-        {QStringLiteral("accuracy"), QStringLiteral("measure these test lights"),
-         QStringLiteral("LIGHTS")},
-        {QStringLiteral("fit-on"), QStringLiteral("fit a matrix on these lights"),
-         QStringLiteral("LIGHTS")},
-        {QStringLiteral("must-keep"), QStringLiteral("lights the fit must not read worse"),
-         QStringLiteral("LIGHTS")},
-        {QStringLiteral("hold-exact"), QStringLiteral("lights the fit reads exactly"),
-         QStringLiteral("LIGHTS")},
-        {QStringLiteral("ticks"), QStringLiteral("readings averaged per test light"),
-         QStringLiteral("N")},
-        {QStringLiteral("range"), QStringLiteral("the range held"), QStringLiteral("N")},
-        {QStringLiteral("reset-settings"), QStringLiteral("forget the remembered settings")},
-        {QStringLiteral("help"), QStringLiteral("this text")},
-        {QStringLiteral("version"), QStringLiteral("the program's version")},
-    });
+    for (const OptionInfo& option : commandLineOptions()) {
+        const QString name =
+            QString::fromLatin1(option.name).remove(0, option.name[1] == '-' ? 2 : 1);
+        parser.addOption(option.value ? QCommandLineOption(name, QString::fromUtf8(option.help),
+                                                           QString::fromLatin1(option.value))
+                                      : QCommandLineOption(name, QString::fromUtf8(option.help)));
+    }
     StartOptions o;
     if (!parser.parse(words)) {
         // The first pass hands over nothing the parser refuses; should it
@@ -323,6 +336,7 @@ StartOptions parseCommandLine(const std::vector<std::string>& args, MessageBoxes
     o.resetSettings = parser.isSet(QStringLiteral("reset-settings"));
     o.help = parser.isSet(QStringLiteral("help"));
     o.version = parser.isSet(QStringLiteral("version"));
+    o.toolkitArguments = std::move(toolkit);
 
     std::stable_sort(problems.begin(), problems.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -332,77 +346,111 @@ StartOptions parseCommandLine(const std::vector<std::string>& args, MessageBoxes
     return o;
 }
 
+const std::vector<OptionInfo>& commandLineOptions() {
+    static const std::vector<OptionInfo> table{
+        {"-d", "-d NAME", "NAME", false, nullptr, "calibration coefficient file tag"},
+        {"-wa", "-wa", nullptr, false, nullptr, "enable inversion on the driver host window"},
+        {"--simulate", "--simulate[=LIGHT]", "LIGHT", true,
+         "A D50 D65 D93 E F11 LED3000 LED6000 6500K screen",
+         "use the simulated evaluation card; LIGHT is a\n"
+         "temperature (6500K), a CIE illuminant (A, B, C,\n"
+         "D50, D55, D65, D75, D93, E, F1 to F12, FL3.1 to\n"
+         "FL3.15, HP1 to HP5, LED-B1 to LED-B5, LED-BH1,\n"
+         "LED-RGB1, LED-V1, LED-V2), daylight of a\n"
+         "temperature (D4000K to D25000K), a white LED\n"
+         "(LED3000, LED6000), a chromaticity\n"
+         "(xy:0.3127,0.3290)\n"
+         "or screen (an sRGB display showing the \"sRGB\"\n"
+         "window's patch, its white 200 lx), each\n"
+         "optionally followed by @LUXlx (0 to 1e9 lx; a\n"
+         "chromaticity's y from 0.0001; default D65@500lx);\n"
+         "--simulate LIGHT works as well"},
+        {"--display", "--display=VIEW", "VIEW", false, "uv xy bars",
+         "start with VIEW shown: uv, xy (the chromaticity\n"
+         "diagrams) or bars (the default)"},
+        {"--show", "--show=WINDOW", "WINDOW", false, "chart snapshots accuracy chart,snapshots",
+         "open a window beside the main one: chart (readings\n"
+         "over time), snapshots or accuracy (the accuracy\n"
+         "workbench); --show=chart,snapshots or the option\n"
+         "twice opens both"},
+        {"--headless", "--headless", nullptr, false, nullptr,
+         "measure without showing the window and print one\n"
+         "CSV line per measuring tick on standard output"},
+        {"--count", "--count N", "N", false, nullptr,
+         "with --headless: stop after N measuring ticks"},
+        {"--speed", "--speed N", "N", false, "0 1 2 3 4 5",
+         "with --headless: the sensor's speed, numbered as the\n"
+         "window's speed slider; a conversion takes\n"
+         "0: 100 ms (1x, 16 bits, the default), 1: 25 ms (4x),\n"
+         "2: 6 ms (16x, 12 bits), 3: 1.5 ms (64x),\n"
+         "4: 400 us (256x, 8 bits), 5: 100 us (1024x)"},
+        {"--interval", "--interval MS", "MS", false, nullptr,
+         "with --headless: read every MS milliseconds, decimals\n"
+         "allowed (0.5), above 0 and at most a day; never\n"
+         "faster than one conversion and the card's transfers:\n"
+         "a shorter interval is told once and the run reads as\n"
+         "fast as it can. Default 100, lengthened without a\n"
+         "word when a reading at the speed takes longer"},
+        {"--csv", "--csv FILE", "FILE", false, "<file>",
+         "append one CSV line per measuring tick to FILE"},
+        {"--accuracy", "--accuracy LIGHTS", "LIGHTS", false, nullptr,
+         "with --simulate, no window: measure each test light\n"
+         "(LIGHT;LIGHT;..., such as \"A;D65;F11@300lx\") in\n"
+         "the range held and print one CSV line of its\n"
+         "reference, reading and errors; exit code 0, or 2\n"
+         "for a bad light or option. The reference's CCT and\n"
+         "Duv are computed by Robertson's method (1968), the\n"
+         "reading's by the program's own search; the CCT and\n"
+         "Duv errors compare both by Robertson's method"},
+        {"--fit-on", "--fit-on LIGHTS", "LIGHTS", false, nullptr,
+         "with --accuracy: fit a 3x3 matrix from the channels\n"
+         "to the references of these lights, print the\n"
+         "errors after it, and on standard error compare it\n"
+         "with the card's calibration: on the lights of\n"
+         "--accuracy it was not fitted on (the checking\n"
+         "set), on each fitting light left out of the fit in\n"
+         "turn (the leave-one-out figure), and on the\n"
+         "must-keep lights, with a sentence that says where\n"
+         "the fit reads worse; a fit on fewer than 5 lights\n"
+         "says so"},
+        {"--must-keep", "--must-keep LIGHTS", "LIGHTS", false, nullptr,
+         "with --fit-on: lights of the run the fit must not\n"
+         "read worse than the calibration"},
+        {"--hold-exact", "--hold-exact LIGHTS", "LIGHTS", false, nullptr,
+         "with --fit-on: lights of --fit-on the fit reads\n"
+         "exactly in X, Y and Z (at most 3), the others\n"
+         "fitted in least squares around them"},
+        {"--ticks", "--ticks N", "N", false, nullptr,
+         "with --accuracy: readings averaged per light (10)"},
+        {"--range", "--range N", "N", false, "0 1 2",
+         "with --headless or --accuracy: hold range N, as\n"
+         "the window's \"Fixed\": 0 low, 1 high (the\n"
+         "accuracy run's default), 2 low with high\n"
+         "sensitivity; a plain headless run ranges\n"
+         "automatically without it"},
+        {"--reset-settings", "--reset-settings", nullptr, false, nullptr,
+         "forget what the window remembers between runs\n"
+         "(its position, view and folders)"},
+        {"--help", "--help", nullptr, false, nullptr, "this text"},
+        {"--version", "--version", nullptr, false, nullptr, "the program's version"},
+    };
+    return table;
+}
+
 std::string commandLineHelp() {
     return "Usage: chroma-meter [options]\n"
            "Live colour measurement with the TCX40210 evaluation card.\n"
-           "\n"
-           "  -d NAME              calibration coefficient file tag\n"
-           "  -wa                  enable inversion on the driver host window\n"
-           "  --simulate[=LIGHT]   use the simulated evaluation card; LIGHT is a\n"
-           "                       temperature (6500K), a CIE illuminant (A, B, C,\n"
-           "                       D50, D55, D65, D75, D93, E, F1 to F12, FL3.1 to\n"
-           "                       FL3.15, HP1 to HP5, LED-B1 to LED-B5, LED-BH1,\n"
-           "                       LED-RGB1, LED-V1, LED-V2), daylight of a\n"
-           "                       temperature (D4000K to D25000K), a white LED\n"
-           "                       (LED3000, LED6000), a chromaticity\n"
-           "                       (xy:0.3127,0.3290)\n"
-           "                       or screen (an sRGB display showing the \"sRGB\"\n"
-           "                       window's patch, its white 200 lx), each\n"
-           "                       optionally followed by @LUXlx (default D65@500lx);\n"
-           "                       --simulate LIGHT works as well\n"
-           "  --display=VIEW       start with VIEW shown: uv, xy (the chromaticity\n"
-           "                       diagrams) or bars (the default)\n"
-           "  --show=WINDOW        open a window beside the main one: chart (readings\n"
-           "                       over time), snapshots or accuracy (the accuracy\n"
-           "                       workbench); --show=chart,snapshots or the option\n"
-           "                       twice opens both\n"
-           "  --headless           measure without showing the window and print one\n"
-           "                       CSV line per measuring tick on standard output\n"
-           "  --count N            with --headless: stop after N measuring ticks\n"
-           "  --speed N            with --headless: the sensor's speed, numbered as the\n"
-           "                       window's speed slider; a conversion takes\n"
-           "                       0: 100 ms (1x, 16 bits, the default), 1: 25 ms (4x),\n"
-           "                       2: 6 ms (16x, 12 bits), 3: 1.5 ms (64x),\n"
-           "                       4: 400 us (256x, 8 bits), 5: 100 us (1024x)\n"
-           "  --interval MS        with --headless: read every MS milliseconds, decimals\n"
-           "                       allowed (0.5), above 0 and at most a day; never\n"
-           "                       faster than one conversion and the card's transfers:\n"
-           "                       a shorter interval is told once and the run reads as\n"
-           "                       fast as it can. Default 100, lengthened without a\n"
-           "                       word when a reading at the speed takes longer\n"
-           "  --csv FILE           append one CSV line per measuring tick to FILE\n"
-           "  --accuracy LIGHTS    with --simulate, no window: measure each test light\n"
-           "                       (LIGHT;LIGHT;..., such as \"A;D65;F11@300lx\") in\n"
-           "                       the range held and print one CSV line of its\n"
-           "                       reference, reading and errors; exit code 0, or 2\n"
-           "                       for a bad light or option\n"
-           "  --fit-on LIGHTS      with --accuracy: fit a 3x3 matrix from the channels\n"
-           "                       to the references of these lights, print the\n"
-           "                       errors after it, and on standard error compare it\n"
-           "                       with the card's calibration: on the lights of\n"
-           "                       --accuracy it was not fitted on (the checking\n"
-           "                       set), on each fitting light left out of the fit in\n"
-           "                       turn, and on the must-keep lights\n"
-           "  --must-keep LIGHTS   with --fit-on: lights of the run the fit must not\n"
-           "                       read worse than the calibration\n"
-           "  --hold-exact LIGHTS  with --fit-on: lights of --fit-on the fit reads\n"
-           "                       exactly in X, Y and Z (at most 3), the others\n"
-           "                       fitted in least squares around them\n"
-           "  --ticks N            with --accuracy: readings averaged per light (10)\n"
-           "  --range N            with --headless or --accuracy: hold range N, as\n"
-           "                       the window's \"Fixed\": 0 low, 1 high (the\n"
-           "                       accuracy run's default), 2 low with high\n"
-           "                       sensitivity; a plain headless run ranges\n"
-           "                       automatically without it\n"
-           "  --reset-settings     forget what the window remembers between runs\n"
-           "                       (its position, view and folders)\n"
-           "  --help               this text\n"
-           "  --version            the program's version\n"
+           "\n" +
+           optionHelp(commandLineOptions(), 21) +
            "\n"
            "In the window a bad argument is told and start-up goes on; --count,\n"
            "--speed, --interval and --range are checked there but not used. A\n"
            "headless run exits with 2 on a bad argument, and with 1 when no\n"
-           "evaluation card answers or a line cannot be written.\n";
+           "evaluation card answers or a line cannot be written.\n"
+           "\n"
+           "Qt's own options (-style NAME, -platform NAME, -reverse,\n"
+           "-qwindowgeometry WxH+X+Y and the others Qt programs take) are handed\n"
+           "to Qt.\n";
 }
 
 }  // namespace chroma

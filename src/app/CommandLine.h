@@ -1,31 +1,11 @@
 #pragma once
 // The program's command line, read with QCommandLineParser.
 //
-//   -d NAME, /d NAME      calibration coefficient file tag
-//   -wa, /wa              enable inversion on the driver host window
-//   --simulate[=LIGHT]    attach the simulated evaluation card (LIGHT such as
-//   --simulate LIGHT      D65@500lx, 6500K, A, F11, xy:0.3127,0.3290)
-//   --display=VIEW        start with uv, xy or bars shown
-//   --show=WINDOW         open the chart, snapshots or accuracy window too (repeated,
-//                         or names joined by commas)
-//   --headless            run without showing the window, print CSV lines
-//   --count N             with --headless: stop after N measuring ticks
-//   --speed N             with --headless: the speed position 0..5
-//   --interval MS         with --headless: read every MS milliseconds (> 0,
-//                         decimals allowed, at most a day)
-//   --csv FILE            append one CSV line per measuring tick to FILE
-//   --accuracy LIGHTS     without a window, measure each test light (LIGHT;
-//                         LIGHT;...) on the simulated card, print its errors
-//   --fit-on LIGHTS       with --accuracy: the errors after a matrix fitted on
-//                         these lights
-//   --must-keep LIGHTS    with --fit-on: lights the fit must not read worse
-//   --hold-exact LIGHTS   with --fit-on: lights the fit reads exactly
-//   --ticks N             with --accuracy: readings averaged per light (10)
-//   --range N             with --headless or --accuracy: the range held (0 low,
-//                         1 high, 2 low with high sensitivity)
-//   --reset-settings      forget the remembered window places, view, folders
-//                         and measuring settings
-//   --help, -h, --version
+// The options are listed once, in commandLineOptions(): --help, the man
+// page's option section and the bash completion are made from that table
+// (-d NAME and -wa, also written /d and /wa, and the long options). The
+// toolkit's own options, as typed (-style NAME, -platform NAME, -reverse,
+// -qwindowgeometry GEOMETRY, ...), are handed to it.
 // Options are compared in lower case; a value follows '=' or is the next
 // word, which is never taken when it is an option itself (--simulate's light
 // may be left out). -d takes the next word whatever it is, and refuses a name
@@ -40,6 +20,7 @@
 #include <vector>
 
 #include "MessageBoxes.h"
+#include "OptionTable.h"
 
 namespace chroma {
 
@@ -65,6 +46,10 @@ struct StartOptions {
     bool resetSettings = false;
     bool help = false;
     bool version = false;
+    // The toolkit's own options (-style NAME, -platform NAME, -reverse,
+    // -qwindowgeometry WxH+X+Y, ...), word by word, for the application
+    // object.
+    std::vector<std::string> toolkitArguments;
     // How many messages parsing showed: the window starts all the same, a
     // headless run does not.
     int problems = 0;
@@ -74,5 +59,10 @@ StartOptions parseCommandLine(const std::vector<std::string>& args, MessageBoxes
 
 // The text of --help.
 std::string commandLineHelp();
+
+// The program's options (the toolkit's not among them), in the order --help
+// shows them: the man page's option section and the shell's completion are
+// made from this table when the program is built.
+const std::vector<OptionInfo>& commandLineOptions();
 
 }  // namespace chroma

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFont>
@@ -33,6 +34,7 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -144,9 +146,31 @@ std::filesystem::path folderOf(const std::string& file) {
     return std::filesystem::absolute(std::filesystem::path(file)).parent_path();
 }
 
+// Short enough for the status bar; the field's tooltip tells the rest.
 constexpr const char* kNoCardText =
-    "No evaluation card found: install the udev rule from the README "
-    "(tools/udev/70-chroma-meter.rules) and plug the card in again, or start with --simulate";
+    "No evaluation card found: plug it in again, or start with --simulate";
+
+// The whole story for the tooltip: the udev rule that opens the card to the
+// logged-in user is the one installed with the program (<prefix>/lib/udev/
+// rules.d beside <prefix>/bin), or for a program run from its build folder
+// the one tools/setup.sh installs.
+QString noCardToolTip() {
+    const std::filesystem::path installed =
+        std::filesystem::path(
+            QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString())
+            .parent_path() /
+        "lib/udev/rules.d/70-chroma-meter.rules";
+    std::error_code ec;
+    const std::string rule =
+        std::filesystem::exists(installed, ec)
+            ? std::filesystem::weakly_canonical(installed, ec).string()
+            : std::string("/etc/udev/rules.d/70-chroma-meter.rules (tools/setup.sh installs it)");
+    return QString::fromStdString(
+        "No evaluation card found. The udev rule " + rule +
+        " gives the logged-in user access to the card; it takes effect when the card is "
+        "unplugged and plugged in again. Without a card, start with --simulate to use the "
+        "simulated card.");
+}
 
 // The available areas of the screens there are now.
 QList<QRect> availableScreenAreas() {
@@ -1739,6 +1763,9 @@ void frmPrismo::updateStatusFields() {
     shownSettings_ = std::move(settings);
     shownLogging_ = logging();
     lblConnection_->setText(QString::fromStdString(connection));
+    lblConnection_->setToolTip(connection == kNoCardText
+                                   ? noCardToolTip()
+                                   : QStringLiteral("What the program measures with"));
     lblMeterSettings_->setText(QString::fromStdString(shownSettings_));
     lblLog_->setVisible(logging());
     lblLog_->setText(logging() ? QStringLiteral("Log: ") + QFile::decodeName(logPath().c_str())

@@ -14,23 +14,19 @@ namespace chroma {
 
 namespace {
 
-constexpr const char* kUsage =
-    "Usage: chroma-calc COMMAND ARGS\n"
-    "Colour calculations of Chroma Meter, one result line of name=value pairs.\n"
-    "\n"
-    "  xy X Y          chromaticity x, y  -> u v cct duv\n"
-    "  xyz X Y Z       tristimulus values -> x y u v cct duv r g b packed name\n"
-    "                  (sRGB normalised by the brightest channel, no grey reference)\n"
-    "  patch X Y       brightest display colour of chromaticity x, y -> r g b\n"
-    "  patch --uv U V  the same for CIE 1960 u, v\n"
-    "  --help          this text\n"
-    "\n"
-    "A value that has no result prints as 'none'. CCT and Duv print 'none' when the\n"
-    "CCT lies at or beyond an end of the 1500 K to 15000 K search, or when the point\n"
-    "lies farther than 0.05 from the Planckian locus (|Duv| > 0.05: a coloured light).\n"
-    "A point outside the chromaticity domain (x >= 0, y >= 0, x + y <= 1; in u, v:\n"
-    "u >= 0, v >= 0, u + 10 v <= 4; tristimulus values not negative) is refused.\n"
-    "Exit codes: 0 success, 2 bad arguments.\n";
+std::string usage() {
+    return "Usage: chroma-calc COMMAND ARGS\n"
+           "Colour calculations of Chroma Meter, one result line of name=value pairs.\n"
+           "\n" +
+           optionHelp(calcCommands(), 16) +
+           "\n"
+           "A value that has no result prints as 'none'. CCT and Duv print 'none' when the\n"
+           "CCT lies at or beyond an end of the 1500 K to 15000 K search, or when the point\n"
+           "lies farther than 0.05 from the Planckian locus (|Duv| > 0.05: a coloured light).\n"
+           "A point outside the chromaticity domain (x >= 0, y >= 0, x + y <= 1; in u, v:\n"
+           "u >= 0, v >= 0, u + 10 v <= 4; tristimulus values not negative) is refused.\n"
+           "Exit codes: 0 success, 2 bad arguments.\n";
+}
 
 std::optional<double> parseNumber(const std::string& text) {
     double value = 0.0;
@@ -98,12 +94,31 @@ int outsideDomain(std::ostream& err, const std::vector<std::string>& args, std::
 
 }  // namespace
 
+const std::vector<OptionInfo>& calcCommands() {
+    static const std::vector<OptionInfo> table{
+        {"xy", "xy X Y", "X Y", false, nullptr, "chromaticity x, y  -> u v cct duv"},
+        {"xyz", "xyz X Y Z", "X Y Z", false, nullptr,
+         "tristimulus values -> x y u v cct duv r g b packed name\n"
+         "(sRGB normalised by the brightest channel, no grey reference)"},
+        {"patch", "patch X Y", "X Y", false, nullptr,
+         "brightest display colour of chromaticity x, y -> r g b"},
+        {"patch --uv", "patch --uv U V", "U V", false, nullptr, "the same for CIE 1960 u, v"},
+        {"--help", "--help", nullptr, false, nullptr, "this text"},
+        {"--version", "--version", nullptr, false, nullptr, "the program's version"},
+    };
+    return table;
+}
+
 int runChromaCalc(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     if (args.empty())
         return usageError(err, "missing command");
     const std::string& command = args[0];
     if (command == "--help" || command == "-h") {
-        out << kUsage;
+        out << usage();
+        return 0;
+    }
+    if (command == "--version") {
+        out << "chroma-calc " CHROMA_VERSION_TEXT "\n";
         return 0;
     }
 

@@ -2,10 +2,8 @@
 // chroma-calc: the program's colour science on the command line, for
 // engineers and scripts.
 //
-//   chroma-calc xy X Y            -> u v cct duv
-//   chroma-calc xyz X Y Z         -> x y u v cct duv r g b packed name
-//   chroma-calc patch x y         -> r g b   (or "none")
-//   chroma-calc patch --uv u v    -> r g b   (or "none")
+// The commands (xy, xyz, patch, patch --uv) and options are listed once, in
+// calcCommands().
 // cct and duv print "none" when the CCT lies at or beyond an end of its
 // search or |Duv| is above 0.05; a point outside the chromaticity domain is
 // refused (exit 2).
@@ -14,9 +12,16 @@
 #include <string>
 #include <vector>
 
+#include "OptionTable.h"
+
 namespace chroma {
 
 // Runs one command; returns the exit code (0 success, 2 bad arguments).
 int runChromaCalc(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+// The commands and options, in the order --help shows them: the man page's
+// command section and the shell's completion are made from this table when
+// the program is built.
+const std::vector<OptionInfo>& calcCommands();
 
 }  // namespace chroma

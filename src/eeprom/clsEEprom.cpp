@@ -1,6 +1,7 @@
 #include "clsEEprom.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QString>
@@ -10,8 +11,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <system_error>
+
+#include <unistd.h>
 
 #include "EepromError.h"
 #include "EepromLog.h"
@@ -64,11 +68,15 @@ EepromLayout& need(const std::unique_ptr<EepromLayout>& layout) {
 
 clsEEprom::clsEEprom(MessageBoxes& messages, ProgramFiles files)
     : messages_(messages), files_(std::move(files)) {
-    if (!files_.folder.empty())
-        backupFolders_.push_back(files_.folder / "CCMbackup");
     const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    if (!data.isEmpty())
-        backupFolders_.push_back(std::filesystem::path(data.toStdString()) / "CCMbackup");
+    BackupFolders folders = chooseBackupFolders(
+        files_.folder, data.isEmpty()
+                           ? std::filesystem::path()
+                           : std::filesystem::path(QFile::encodeName(data).toStdString()));
+    backupFolders_ = std::move(folders.write);
+    for (auto& folder : folders.listed)
+        if (std::find(backupFolders_.begin(), backupFolders_.end(), folder) == backupFolders_.end())
+            oldBackupFolders_.push_back(std::move(folder));
 }
 
 void clsEEprom::setAlsDrv(PageBus* driver) {
@@ -377,7 +385,9 @@ bool clsEEprom::backupFile(const std::filesystem::path& file, std::filesystem::p
 std::vector<clsEEprom::Backup> clsEEprom::backups() const {
     namespace fs = std::filesystem;
     std::vector<Backup> found;
-    for (const fs::path& folder : backupFolders_) {
+    std::vector<fs::path> folders = backupFolders_;
+    folders.insert(folders.end(), oldBackupFolders_.begin(), oldBackupFolders_.end());
+    for (const fs::path& folder : folders) {
         std::error_code ec;
         for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
             std::error_code typeEc;
@@ -582,6 +592,46 @@ std::filesystem::path shippedFilesFolder(const std::filesystem::path& programFol
     if (std::filesystem::is_directory(installed / "CCMfiles", ec))
         return installed;
     return programFolder;
+}
+
+bool isSystemFolder(const std::filesystem::path& folder) {
+    std::error_code ec;
+    std::filesystem::path full = std::filesystem::weakly_canonical(folder, ec);
+    if (ec)
+        full = folder.lexically_normal();
+    const auto first = full.begin();
+    if (first == full.end() || ++std::filesystem::path::const_iterator(first) == full.end())
+        return false;
+    const std::string top = std::next(first)->string();
+    for (const char* system :
+         {"usr", "opt", "bin", "sbin", "lib", "lib32", "lib64", "libx32", "etc", "var", "snap"})
+        if (top == system)
+            return true;
+    return false;
+}
+
+BackupFolders chooseBackupFolders(const std::filesystem::path& programFolder,
+                                  const std::filesystem::path& dataFolder) {
+    BackupFolders folders;
+    const std::filesystem::path beside =
+        programFolder.empty() ? std::filesystem::path() : programFolder / "CCMbackup";
+    // An installed program (its files in <prefix>/share/chroma-meter, none
+    // beside it) keeps nothing in <prefix>/bin, also in the user's own prefix.
+    std::error_code ec;
+    const bool installed = !programFolder.empty() &&
+                           !std::filesystem::is_directory(programFolder / "CCMfiles", ec) &&
+                           std::filesystem::is_directory(
+                               programFolder.parent_path() / "share/chroma-meter/CCMfiles", ec);
+    const bool portable = !programFolder.empty() && !installed && !isSystemFolder(programFolder) &&
+                          ::access(programFolder.c_str(), W_OK) == 0;
+    if (portable)
+        folders.write.push_back(beside);
+    if (!dataFolder.empty())
+        folders.write.push_back(dataFolder / "CCMbackup");
+    folders.listed = folders.write;
+    if (!portable && !beside.empty() && std::filesystem::is_directory(beside, ec))
+        folders.listed.push_back(beside);
+    return folders;
 }
 
 std::optional<std::string> saveTextFile(const std::filesystem::path& path,

@@ -38,6 +38,23 @@ struct ProgramFiles {
 // CCMfiles; the program folder itself when neither has one.
 std::filesystem::path shippedFilesFolder(const std::filesystem::path& programFolder);
 
+// Where backups of cards and calibration files go (write: the first folder
+// that takes the file) and where backups are looked for (listed: the write
+// folders, then earlier places that still hold backups). The program's own
+// folder takes backups only when the user may write it, it is no system
+// folder (under /usr, /opt, /bin, /sbin, /lib, /etc, /var, /snap) and no
+// installed program's (<prefix>/bin with <prefix>/share/chroma-meter): a
+// program run from its build folder keeps them beside itself, an installed
+// one in the user's data folder. Backups an earlier version left beside an
+// installed program are still listed, never written there again.
+struct BackupFolders {
+    std::vector<std::filesystem::path> write;
+    std::vector<std::filesystem::path> listed;
+};
+BackupFolders chooseBackupFolders(const std::filesystem::path& programFolder,
+                                  const std::filesystem::path& dataFolder);
+bool isSystemFolder(const std::filesystem::path& folder);
+
 class clsEEprom {
   public:
     clsEEprom(MessageBoxes& messages, ProgramFiles files);
@@ -75,10 +92,16 @@ class clsEEprom {
     bool setFile(const std::filesystem::path& path);
 
     // Where card backups go: the first of these folders that takes the file
-    // (made when missing). At first: CCMbackup beside CCMfiles in the program
-    // folder, then CCMbackup in the user's data folder.
+    // (made when missing); backups() also reads the folders of
+    // setOldBackupFolders. At first: chooseBackupFolders with the program
+    // folder and the user's data folder.
     void setBackupFolders(std::vector<std::filesystem::path> folders) {
         backupFolders_ = std::move(folders);
+        oldBackupFolders_.clear();
+    }
+    // Folders read for backups besides the write folders, after them.
+    void setOldBackupFolders(std::vector<std::filesystem::path> folders) {
+        oldBackupFolders_ = std::move(folders);
     }
     const std::vector<std::filesystem::path>& backupFolders() const { return backupFolders_; }
     // The backup the last card write made (empty when it made none).
@@ -223,6 +246,7 @@ class clsEEprom {
     std::int16_t size_ = 0;
     bool byteAddressing_ = false;
     std::vector<std::filesystem::path> backupFolders_;
+    std::vector<std::filesystem::path> oldBackupFolders_;
     std::filesystem::path lastBackup_;
 };
 

@@ -241,3 +241,40 @@ TEST(CommandLine, AccuracyOptions) {
          {"\n  --range N ", "\n  --must-keep LIGHTS ", "\n  --hold-exact LIGHTS "})
         EXPECT_NE(commandLineHelp().find(option), std::string::npos) << option;
 }
+
+// The toolkit's own options go to it as typed, word by word, and ours around
+// them are read as ever; a toolkit option without its value, a spelling the
+// toolkit does not know, and -display (a mistyped --display) are refused.
+TEST(CommandLine, ToolkitOptionsAreHandedOn) {
+    const struct {
+        std::vector<std::string> args;
+        std::vector<std::string> toolkit;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {{"-style", "fusion", "-wa"}, {"-style", "fusion"}, {}},
+        {{"-style=fusion"}, {"-style", "fusion"}, {}},
+        {{"-platform", "offscreen", "-reverse", "--simulate"},
+         {"-platform", "offscreen", "-reverse"},
+         {}},
+        {{"-qwindowgeometry", "640x480+10+20", "-qwindowtitle", "Bench 2"},
+         {"-qwindowgeometry", "640x480+10+20", "-qwindowtitle", "Bench 2"},
+         {}},
+        {{"-stylesheet", "/tmp/a.qss", "-widgetcount", "-qmljsdebugger=port:1234"},
+         {"-stylesheet", "/tmp/a.qss", "-widgetcount", "-qmljsdebugger=port:1234"},
+         {}},
+        {{"-style"}, {}, {"Invalid argument: -style"}},
+        {{"-style", "--headless"}, {}, {"Invalid argument: -style"}},
+        {{"-STYLE", "fusion"}, {}, {"Invalid argument: -STYLE", "Invalid argument: fusion"}},
+        {{"-display=xy"}, {}, {"Invalid argument: -display=xy"}},
+        {{"-reverse=1"}, {}, {"Invalid argument: -reverse=1"}},
+        {{"-qmljsdebugger"}, {}, {"Invalid argument: -qmljsdebugger"}},
+    };
+    for (const auto& c : cases) {
+        const Parsed p = parse(c.args);
+        EXPECT_EQ(p.options.toolkitArguments, c.toolkit) << c.args[0];
+        EXPECT_EQ(p.messages, c.messages) << c.args[0];
+    }
+    const Parsed mixed = parse({"-d", "tag", "-platform", "offscreen", "--simulate", "A"});
+    EXPECT_EQ(mixed.options.coeffFileTag, "tag");
+    EXPECT_EQ(mixed.options.simulate, "A");
+}

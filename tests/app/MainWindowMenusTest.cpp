@@ -315,13 +315,18 @@ TEST(MainWindowMenus, NoCardNamesTheWaysOnOnce) {
     b.tick(3);
     const QString noCard = b.window->lblConnection()->text();
     EXPECT_TRUE(noCard.contains("No evaluation card found")) << noCard.toStdString();
-    EXPECT_TRUE(noCard.contains("udev rule from the README")) << noCard.toStdString();
     EXPECT_TRUE(noCard.contains("--simulate")) << noCard.toStdString();
+    EXPECT_LE(noCard.size(), 80);  // fits the status bar; the tooltip has the rest
+    const QString tip = b.window->lblConnection()->toolTip();
+    EXPECT_TRUE(tip.contains("udev rule /")) << tip.toStdString();
+    EXPECT_TRUE(tip.contains("70-chroma-meter.rules")) << tip.toStdString();
+    EXPECT_TRUE(tip.contains("plugged in again")) << tip.toStdString();
     b.tick(3);
     EXPECT_EQ(b.window->lblConnection()->text(), noCard);  // stays while there is none
     b.card->replug();
     b.tick(5);
     EXPECT_EQ(b.window->lblConnection()->text(), "HID card");
+    EXPECT_FALSE(b.window->lblConnection()->toolTip().contains("udev"));
     b.card->unplug();
     b.tick(3);
     EXPECT_EQ(b.window->lblConnection()->text(), "Emulation (no card)");

@@ -277,6 +277,19 @@ TEST(ProgramRun, TheLightAfterABlankIsMeasured) {
     EXPECT_NEAR(std::stod(last[20]), 200.0, 20.0);
 }
 
+// The toolkit's options reach the toolkit: a platform it has runs, one it
+// lacks is refused by the toolkit itself, naming it.
+TEST(ProgramRun, ToolkitOptionsReachTheToolkit) {
+    const RunResult ok = runProgram(
+        {"-platform", "offscreen", "-reverse", "--simulate", "--headless", "--count", "1"});
+    EXPECT_EQ(ok.code, 0) << ok.err;
+    EXPECT_EQ(splitLines(ok.out).size(), 2u) << ok.out;
+    const RunResult missing =
+        runProgram({"-platform", "no-such-platform", "--simulate", "--headless", "--count", "1"});
+    EXPECT_NE(missing.code, 0);
+    EXPECT_NE(missing.err.find("no-such-platform"), std::string::npos) << missing.err;
+}
+
 // The sensor converts at the speed asked for (8-bit counts at 1024x, 12-bit at
 // 16x: a bright light fills a good part of either). No two readings start
 // closer than one conversion, nor closer than the interval; an interval

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <sstream>
 
 #include "ChromaCalc.h"
@@ -111,4 +112,9 @@ TEST(ChromaCalc, BadArgumentsExitWith2AndOneLine) {
     const CalcRun help = run({"--help"});
     EXPECT_EQ(help.code, 0);
     EXPECT_NE(help.out.find("Usage: chroma-calc"), std::string::npos);
+    const CalcRun version = run({"--version"});
+    EXPECT_EQ(version.code, 0);
+    EXPECT_TRUE(std::regex_match(version.out, std::regex("chroma-calc [0-9]+\\.[0-9]+\\.[0-9]+\n")))
+        << version.out;
+    EXPECT_TRUE(version.err.empty());
 }

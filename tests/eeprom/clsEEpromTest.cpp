@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <bit>
 #include <cfloat>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -602,4 +604,73 @@ TEST_F(EepromTest, AnUneditedFileIsWrittenBackUnchanged) {
     }
     EXPECT_EQ(rebind.c.text(), cal.text());
     EXPECT_EQ(other.fileText(), text);  // byte for byte
+}
+
+// Backups go beside a program run from its build folder, into the user's data
+// folder for an installed one; backups an older version left beside an
+// installed program are still found.
+TEST(BackupFolders, BesideAPortableProgramOnlyAndOldOnesStillListed) {
+    const fs::path data = fs::temp_directory_path() / "backup-folders-data";
+    const fs::path build = fs::temp_directory_path() / "backup-folders-build";
+    const fs::path home = fs::temp_directory_path() / "backup-folders-home/.local";
+    fs::create_directories(build);
+    fs::create_directories(home / "bin");
+    fs::create_directories(home / "share/chroma-meter/CCMfiles");
+    struct Case {
+        fs::path program;
+        std::vector<fs::path> write;
+    };
+    const Case cases[] = {
+        {"/usr/bin", {data / "CCMbackup"}},
+        {"/usr/local/bin", {data / "CCMbackup"}},
+        {"/opt/chroma-meter/bin", {data / "CCMbackup"}},
+        {"/bin", {data / "CCMbackup"}},
+        {build, {build / "CCMbackup", data / "CCMbackup"}},
+        // installed in the user's own prefix: writable, and still not used
+        {home / "bin", {data / "CCMbackup"}},
+    };
+    for (const Case& c : cases) {
+        const BackupFolders folders = chooseBackupFolders(c.program, data);
+        EXPECT_EQ(folders.write, c.write) << c.program;
+        EXPECT_EQ(folders.listed, c.write) << c.program;
+    }
+    EXPECT_TRUE(chooseBackupFolders("/usr/bin", {}).write.empty());
+    EXPECT_FALSE(isSystemFolder(build));
+    EXPECT_FALSE(isSystemFolder("/home/user/chroma-meter/build"));
+    EXPECT_TRUE(isSystemFolder("/usr/bin/../lib/x"));
+    fs::remove_all(build);
+    fs::remove_all(home.parent_path());
+
+    // An older version's backups beside a program in a system folder (/var
+    // is one, and writable for a test): listed, not written to, and found by
+    // the program started there with its data folder from XDG_DATA_HOME.
+    const fs::path old = fs::path("/var/tmp") / ("backup-folders-" + std::to_string(::getpid()));
+    fs::create_directories(old / "CCMbackup");
+    {
+        std::ofstream(old / "CCMbackup" / "2026-11-02_101500_card-0xA4.txt", std::ios::binary)
+            << "\"EEpromVersion\",5,\r\n";
+    }
+    const BackupFolders folders = chooseBackupFolders(old, data);
+    EXPECT_EQ(folders.write, std::vector<fs::path>{data / "CCMbackup"});
+    EXPECT_EQ(folders.listed, (std::vector<fs::path>{data / "CCMbackup", old / "CCMbackup"}));
+
+    const char* given = std::getenv("XDG_DATA_HOME");
+    const std::string before = given ? given : "";
+    ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+    ScriptedMessageBoxes messages;
+    const clsEEprom eeprom(messages, ProgramFiles{old, "chroma-meter", "chroma-meter"});
+    if (given)
+        ::setenv("XDG_DATA_HOME", before.c_str(), 1);
+    else
+        ::unsetenv("XDG_DATA_HOME");
+    ASSERT_EQ(eeprom.backupFolders().size(), 1u);
+    const fs::path written = eeprom.backupFolders()[0];
+    EXPECT_EQ(written.filename(), "CCMbackup");
+    EXPECT_EQ(written.string().rfind(data.string(), 0), 0u) << written;
+    const auto list = eeprom.backups();
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].file, old / "CCMbackup" / "2026-11-02_101500_card-0xA4.txt");
+    EXPECT_EQ(list[0].version, 5);
+    fs::remove_all(old);
+    fs::remove_all(data);
 }
