@@ -386,8 +386,15 @@ void frmWhitePoint::setPatch(std::int32_t packed) {
     patchColour_ = packed;
     tellScreen();
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, packedColour(packed));
+    const QColor colour = packedColour(packed);
+    pal.setColor(QPalette::Window, colour);
     setPalette(pal);
+    // The patch is the window's own area below the controls.
+    setAccessibleDescription(
+        QCoreApplication::translate("frmWhitePoint", "Patch colour red %1, green %2, blue %3")
+            .arg(colour.red())
+            .arg(colour.green())
+            .arg(colour.blue()));
 }
 
 void frmWhitePoint::tellScreen() {
