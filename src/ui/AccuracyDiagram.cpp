@@ -253,7 +253,7 @@ void AccuracyDiagram::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const QRect r = pictureRect();
     if (r != rect())
-        p.fillRect(rect(), QColor::fromRgb(kBackgroundColour));
+        p.fillRect(rect(), palette().color(QPalette::Window));
     p.drawImage(r.topLeft(), background());
 
     p.translate(r.topLeft());

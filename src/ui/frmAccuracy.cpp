@@ -730,9 +730,18 @@ void frmAccuracy::showTable() {
     lblSummary_->setText(summary.join(QLatin1Char('\n')));
     const bool judged = compared || !comparison_.fit.why.empty();
     lblVerdict_->setText(judged ? QString::fromStdString(fitVerdict(comparison_)) : QString());
-    lblVerdict_->setStyleSheet(compared && comparison_.worse
-                                   ? QStringLiteral("color: #c00000; font-weight: bold")
-                                   : QString());
+    // A fit that is worse is said in bold red, a red that stands out from
+    // the window's colour in a light or a dark palette.
+    const bool fitWorse = compared && comparison_.worse;
+    QFont font = lblVerdict_->font();
+    font.setBold(fitWorse);
+    lblVerdict_->setFont(font);
+    QPalette pal = palette();
+    if (fitWorse)
+        pal.setColor(QPalette::WindowText, pal.color(QPalette::Window).lightnessF() < 0.5
+                                               ? QColor(255, 110, 110)
+                                               : QColor(192, 0, 0));
+    lblVerdict_->setPalette(pal);
     showDiagram();
 }
 

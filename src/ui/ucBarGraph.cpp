@@ -138,7 +138,10 @@ BarGraphControls buildBarGraphControls(QWidget* parent, const QString& barPrefix
 
         auto* line = new QWidget(parent);
         line->setObjectName(QStringLiteral("%1_%2").arg(linePrefix).arg(i));
-        paint(line, QColor(0, 0, 0));
+        // A line has the colour of the text around it, so that it shows on
+        // any palette (and on the sRGB graph's fill, see setBackColor).
+        line->setBackgroundRole(QPalette::WindowText);
+        line->setAutoFillBackground(true);
         c.lines[k] = line;
 
         auto* label = new QLabel(QString::fromLatin1(kCaptions[i]), parent);
@@ -280,6 +283,11 @@ void ucBarGraph::setBackColor(std::int32_t packed) {
     // one shown.
     const QColor colour = packedColour(packed);
     if (perceptiblyDifferent(colour, frmLabel_->fill())) {
+        // The caption, scale labels and lines drawn over the fill in black
+        // or white, whichever stands out from it.
+        QPalette pal = frmLabel_->palette();
+        pal.setColor(QPalette::WindowText, colour.lightnessF() < 0.5 ? Qt::white : Qt::black);
+        frmLabel_->setPalette(pal);
         frmLabel_->setFill(colour);
         frmLabel_->setAccessibleDescription(
             QCoreApplication::translate("ucBarGraph", "Colour red %1, green %2, blue %3")

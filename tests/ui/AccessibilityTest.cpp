@@ -47,14 +47,14 @@ TEST_F(Accessibility, BarGraphsSayTheirValuesAndScale) {
     graph.updateBarGraphs(values, true);
     // 200 on a 1-2-5 scale fits under a full scale of 200 or more.
     const QString full = graph.controls().labels[0]->text();
-    EXPECT_EQ(descriptionOf(&graph),
-              QStringLiteral("Red 200, green 120.5, blue 30; full scale %1").arg(full).toStdString());
+    EXPECT_EQ(
+        descriptionOf(&graph),
+        QStringLiteral("Red 200, green 120.5, blue 30; full scale %1").arg(full).toStdString());
     values = {5000.0, 0.0, 1.0};
     graph.updateBarGraphs(values, true);
-    EXPECT_EQ(descriptionOf(&graph),
-              QStringLiteral("Red 5000, green 0, blue 1; full scale %1")
-                  .arg(graph.controls().labels[0]->text())
-                  .toStdString());
+    EXPECT_EQ(descriptionOf(&graph), QStringLiteral("Red 5000, green 0, blue 1; full scale %1")
+                                         .arg(graph.controls().labels[0]->text())
+                                         .toStdString());
     EXPECT_EQ(nameOf(graph.controls().bars[0]), "Red bar");
     EXPECT_EQ(nameOf(graph.controls().bars[2]), "Blue bar");
 
@@ -119,7 +119,9 @@ TEST_F(Accessibility, ChartSaysItsSpanAxesAndNewestValues) {
     const QString from = QDateTime::fromMSecsSinceEpoch(qint64(t0)).toString("HH:mm:ss");
     const QString to = QDateTime::fromMSecsSinceEpoch(qint64(t0) + 60000).toString("HH:mm:ss");
     EXPECT_EQ(descriptionOf(&plot),
-              QStringLiteral("From %1 to %2; Lux on the left, 0 to 1000, last 512.5").arg(from, to).toStdString());
+              QStringLiteral("From %1 to %2; Lux on the left, 0 to 1000, last 512.5")
+                  .arg(from, to)
+                  .toStdString());
     plot.setAxis(1, true, QStringLiteral("CCT"), Qt::blue);
     plot.setAxisRange(1, 2000.0, 6000.0);
     EXPECT_EQ(descriptionOf(&plot),
@@ -134,7 +136,8 @@ TEST_F(Accessibility, AccuracyDiagramNamesEachLightsError) {
     EXPECT_EQ(nameOf(&d), "CIE 1976 u′v′ accuracy diagram");
     EXPECT_EQ(descriptionOf(&d), "No lights");
     // Errors of 3-4-5 triangles: Δu′v′ 0.0050 and 0.0100.
-    d.setPoints({{"A", 0.20, 0.45, 0.203, 0.454, true}, {"D65", 0.1978, 0.4683, 0.2038, 0.4763, false}});
+    d.setPoints(
+        {{"A", 0.20, 0.45, 0.203, 0.454, true}, {"D65", 0.1978, 0.4683, 0.2038, 0.4763, false}});
     d.setTolerance(0.006);
     d.setMagnification(5.0);
     EXPECT_EQ(descriptionOf(&d),
