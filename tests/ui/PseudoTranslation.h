@@ -31,10 +31,10 @@ class PseudoTranslator final : public QTranslator {
 };
 
 // Each text of w and its children that was not translated, as
-// "objectName: text" (a string, so that a failure prints it); allowed(text) takes the ones that stay as they are
-// (numbers, data).
-inline std::vector<std::string> untranslatedTexts(QWidget& w,
-                                     const std::function<bool(const QString&)>& allowed) {
+// "objectName: text" (a string, so that a failure prints it); allowed(text) takes the ones that
+// stay as they are (numbers, data).
+inline std::vector<std::string> untranslatedTexts(
+    QWidget& w, const std::function<bool(const QString&)>& allowed) {
     static const QRegularExpression number(QStringLiteral("^[-+]?[0-9.,]*[0-9][0-9.,]*%?$"));
     std::vector<std::string> left;
     const auto check = [&](QObject* o, const QString& text) {

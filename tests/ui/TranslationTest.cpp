@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QTemporaryDir>
 
 #include "MessageBoxes.h"
 #include "NullWhitePointHost.h"
 #include "PseudoTranslation.h"
 #include "UiTestApp.h"
 #include "frmChart.h"
+#include "frmSnapshots.h"
 #include "frmWhitePoint.h"
 
 namespace chroma {
@@ -43,6 +45,17 @@ TEST_F(Translation, ChartWindowShowsOnlyTranslatedTexts) {
     frmChart window(messages);
     EXPECT_EQ(window.windowTitle().toStdString(), "[[Chart]]");
     EXPECT_EQ(test::untranslatedTexts(window, symbol), std::vector<std::string>());
+}
+
+TEST_F(Translation, SnapshotsWindowShowsOnlyTranslatedTexts) {
+    QTemporaryDir dir;
+    frmSnapshots window(messages, dir.filePath("snapshots.csv"));
+    EXPECT_EQ(window.windowTitle().toStdString(), "[[Snapshots]]");
+    // The table's headers: the quantities' symbols stay.
+    const auto symbolOrQuantity = [](const QString& t) {
+        return symbol(t) || QStringList{"CCT", "Duv", "x", "y", "u", "v"}.contains(t);
+    };
+    EXPECT_EQ(test::untranslatedTexts(window, symbolOrQuantity), std::vector<std::string>());
 }
 
 }  // namespace
