@@ -270,11 +270,12 @@ void AccuracyDiagram::paintEvent(QPaintEvent*) {
         font.setPixelSize(12);
         p.setFont(font);
         p.setPen(Qt::black);
-        QString caption =
-            QStringLiteral("Arrows \u00d7 ") + QString::number(magnification_, 'g', 4);
+        QString caption = QCoreApplication::translate("AccuracyDiagram", "Arrows \u00d7 %1")
+                              .arg(QString::number(magnification_, 'g', 4));
         if (tolerance_ > 0.0)
-            caption += QStringLiteral(", circles: tolerance \u0394u\u2032v\u2032 ") +
-                       QString::number(tolerance_, 'g', 4);
+            caption += QCoreApplication::translate("AccuracyDiagram",
+                                                   ", circles: tolerance \u0394u\u2032v\u2032 %1")
+                           .arg(QString::number(tolerance_, 'g', 4));
         p.drawText(QRectF(0, topRight[1] + 4, topRight[0] - 6, 20), Qt::AlignRight | Qt::AlignTop,
                    caption);
     }

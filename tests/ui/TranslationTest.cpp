@@ -12,6 +12,7 @@
 #include "NullWhitePointHost.h"
 #include "PseudoTranslation.h"
 #include "UiTestApp.h"
+#include "frmAccuracy.h"
 #include "frmChart.h"
 #include "frmSnapshots.h"
 #include "frmWhitePoint.h"
@@ -56,6 +57,12 @@ TEST_F(Translation, SnapshotsWindowShowsOnlyTranslatedTexts) {
         return symbol(t) || QStringList{"CCT", "Duv", "x", "y", "u", "v"}.contains(t);
     };
     EXPECT_EQ(test::untranslatedTexts(window, symbolOrQuantity), std::vector<std::string>());
+}
+
+TEST_F(Translation, AccuracyWorkbenchShowsOnlyTranslatedTexts) {
+    frmAccuracy window(messages, AccuracyHost{});
+    EXPECT_EQ(window.windowTitle().toStdString(), "[[Accuracy]]");
+    EXPECT_EQ(test::untranslatedTexts(window, symbol), std::vector<std::string>());
 }
 
 }  // namespace
