@@ -249,11 +249,14 @@ void frmAccuracy::buildControls() {
                 bool ok = false;
                 const double w = item->text().trimmed().toDouble(&ok);
                 if (!ok || !(w >= 0.0) || !std::isfinite(w)) {
-                    messages_.show("A light's weight is a number of 0 or more (\"" +
-                                       item->text().toStdString() +
-                                       "\" is not): the weight stays " +
-                                       QString::number(m.weight).toStdString() + ".",
-                                   MessageButtons::Ok);
+                    messages_.show(
+                        QCoreApplication::translate("frmAccuracy",
+                                                    "A light's weight is a number of 0 or more "
+                                                    "(\"%1\" is not): the weight "
+                                                    "stays %2.")
+                            .arg(item->text(), QString::number(m.weight))
+                            .toStdString(),
+                        MessageButtons::Ok);
                     const QSignalBlocker block(table_);
                     item->setText(QString::number(m.weight));
                     return;
@@ -424,9 +427,10 @@ QString frmAccuracy::verdictText() const {
 bool frmAccuracy::importReferences(const QString& file) {
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly)) {
-        messages_.show(
-            "Cannot read \"" + file.toStdString() + "\": " + in.errorString().toStdString(),
-            MessageButtons::Ok);
+        messages_.show(QCoreApplication::translate("frmAccuracy", "Cannot read \"%1\": %2")
+                           .arg(file, in.errorString())
+                           .toStdString(),
+                       MessageButtons::Ok);
         return false;
     }
     const QByteArray bytes = in.readAll();
@@ -434,7 +438,9 @@ bool frmAccuracy::importReferences(const QString& file) {
         std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     if (!parsed.error.empty()) {
         messages_.show(
-            "The reference file \"" + file.toStdString() + "\" was not read: " + parsed.error,
+            QCoreApplication::translate("frmAccuracy", "The reference file \"%1\" was not read: %2")
+                .arg(file, QString::fromStdString(parsed.error))
+                .toStdString(),
             MessageButtons::Ok);
         return false;
     }
@@ -462,10 +468,14 @@ bool frmAccuracy::measure() {
         // A real card: the references typed as NAME=x,y,lux.
         const ReferenceImport typed = parseTypedReferences(txtLights_->text().toStdString());
         if (!typed.error.empty()) {
-            messages_.show("Test lights: " + typed.error +
-                               ". Type each light with its reference meter's reading, "
-                               "NAME=x,y,lux, or import the meter's file.",
-                           MessageButtons::Ok);
+            messages_.show(
+                QCoreApplication::translate("frmAccuracy",
+                                            "Test lights: %1. Type each light with its reference "
+                                            "meter's reading, NAME=x,y,lux, or "
+                                            "import the meter's file.")
+                    .arg(QString::fromStdString(typed.error))
+                    .toStdString(),
+                MessageButtons::Ok);
             return false;
         }
         for (const ReferenceRow& row : typed.rows)
@@ -474,7 +484,10 @@ bool frmAccuracy::measure() {
     if (lights.empty()) {
         const TestLightsParse parsed = host_.simulatedLights(txtLights_->text().toStdString());
         if (!parsed.error.empty()) {
-            messages_.show("Test lights: " + parsed.error, MessageButtons::Ok);
+            messages_.show(QCoreApplication::translate("frmAccuracy", "Test lights: %1")
+                               .arg(QString::fromStdString(parsed.error))
+                               .toStdString(),
+                           MessageButtons::Ok);
             return false;
         }
         lights = parsed.lights;
@@ -517,8 +530,12 @@ void frmAccuracy::askForLight() {
         return;
     asking_ = true;
     const std::string name = run_->lights()[run_->current()].name;
-    const MessageAnswer answer = messages_.show(
-        "Set the light \"" + name + "\" on the sensor, then press OK.", MessageButtons::OkCancel);
+    const MessageAnswer answer =
+        messages_.show(QCoreApplication::translate(
+                           "frmAccuracy", "Set the light \"%1\" on the sensor, then press OK.")
+                           .arg(QString::fromStdString(name))
+                           .toStdString(),
+                       MessageButtons::OkCancel);
     asking_ = false;
     if (!run_)
         return;
@@ -601,7 +618,10 @@ bool frmAccuracy::refit(bool tell) {
     cmdApply_->setEnabled(matrix_ && static_cast<bool>(host_.applyMatrix));
     showTable();
     if (!matrix_ && tell)
-        messages_.show("No matrix was fitted: " + comparison_.fit.why, MessageButtons::Ok);
+        messages_.show(QCoreApplication::translate("frmAccuracy", "No matrix was fitted: %1")
+                           .arg(QString::fromStdString(comparison_.fit.why))
+                           .toStdString(),
+                       MessageButtons::Ok);
     return static_cast<bool>(matrix_);
 }
 
@@ -621,12 +641,14 @@ bool frmAccuracy::apply() {
         if (!verdict.empty() && verdict.back() != '.')
             verdict += '.';
         const std::string question =
-            verdict +
-            "\r\n\r\nApply the fitted matrix all the same? It goes into the "
-            "calibration editor's working copy for range " +
-            std::to_string(measuredRange_) +
-            " and into the calibration in force; the card and the calibration file change "
-            "only when written from the editor.";
+            verdict + "\r\n\r\n" +
+            QCoreApplication::translate(
+                "frmAccuracy",
+                "Apply the fitted matrix all the same? It goes into the calibration editor's "
+                "working copy for range %1 and into the calibration in force; the card and the "
+                "calibration file change only when written from the editor.")
+                .arg(measuredRange_)
+                .toStdString();
         if (messages_.show(question, MessageButtons::OkCancel) != MessageAnswer::Ok) {
             lblProgress_->setText(
                 QCoreApplication::translate("frmAccuracy", "The fitted matrix was not applied."));
@@ -838,9 +860,10 @@ bool frmAccuracy::exportCsv(const QString& file) {
         out.write(text.data(), static_cast<qint64>(text.size())) !=
             static_cast<qint64>(text.size()) ||
         !out.commit()) {
-        messages_.show(
-            "Cannot write \"" + file.toStdString() + "\": " + out.errorString().toStdString(),
-            MessageButtons::Ok);
+        messages_.show(QCoreApplication::translate("frmAccuracy", "Cannot write \"%1\": %2")
+                           .arg(file, out.errorString())
+                           .toStdString(),
+                       MessageButtons::Ok);
         return false;
     }
     return true;
