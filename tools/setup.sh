@@ -16,6 +16,9 @@ run_packages=(
   colord-data
   # "Courier New" stand-in for the value labels
   fonts-liberation
+  # lupdate and lrelease (the template of the texts to translate, the
+  # translations) and their CMake package
+  qt6-l10n-tools qt6-tools-dev
 )
 # What the tests, the checks, the fuzz targets and the package need on top.
 test_packages=(

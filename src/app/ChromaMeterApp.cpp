@@ -40,6 +40,7 @@
 #include "SimulatedTestLights.h"
 #include "StreamMessageBoxes.h"
 #include "TextEntry.h"
+#include "Translations.h"
 #include "frmAlsDrv.h"
 #include "frmPrismo.h"
 
@@ -357,6 +358,8 @@ int runChromaMeter(int argc, char** argv) {
     // same one for the desktop's own lists.
     QApplication::setWindowIcon(programIcon());
     QGuiApplication::setDesktopFileName(QStringLiteral("org.chromameter.ChromaMeter"));
+    // The windows in the user's language where a translation is installed.
+    installTranslations(app);
 
     // A window run ends on a signal as when its window is closed; a
     // headless run ends at once, its lines whole.

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
 #include <QFont>
@@ -66,11 +67,11 @@ class RecordBox final : public TextHolder {
 const char* cardName(std::int32_t address) {
     switch (address) {
         case 0xA4:
-            return "Evaluation Card";
+            return QT_TRANSLATE_NOOP("frmEEprom", "Evaluation Card");
         case 0xA2:
-            return "Palette Card";
+            return QT_TRANSLATE_NOOP("frmEEprom", "Palette Card");
         case 0xA0:
-            return "System I/O Card";
+            return QT_TRANSLATE_NOOP("frmEEprom", "System I/O Card");
         default:
             return "";
     }
@@ -197,16 +198,17 @@ frmEEprom::~frmEEprom() {
 
 void frmEEprom::buildControls() {
     setObjectName(QStringLiteral("frmEEprom"));
-    setWindowTitle(QStringLiteral("Calibration"));
+    setWindowTitle(QCoreApplication::translate("frmEEprom", "Calibration"));
 
     // ---- file section ----
-    frmFile_ = new QGroupBox(QStringLiteral("File"), this);
+    frmFile_ = new QGroupBox(QCoreApplication::translate("frmEEprom", "File"), this);
     frmFile_->setObjectName(QStringLiteral("frmFile"));
     frmFile_->setGeometry(8, 8, 300, 440);
 
     tbFile_ = new QLineEdit(QStringLiteral("default.txt"), frmFile_);
     tbFile_->setObjectName(QStringLiteral("tbFile"));
-    tbFile_->setToolTip(QStringLiteral(
+    tbFile_->setToolTip(QCoreApplication::translate(
+        "frmEEprom",
         "Calibration File Name: the file in the folder below that Read, Write and Delete act "
         "on; type a name and press Enter to choose it"));
     tbFile_->setGeometry(8, 22, 284, 24);
@@ -218,20 +220,27 @@ void frmEEprom::buildControls() {
 
     // Each with its mnemonic: the file's Read and Write take R and W, the
     // card's A and I.
-    const char* captions[kButtons] = {"&New", "&Read", "&Write", "Re&ad", "Wr&ite", "&Delete"};
+    const char* captions[kButtons] = {
+        QT_TRANSLATE_NOOP("frmEEprom", "&New"),   QT_TRANSLATE_NOOP("frmEEprom", "&Read"),
+        QT_TRANSLATE_NOOP("frmEEprom", "&Write"), QT_TRANSLATE_NOOP("frmEEprom", "Re&ad"),
+        QT_TRANSLATE_NOOP("frmEEprom", "Wr&ite"), QT_TRANSLATE_NOOP("frmEEprom", "&Delete")};
     const char* tips[kButtons] = {
-        "New: a new, empty calibration (version 4, all values 0) in the working copy",
-        "Read the file named above into the working copy",
-        "Write the working copy to the file named above",
-        "Read the calibration from the card's memory into the working copy",
-        "Write the working copy to the card's memory (the card's calibration is backed up "
-        "first)",
+        QT_TRANSLATE_NOOP(
+            "frmEEprom",
+            "New: a new, empty calibration (version 4, all values 0) in the working copy"),
+        QT_TRANSLATE_NOOP("frmEEprom", "Read the file named above into the working copy"),
+        QT_TRANSLATE_NOOP("frmEEprom", "Write the working copy to the file named above"),
+        QT_TRANSLATE_NOOP("frmEEprom",
+                          "Read the calibration from the card's memory into the working copy"),
+        QT_TRANSLATE_NOOP("frmEEprom",
+                          "Write the working copy to the card's memory (the card's calibration is "
+                          "backed up first)"),
         nullptr};
     for (int i = 0; i < kButtons; ++i) {
-        auto* button = new QPushButton(QString::fromLatin1(captions[i]), this);
+        auto* button = new QPushButton(QCoreApplication::translate("frmEEprom", captions[i]), this);
         button->setObjectName(QStringLiteral("cmdEEpromIO_%1").arg(i));
         if (tips[i])
-            button->setToolTip(QString::fromLatin1(tips[i]));
+            button->setToolTip(QCoreApplication::translate("frmEEprom", tips[i]));
         connect(button, &QPushButton::clicked, this, [this, i] { cmdEEpromIO_Click(i); });
         cmdEEpromIO_[static_cast<std::size_t>(i)] = button;
     }
@@ -240,13 +249,14 @@ void frmEEprom::buildControls() {
         b->setParent(frmFile_);
         b->setGeometry(8 + (i == 1 ? 0 : i == 2 ? 96 : 192), 52, 88, 26);
     }
-    cmdEEpromIO_[5]->setToolTip(
-        QStringLiteral("Delete Selected File: deletes the file named above from the folder"));
+    cmdEEpromIO_[5]->setToolTip(QCoreApplication::translate(
+        "frmEEprom", "Delete Selected File: deletes the file named above from the folder"));
     cmdEEpromIO_[2]->setEnabled(false);
 
     Drive1_ = new QComboBox(frmFile_);
     Drive1_->setObjectName(QStringLiteral("Drive1"));
-    Drive1_->setToolTip(QStringLiteral("The drive of the calibration files' folder"));
+    Drive1_->setToolTip(
+        QCoreApplication::translate("frmEEprom", "The drive of the calibration files' folder"));
     Drive1_->setGeometry(8, 84, 284, 24);
     for (const QFileInfo& drive : QDir::drives())
         Drive1_->addItem(QDir::toNativeSeparators(drive.absolutePath()));
@@ -256,7 +266,8 @@ void frmEEprom::buildControls() {
     // only while the editor is shown: see attachFolderLists.
     Dir1_ = new QListView(frmFile_);
     Dir1_->setObjectName(QStringLiteral("Dir1"));
-    Dir1_->setToolTip(QStringLiteral("The folders: double-click (or Enter) to go into one"));
+    Dir1_->setToolTip(QCoreApplication::translate(
+        "frmEEprom", "The folders: double-click (or Enter) to go into one"));
     // A list of many names is laid out a batch at a time, not all at once.
     Dir1_->setUniformItemSizes(true);
     Dir1_->setLayoutMode(QListView::Batched);
@@ -268,9 +279,10 @@ void frmEEprom::buildControls() {
 
     File1_ = new QListView(frmFile_);
     File1_->setObjectName(QStringLiteral("File1"));
-    File1_->setToolTip(
-        QStringLiteral("The calibration files (*.txt): click to choose one, double-click to "
-                       "read it"));
+    File1_->setToolTip(QCoreApplication::translate(
+        "frmEEprom",
+        "The calibration files (*.txt): click to choose one, double-click to "
+        "read it"));
     File1_->setUniformItemSizes(true);
     File1_->setLayoutMode(QListView::Batched);
     File1_->setGeometry(8, 266, 284, 140);
@@ -286,27 +298,30 @@ void frmEEprom::buildControls() {
             "12345678901234567890123456789012345678901234567890123456789012345678901234567890"),
         frmFile_);
     lblDirectory_->setObjectName(QStringLiteral("lblDirectory"));
-    lblDirectory_->setToolTip(QStringLiteral("The folder the calibration files are in"));
+    lblDirectory_->setToolTip(
+        QCoreApplication::translate("frmEEprom", "The folder the calibration files are in"));
     lblDirectory_->setGeometry(8, 410, 284, 22);
 
     // ---- new image and card memory ----
     cmdEEpromIO_[0]->setGeometry(316, 8, 200, 28);
 
-    frmHdw_ = new QGroupBox(QStringLiteral("Hardware:None"), this);
+    frmHdw_ = new QGroupBox(QCoreApplication::translate("frmEEprom", "Hardware:None"), this);
     frmHdw_->setObjectName(QStringLiteral("frmHdw"));
     frmHdw_->setGeometry(316, 44, 200, 92);
-    cbByteAddr_ = new QCheckBox(QStringLiteral("Addr:Word"), frmHdw_);
+    cbByteAddr_ = new QCheckBox(QCoreApplication::translate("frmEEprom", "Addr:Word"), frmHdw_);
     cbByteAddr_->setObjectName(QStringLiteral("cbByteAddr"));
-    cbByteAddr_->setToolTip(
-        QStringLiteral("How the card's memory is addressed: one address byte (Addr:Byte) or two "
-                       "(Addr:Word)"));
+    cbByteAddr_->setToolTip(QCoreApplication::translate(
+        "frmEEprom",
+        "How the card's memory is addressed: one address byte (Addr:Byte) or two "
+        "(Addr:Word)"));
     cbByteAddr_->setGeometry(8, 24, 96, 22);
     connect(cbByteAddr_, &QCheckBox::toggled, this, [this] { cbByteAddr_Click(); });
     cmbAddr_ = new QComboBox(frmHdw_);
     cmbAddr_->setObjectName(QStringLiteral("cmbAddr"));
-    cmbAddr_->setToolTip(
-        QStringLiteral("The I2C address of the card's memory (0x00: no card memory, the "
-                       "calibration comes from a file)"));
+    cmbAddr_->setToolTip(QCoreApplication::translate(
+        "frmEEprom",
+        "The I2C address of the card's memory (0x00: no card memory, the "
+        "calibration comes from a file)"));
     cmbAddr_->setEditable(true);
     cmbAddr_->setInsertPolicy(QComboBox::NoInsert);
     cmbAddr_->setEditText(QStringLiteral("0x00"));
@@ -319,40 +334,46 @@ void frmEEprom::buildControls() {
         b->setEnabled(false);
     }
 
-    cmdRestore_ = new QPushButton(QStringLiteral("Restore from &backup…"), this);
+    cmdRestore_ =
+        new QPushButton(QCoreApplication::translate("frmEEprom", "Restore from &backup…"), this);
     cmdRestore_->setObjectName(QStringLiteral("cmdRestore"));
-    cmdRestore_->setToolTip(
-        QStringLiteral("Read a calibration the card held before a write back into the working "
-                       "copy; the card \"Write\" then stores it"));
+    cmdRestore_->setToolTip(QCoreApplication::translate(
+        "frmEEprom",
+        "Read a calibration the card held before a write back into the working "
+        "copy; the card \"Write\" then stores it"));
     cmdRestore_->setGeometry(316, 302, 200, 28);
     connect(cmdRestore_, &QPushButton::clicked, this, [this] { restoreFromBackup(); });
 
     // ---- gain trims ----
-    frmEMUdebug_ = new QGroupBox(QStringLiteral("Gain Trim(s)"), this);
+    frmEMUdebug_ = new QGroupBox(QCoreApplication::translate("frmEEprom", "Gain Trim(s)"), this);
     frmEMUdebug_->setObjectName(QStringLiteral("frmEMUdebug"));
     frmEMUdebug_->setGeometry(316, 144, 200, 150);
     frmEMUdebug_->setVisible(false);
-    cmdFuse2Reg_ = new QPushButton(QStringLiteral("F&use --> Reg"), frmEMUdebug_);
+    cmdFuse2Reg_ =
+        new QPushButton(QCoreApplication::translate("frmEEprom", "F&use --> Reg"), frmEMUdebug_);
     cmdFuse2Reg_->setObjectName(QStringLiteral("cmdFuse2Reg"));
-    cmdFuse2Reg_->setToolTip(
-        QStringLiteral("Copy the sensor's fused gain trims into its trim register"));
+    cmdFuse2Reg_->setToolTip(QCoreApplication::translate(
+        "frmEEprom", "Copy the sensor's fused gain trims into its trim register"));
     cmdFuse2Reg_->setGeometry(8, 22, 184, 26);
     connect(cmdFuse2Reg_, &QPushButton::clicked, this, [this] { cmdFuse2Reg_Click(); });
-    cbFuseReg_ = new QCheckBox(QStringLiteral("Fuse"), frmEMUdebug_);
+    cbFuseReg_ = new QCheckBox(QCoreApplication::translate("frmEEprom", "Fuse"), frmEMUdebug_);
     cbFuseReg_->setObjectName(QStringLiteral("cbFuseReg"));
-    cbFuseReg_->setToolTip(
-        QStringLiteral("Which gain trims the sensor uses: its fuses (Fuse) or the trim register "
-                       "(Reg), whose trims can then be chosen below"));
+    cbFuseReg_->setToolTip(QCoreApplication::translate(
+        "frmEEprom",
+        "Which gain trims the sensor uses: its fuses (Fuse) or the trim register "
+        "(Reg), whose trims can then be chosen below"));
     cbFuseReg_->setGeometry(8, 54, 96, 22);
     connect(cbFuseReg_, &QCheckBox::toggled, this, [this] { cbFuseReg_Click(); });
 
     auto trimList = [this](const char* frameCaption, const char* name, int left) {
-        auto* frame = new QGroupBox(QString::fromLatin1(frameCaption), frmEMUdebug_);
+        auto* frame =
+            new QGroupBox(QCoreApplication::translate("frmEEprom", frameCaption), frmEMUdebug_);
         frame->setGeometry(left, 82, 88, 58);
         auto* list = new QComboBox(frame);
         list->setObjectName(QString::fromLatin1(name));
-        list->setToolTip(QStringLiteral("The sensor's %1 gain trim, 0 to 15 (with Reg)")
-                             .arg(QString::fromLatin1(frameCaption)));
+        list->setToolTip(QCoreApplication::translate(
+                             "frmEEprom", "The sensor's %1 gain trim, 0 to 15 (with Reg)")
+                             .arg(QCoreApplication::translate("frmEEprom", frameCaption)));
         list->setEditable(true);
         list->setInsertPolicy(QComboBox::NoInsert);
         for (int n = 0; n < 16; ++n)
@@ -362,8 +383,8 @@ void frmEEprom::buildControls() {
         list->setGeometry(6, 24, 76, 24);
         return list;
     };
-    cmbAll_ = trimList("ALL", "cmbAll", 8);
-    cmbRB_ = trimList("Red/Blue", "cmbRB", 104);
+    cmbAll_ = trimList(QT_TRANSLATE_NOOP("frmEEprom", "ALL"), "cmbAll", 8);
+    cmbRB_ = trimList(QT_TRANSLATE_NOOP("frmEEprom", "Red/Blue"), "cmbRB", 104);
     connect(cmbAll_, &QComboBox::activated, this, [this](int index) { cmbAll_Click(index); });
     connect(cmbRB_, &QComboBox::activated, this, [this](int index) { cmbRB_Click(index); });
 
@@ -371,9 +392,12 @@ void frmEEprom::buildControls() {
     for (int i = 0; i < kRecordBoxes; ++i) {
         auto* box = new QPlainTextEdit(this);
         box->setObjectName(QStringLiteral("txtEEprom_%1").arg(i));
-        box->setToolTip(i == 0 ? QStringLiteral("The header: the calibration's version and dates")
-                               : QStringLiteral("The calibration being edited, as the file "
-                                                "holds it; Write takes it from here"));
+        box->setToolTip(
+            i == 0 ? QCoreApplication::translate("frmEEprom",
+                                                 "The header: the calibration's version and dates")
+                   : QCoreApplication::translate("frmEEprom",
+                                                 "The calibration being edited, as the file "
+                                                 "holds it; Write takes it from here"));
         box->setFont(courierNew());
         box->setLineWrapMode(QPlainTextEdit::NoWrap);
         box->setGeometry(524, 8 + i * 158, 460, 150);
@@ -467,17 +491,17 @@ void frmEEprom::restoreDesign() {
         cmdEEpromIO_[static_cast<std::size_t>(i)]->setEnabled(false);
     const QSignalBlocker blockByteAddr(cbByteAddr_);
     cbByteAddr_->setChecked(false);
-    cbByteAddr_->setText(QStringLiteral("Addr:Word"));
+    cbByteAddr_->setText(QCoreApplication::translate("frmEEprom", "Addr:Word"));
     const QSignalBlocker blockFuseReg(cbFuseReg_);
     cbFuseReg_->setChecked(false);
-    cbFuseReg_->setText(QStringLiteral("Fuse"));
+    cbFuseReg_->setText(QCoreApplication::translate("frmEEprom", "Fuse"));
     for (auto* list : {cmbAll_, cmbRB_}) {
         list->setEnabled(true);
         list->setCurrentIndex(-1);
         list->setEditText(QStringLiteral("88"));
     }
     cmbAddr_->setEditText(QStringLiteral("0x00"));
-    frmHdw_->setTitle(QStringLiteral("Hardware:None"));
+    frmHdw_->setTitle(QCoreApplication::translate("frmEEprom", "Hardware:None"));
     tbFile_->setText(QStringLiteral("default.txt"));
     frmEMUdebug_->setVisible(false);
 }
@@ -614,7 +638,8 @@ void frmEEprom::init(clsEEprom* eeprom) {
         const QSignalBlocker block(cmbAddr_);
         cmbAddr_->setEditText(QStringLiteral("0x00"));
     }
-    frmHdw_->setTitle(QString::fromStdString(hardwareCaptionPrefix()) + QStringLiteral(":None"));
+    frmHdw_->setTitle(QString::fromStdString(hardwareCaptionPrefix()) + QLatin1Char(':') +
+                      QCoreApplication::translate("frmEEprom", "None"));
 }
 
 void frmEEprom::setEEpromObjs() {
@@ -671,7 +696,8 @@ void frmEEprom::setByteAddrChecked(bool checked) {
 
 void frmEEprom::cmbAddr_Click() {
     const std::int32_t address = addressFromText();
-    frmHdw_->setTitle(QString::fromStdString(hardwareCaptionPrefix() + ":" + cardName(address)));
+    frmHdw_->setTitle(QString::fromStdString(hardwareCaptionPrefix()) + QLatin1Char(':') +
+                      QCoreApplication::translate("frmEEprom", cardName(address)));
     if (eeprom_)
         step([&] { eeprom_->setI2c(address); });
     updateButtons();
@@ -679,7 +705,8 @@ void frmEEprom::cmbAddr_Click() {
 
 void frmEEprom::cbByteAddr_Click() {
     const bool oneByte = cbByteAddr_->isChecked();
-    cbByteAddr_->setText(oneByte ? QStringLiteral("Addr:Byte") : QStringLiteral("Addr:Word"));
+    cbByteAddr_->setText(oneByte ? QCoreApplication::translate("frmEEprom", "Addr:Byte")
+                                 : QCoreApplication::translate("frmEEprom", "Addr:Word"));
     if (eeprom_)
         eeprom_->setI2c2ByteAddr(oneByte);
 }

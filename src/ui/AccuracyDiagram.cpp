@@ -1,5 +1,6 @@
 #include "AccuracyDiagram.h"
 
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QPaintEvent>
 #include <QPainter>
@@ -80,6 +81,31 @@ AccuracyDiagram::AccuracyDiagram(QWidget* parent) : QWidget(parent) {
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setAccessibleName(
+        QCoreApplication::translate("AccuracyDiagram", "CIE 1976 u′v′ accuracy diagram"));
+    describe();
+}
+
+void AccuracyDiagram::describe() {
+    QStringList lights;
+    for (const AccuracyPoint& p : points_)
+        if (finite(p))
+            lights << QCoreApplication::translate("AccuracyDiagram", "%1 Δu′v′ %2")
+                          .arg(QString::fromStdString(p.name),
+                               QString::number(std::hypot(p.u - p.refU, p.v - p.refV), 'f', 4));
+    QString text = lights.isEmpty() ? QCoreApplication::translate("AccuracyDiagram", "No lights")
+                                    : lights.join(QStringLiteral(", "));
+    if (std::any_of(fitted_.begin(), fitted_.end(), finite))
+        text += QCoreApplication::translate("AccuracyDiagram", "; after the fit drawn over them");
+    if (tolerance_ > 0.0)
+        text += QCoreApplication::translate("AccuracyDiagram", "; tolerance Δu′v′ %1")
+                    .arg(QString::number(tolerance_, 'g', 4));
+    if (magnification_ != 1.0)
+        text +=
+            QCoreApplication::translate("AccuracyDiagram", "; arrows drawn %1 times their length")
+                .arg(QString::number(magnification_, 'g', 4));
+    if (accessibleDescription() != text)
+        setAccessibleDescription(text);
 }
 
 QSize AccuracyDiagram::sizeHint() const {
@@ -101,11 +127,13 @@ int AccuracyDiagram::heightForWidth(int w) const {
 void AccuracyDiagram::setPoints(std::vector<AccuracyPoint> points) {
     points_ = std::move(points);
     update();
+    describe();
 }
 
 void AccuracyDiagram::setFittedPoints(std::vector<AccuracyPoint> points) {
     fitted_ = std::move(points);
     update();
+    describe();
 }
 
 void AccuracyDiagram::setTolerance(double duvPrime) {
@@ -113,6 +141,7 @@ void AccuracyDiagram::setTolerance(double duvPrime) {
         return;
     tolerance_ = duvPrime;
     update();
+    describe();
 }
 
 void AccuracyDiagram::setMagnification(double m) {
@@ -120,6 +149,7 @@ void AccuracyDiagram::setMagnification(double m) {
         return;
     magnification_ = m;
     update();
+    describe();
 }
 
 QRect AccuracyDiagram::pictureRect() const {
@@ -223,7 +253,7 @@ void AccuracyDiagram::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const QRect r = pictureRect();
     if (r != rect())
-        p.fillRect(rect(), QColor::fromRgb(kBackgroundColour));
+        p.fillRect(rect(), palette().color(QPalette::Window));
     p.drawImage(r.topLeft(), background());
 
     p.translate(r.topLeft());
@@ -240,11 +270,12 @@ void AccuracyDiagram::paintEvent(QPaintEvent*) {
         font.setPixelSize(12);
         p.setFont(font);
         p.setPen(Qt::black);
-        QString caption =
-            QStringLiteral("Arrows \u00d7 ") + QString::number(magnification_, 'g', 4);
+        QString caption = QCoreApplication::translate("AccuracyDiagram", "Arrows \u00d7 %1")
+                              .arg(QString::number(magnification_, 'g', 4));
         if (tolerance_ > 0.0)
-            caption += QStringLiteral(", circles: tolerance \u0394u\u2032v\u2032 ") +
-                       QString::number(tolerance_, 'g', 4);
+            caption += QCoreApplication::translate("AccuracyDiagram",
+                                                   ", circles: tolerance \u0394u\u2032v\u2032 %1")
+                           .arg(QString::number(tolerance_, 'g', 4));
         p.drawText(QRectF(0, topRight[1] + 4, topRight[0] - 6, 20), Qt::AlignRight | Qt::AlignTop,
                    caption);
     }

@@ -19,6 +19,9 @@
 // with the widget keeping its aspect, drawn anew at the other size, and
 // shrinks to three fifths of it on a small screen (the workbench fits a
 // 1366 x 768 screen); in a widget of another aspect it is centred.
+//
+// Its accessible description names each light with its Δu′v′, the
+// tolerance and the magnification.
 
 #include <QImage>
 #include <QPointF>
@@ -87,6 +90,7 @@ class AccuracyDiagram : public QWidget {
     void paintEvent(QPaintEvent* event) override;
 
   private:
+    void describe();
     // The background at the picture's size and the device pixel ratio.
     const QImage& background();
     void drawSet(QPainter& p, const std::vector<AccuracyPoint>& set, QRgb colour,

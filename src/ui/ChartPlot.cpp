@@ -1,5 +1,6 @@
 #include "ChartPlot.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFontMetrics>
 #include <QPaintEvent>
@@ -21,6 +22,37 @@ constexpr int kGap = 4;        // between an axis' parts
 ChartPlot::ChartPlot(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAutoFillBackground(false);
+    setAccessibleName(QCoreApplication::translate("ChartPlot", "Chart of readings"));
+    describe();
+}
+
+void ChartPlot::describe() {
+    const auto time = [this](double ms) {
+        return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(ms)).toString(format_);
+    };
+    QStringList parts;
+    parts << QCoreApplication::translate("ChartPlot", "From %1 to %2")
+                 .arg(time(timeFrom_), time(timeTo_));
+    for (std::size_t i = 0; i < axes_.size(); ++i) {
+        const Axis& a = axes_[i];
+        if (!a.visible)
+            continue;
+        QString part =
+            (i == 0 ? QCoreApplication::translate("ChartPlot", "%1 on the left, %2 to %3")
+                    : QCoreApplication::translate("ChartPlot", "%1 on the right, %2 to %3"))
+                .arg(a.title, valueText(a, a.lo), valueText(a, a.hi));
+        // The newest point drawn: the last of the last line.
+        for (auto line = a.lines.rbegin(); line != a.lines.rend(); ++line)
+            if (!line->empty()) {
+                part += QCoreApplication::translate("ChartPlot", ", last %1")
+                            .arg(QString::number(line->back().y(), 'g', 6));
+                break;
+            }
+        parts << part;
+    }
+    const QString text = parts.join(QStringLiteral("; "));
+    if (accessibleDescription() != text)
+        setAccessibleDescription(text);
 }
 
 void ChartPlot::setTimeRange(double fromMs, double toMs, const QString& format) {
@@ -30,6 +62,7 @@ void ChartPlot::setTimeRange(double fromMs, double toMs, const QString& format) 
     timeTo_ = std::max(toMs, fromMs + 1.0);
     format_ = format;
     update();
+    describe();
 }
 
 void ChartPlot::setAxis(int slot, bool visible, const QString& title, const QColor& colour) {
@@ -40,6 +73,7 @@ void ChartPlot::setAxis(int slot, bool visible, const QString& title, const QCol
     a.title = title;
     a.colour = colour;
     update();
+    describe();
 }
 
 void ChartPlot::setAxisRange(int slot, double lo, double hi) {
@@ -63,11 +97,13 @@ void ChartPlot::setAxisRange(int slot, double lo, double hi) {
     a.hi = niceHi;
     a.step = step;
     update();
+    describe();
 }
 
 void ChartPlot::setLines(int slot, std::vector<std::vector<QPointF>> lines) {
     axes_[index(slot)].lines = std::move(lines);
     update();
+    describe();
 }
 
 QString ChartPlot::valueText(const Axis& a, double v) const {

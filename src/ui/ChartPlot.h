@@ -3,7 +3,8 @@
 // first on an axis at the left, the second at the right, each drawn as
 // lines (a lone point as a dot) with a one-pixel pen. It draws what it was
 // given when it is painted and keeps no picture: a new span or new lines
-// draw it again once.
+// draw it again once. Its accessible description says the span, each axis'
+// quantity and range and its newest value.
 
 #include <QColor>
 #include <QPointF>
@@ -54,6 +55,7 @@ class ChartPlot : public QWidget {
         double step = 0.25;
         std::vector<std::vector<QPointF>> lines;
     };
+    void describe();
     static std::size_t index(int slot) { return slot == 0 ? 0 : 1; }
     QString valueText(const Axis& a, double v) const;
 

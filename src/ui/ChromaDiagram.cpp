@@ -1,5 +1,6 @@
 #include "ChromaDiagram.h"
 
+#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -32,6 +33,29 @@ ChromaDiagram::ChromaDiagram(DiagramKind kind, QWidget* parent) : QWidget(parent
                                           : QStringLiteral("picUVspace"));
     setFixedSize(designSize());
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setAccessibleName(
+        kind == DiagramKind::xy
+            ? QCoreApplication::translate("ChromaDiagram", "CIE 1931 xy chromaticity diagram")
+            : QCoreApplication::translate("ChromaDiagram", "CIE 1960 uv chromaticity diagram"));
+    describe();
+}
+
+void ChromaDiagram::describe() {
+    QString text;
+    if (point_) {
+        const QString a = QString::number((*point_)[0], 'f', 4);
+        const QString b = QString::number((*point_)[1], 'f', 4);
+        text =
+            kind_ == DiagramKind::xy
+                ? QCoreApplication::translate("ChromaDiagram", "Crosshair at x %1, y %2").arg(a, b)
+                : QCoreApplication::translate("ChromaDiagram", "Crosshair at u %1, v %2").arg(a, b);
+    } else {
+        text = QCoreApplication::translate("ChromaDiagram", "No point marked");
+    }
+    if (gamutShown_)
+        text += QCoreApplication::translate("ChromaDiagram", "; sRGB triangle shown");
+    if (accessibleDescription() != text)
+        setAccessibleDescription(text);
 }
 
 QSize ChromaDiagram::sizeHint() const {
@@ -105,6 +129,7 @@ void ChromaDiagram::plot(double a, double b, bool showGamut) {
     } else if (*before != *p) {
         update(crosshairChange(*before, *p));
     }
+    describe();
 }
 
 void ChromaDiagram::clearPoint(bool showGamut) {
@@ -117,6 +142,7 @@ void ChromaDiagram::clearPoint(bool showGamut) {
     crosshair_.reset();
     gamutShown_ = gamut;
     update();
+    describe();
 }
 
 QRegion ChromaDiagram::crosshairChange(const std::array<std::int16_t, 2>& from,

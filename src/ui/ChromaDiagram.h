@@ -80,6 +80,8 @@ class ChromaDiagram : public QWidget {
     void mousePressEvent(QMouseEvent* event) override;
 
   private:
+    // The accessible description: the marked chromaticity and the triangle.
+    void describe();
     // The background at the widget's size and device pixel ratio.
     const QImage& background();
     // The corners of the triangle at the present size; empty when one of

@@ -1,5 +1,7 @@
 #include "ReadingHistory.h"
 
+#include <QtGlobal>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -55,31 +57,31 @@ double ReadingHistory::binStart(double t, double width) {
 const char* chartQuantityCaption(ChartQuantity q) {
     switch (q) {
         case ChartQuantity::Lux:
-            return "lux";
+            return QT_TRANSLATE_NOOP("ChartQuantity", "lux");
         case ChartQuantity::Cct:
-            return "CCT (K)";
+            return QT_TRANSLATE_NOOP("ChartQuantity", "CCT (K)");
         case ChartQuantity::Duv:
-            return "Duv";
+            return QT_TRANSLATE_NOOP("ChartQuantity", "Duv");
         case ChartQuantity::x:
-            return "x";
+            return QT_TRANSLATE_NOOP("ChartQuantity", "x");
         case ChartQuantity::y:
-            return "y";
+            return QT_TRANSLATE_NOOP("ChartQuantity", "y");
         case ChartQuantity::u:
-            return "u";
+            return QT_TRANSLATE_NOOP("ChartQuantity", "u");
         case ChartQuantity::v:
-            return "v";
+            return QT_TRANSLATE_NOOP("ChartQuantity", "v");
         case ChartQuantity::X:
-            return "X";
+            return QT_TRANSLATE_NOOP("ChartQuantity", "X");
         case ChartQuantity::Y:
-            return "Y";
+            return QT_TRANSLATE_NOOP("ChartQuantity", "Y");
         case ChartQuantity::Z:
-            return "Z";
+            return QT_TRANSLATE_NOOP("ChartQuantity", "Z");
         case ChartQuantity::Red:
-            return "Red";
+            return QT_TRANSLATE_NOOP("ChartQuantity", "Red");
         case ChartQuantity::Green:
-            return "Green";
+            return QT_TRANSLATE_NOOP("ChartQuantity", "Green");
         case ChartQuantity::Blue:
-            return "Blue";
+            return QT_TRANSLATE_NOOP("ChartQuantity", "Blue");
     }
     return "";
 }

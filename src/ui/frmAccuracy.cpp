@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileDialog>
@@ -39,35 +40,39 @@ QString fixed(const std::optional<double>& v, int decimals, bool sign = false) {
 QString summaryLine(const QString& what, const std::vector<AccuracyErrors>& errors) {
     const std::optional<AccuracySummary> s = summarize(errors);
     if (!s)
-        return what + QStringLiteral(": no lights");
-    QString text = QStringLiteral("%1 (%2 %3): mean Δu′v′ %4, max %5")
+        return what + QCoreApplication::translate("frmAccuracy", ": no lights");
+    QString text = QCoreApplication::translate("frmAccuracy", "%1 (%2 %3): mean Δu′v′ %4, max %5")
                        .arg(what)
                        .arg(s->lights)
-                       .arg(s->lights == 1 ? QStringLiteral("light") : QStringLiteral("lights"))
+                       .arg(s->lights == 1 ? QCoreApplication::translate("frmAccuracy", "light")
+                                           : QCoreApplication::translate("frmAccuracy", "lights"))
                        .arg(s->meanDuvPrime, 0, 'f', 4)
                        .arg(s->maxDuvPrime, 0, 'f', 4);
     if (s->meanAbsDCct)
-        text += QStringLiteral(", mean |ΔCCT| %1 K").arg(*s->meanAbsDCct, 0, 'f', 0);
+        text += QCoreApplication::translate("frmAccuracy", ", mean |ΔCCT| %1 K")
+                    .arg(*s->meanAbsDCct, 0, 'f', 0);
     if (s->maxAbsLuxErrorPct)
-        text += QStringLiteral(", max |lux error| %1 %").arg(*s->maxAbsLuxErrorPct, 0, 'f', 1);
+        text += QCoreApplication::translate("frmAccuracy", ", max |lux error| %1 %")
+                    .arg(*s->maxAbsLuxErrorPct, 0, 'f', 1);
     return text;
 }
 
 // The calibration against the fit over one set of lights.
 QString setLine(const QString& what, const SetComparison& s) {
     if (s.lights == 0 || !s.calibration || !s.fit)
-        return what + QStringLiteral(": none");
-    QString text = QStringLiteral(
-                       "%1 (%2): mean Δu′v′ %3 with the calibration, %4 with the fit; "
-                       "max %5, %6")
-                       .arg(what)
-                       .arg(s.lights)
-                       .arg(s.calibration->meanDuvPrime, 0, 'f', 4)
-                       .arg(s.fit->meanDuvPrime, 0, 'f', 4)
-                       .arg(s.calibration->maxDuvPrime, 0, 'f', 4)
-                       .arg(s.fit->maxDuvPrime, 0, 'f', 4);
+        return what + QCoreApplication::translate("frmAccuracy", ": none");
+    QString text =
+        QCoreApplication::translate("frmAccuracy",
+                                    "%1 (%2): mean Δu′v′ %3 with the calibration, %4 with the fit; "
+                                    "max %5, %6")
+            .arg(what)
+            .arg(s.lights)
+            .arg(s.calibration->meanDuvPrime, 0, 'f', 4)
+            .arg(s.fit->meanDuvPrime, 0, 'f', 4)
+            .arg(s.calibration->maxDuvPrime, 0, 'f', 4)
+            .arg(s.fit->maxDuvPrime, 0, 'f', 4);
     if (s.fitWorse)
-        text += QStringLiteral(": the fit is worse");
+        text += QCoreApplication::translate("frmAccuracy", ": the fit is worse");
     return text;
 }
 
@@ -75,7 +80,7 @@ QString setLine(const QString& what, const SetComparison& s) {
 
 frmAccuracy::frmAccuracy(MessageBoxes& messages, AccuracyHost host, QWidget* parent)
     : QWidget(parent, Qt::Window), messages_(messages), host_(std::move(host)) {
-    setWindowTitle(QStringLiteral("Accuracy"));
+    setWindowTitle(QCoreApplication::translate("frmAccuracy", "Accuracy"));
     buildControls();
     // Opens at a size that shows the table and the diagram whole, within the
     // screen it is on (at least as large as its controls need).
@@ -92,51 +97,61 @@ void frmAccuracy::buildControls() {
     // Two rows of controls, so that the window fits a small screen: the
     // lights, then how they are measured and the buttons.
     auto* top = new QHBoxLayout;
-    auto* lightsLabel = new QLabel(QStringLiteral("Test &lights:"), this);
+    auto* lightsLabel =
+        new QLabel(QCoreApplication::translate("frmAccuracy", "Test &lights:"), this);
     top->addWidget(lightsLabel);
     txtLights_ = new QLineEdit(this);
     lightsLabel->setBuddy(txtLights_);
     txtLights_->setObjectName(QStringLiteral("txtLights"));
-    txtLights_->setToolTip(
-        QStringLiteral("On the simulated card: lights such as A;D65;F11@300lx. With a real "
-                       "card: each light with its reference meter's reading, "
-                       "Office=0.3805,0.3769,412;Window=0.3127,0.3290,800, or import the "
-                       "meter's file."));
+    txtLights_->setToolTip(QCoreApplication::translate(
+        "frmAccuracy",
+        "On the simulated card: lights such as A;D65;F11@300lx. With a real "
+        "card: each light with its reference meter's reading, "
+        "Office=0.3805,0.3769,412;Window=0.3127,0.3290,800, or import the "
+        "meter's file."));
     top->addWidget(txtLights_, 1);
-    cmdImport_ = new QPushButton(QStringLiteral("&Import references…"), this);
+    cmdImport_ =
+        new QPushButton(QCoreApplication::translate("frmAccuracy", "&Import references…"), this);
     cmdImport_->setObjectName(QStringLiteral("cmdImport"));
-    cmdImport_->setToolTip(
-        QStringLiteral("Read the lights and their reference readings from a reference meter's "
-                       "CSV file"));
+    cmdImport_->setToolTip(QCoreApplication::translate(
+        "frmAccuracy",
+        "Read the lights and their reference readings from a reference meter's "
+        "CSV file"));
     top->addWidget(cmdImport_);
     auto* how = new QHBoxLayout;
-    auto* ticksLabel = new QLabel(QStringLiteral("&Readings per light:"), this);
+    auto* ticksLabel =
+        new QLabel(QCoreApplication::translate("frmAccuracy", "&Readings per light:"), this);
     how->addWidget(ticksLabel);
     spnTicks_ = new QSpinBox(this);
     ticksLabel->setBuddy(spnTicks_);
-    spnTicks_->setToolTip(
-        QStringLiteral("How many readings of each light are averaged, after a few to settle"));
+    spnTicks_->setToolTip(QCoreApplication::translate(
+        "frmAccuracy", "How many readings of each light are averaged, after a few to settle"));
     spnTicks_->setObjectName(QStringLiteral("spnTicks"));
     spnTicks_->setRange(1, 1000);
     spnTicks_->setValue(kDefaultAccuracyTicks);
     how->addWidget(spnTicks_);
     cmbRange_ = new QComboBox(this);
     cmbRange_->setObjectName(QStringLiteral("cmbRange"));
-    cmbRange_->addItems({QStringLiteral("Low range"), QStringLiteral("High range"),
-                         QStringLiteral("Low range, high sensitivity")});
+    cmbRange_->addItems(
+        {QCoreApplication::translate("frmAccuracy", "Low range"),
+         QCoreApplication::translate("frmAccuracy", "High range"),
+         QCoreApplication::translate("frmAccuracy", "Low range, high sensitivity")});
     cmbRange_->setCurrentIndex(kWorkbenchRange);
     cmbRange_->setToolTip(
-        QStringLiteral("The range the lights are measured in, and the range "
-                       "whose transform a fit replaces"));
+        QCoreApplication::translate("frmAccuracy",
+                                    "The range the lights are measured in, and the range "
+                                    "whose transform a fit replaces"));
     how->addWidget(cmbRange_);
     how->addStretch(1);
-    cmdMeasure_ = new QPushButton(QStringLiteral("&Measure"), this);
+    cmdMeasure_ = new QPushButton(QCoreApplication::translate("frmAccuracy", "&Measure"), this);
     cmdMeasure_->setObjectName(QStringLiteral("cmdMeasure"));
-    cmdMeasure_->setToolTip(QStringLiteral("Measure each test light in turn"));
+    cmdMeasure_->setToolTip(
+        QCoreApplication::translate("frmAccuracy", "Measure each test light in turn"));
     how->addWidget(cmdMeasure_);
-    cmdStop_ = new QPushButton(QStringLiteral("S&top"), this);
+    cmdStop_ = new QPushButton(QCoreApplication::translate("frmAccuracy", "S&top"), this);
     cmdStop_->setObjectName(QStringLiteral("cmdStop"));
-    cmdStop_->setToolTip(QStringLiteral("Stop the run; the lights measured so far stay"));
+    cmdStop_->setToolTip(QCoreApplication::translate(
+        "frmAccuracy", "Stop the run; the lights measured so far stay"));
     cmdStop_->setEnabled(false);
     how->addWidget(cmdStop_);
 
@@ -147,51 +162,64 @@ void frmAccuracy::buildControls() {
     table_->setObjectName(QStringLiteral("tblLights"));
     QStringList headers;
     headers.resize(ColumnCount);
-    headers[ColLight] = QStringLiteral("Light");
-    headers[ColCheck] = QStringLiteral("Check");
-    headers[ColWeight] = QStringLiteral("Weight");
-    headers[ColHold] = QStringLiteral("Hold exact");
-    headers[ColMustKeep] = QStringLiteral("Must keep");
-    headers[ColRefX] = QStringLiteral("Ref x");
-    headers[ColRefY] = QStringLiteral("Ref y");
-    headers[ColRefCct] = QStringLiteral("Ref CCT");
-    headers[ColRefDuv] = QStringLiteral("Ref Duv");
-    headers[ColRefLux] = QStringLiteral("Ref lux");
-    headers[ColX] = QStringLiteral("x");
-    headers[ColY] = QStringLiteral("y");
-    headers[ColCct] = QStringLiteral("CCT");
-    headers[ColDuv] = QStringLiteral("Duv");
-    headers[ColLux] = QStringLiteral("lux");
-    headers[ColDx] = QStringLiteral("Δx");
-    headers[ColDy] = QStringLiteral("Δy");
-    headers[ColDuvPrime] = QStringLiteral("Δu′v′");
-    headers[ColFitDuvPrime] = QStringLiteral("Δu′v′ fitted");
-    headers[ColLeftOutDuvPrime] = QStringLiteral("Δu′v′ left out");
-    headers[ColDCct] = QStringLiteral("ΔCCT");
-    headers[ColFitDCct] = QStringLiteral("ΔCCT fitted");
-    headers[ColDDuv] = QStringLiteral("ΔDuv");
-    headers[ColLuxPct] = QStringLiteral("lux %");
-    headers[ColFitLuxPct] = QStringLiteral("lux % fitted");
+    headers[ColLight] = QCoreApplication::translate("frmAccuracy", "Light");
+    headers[ColCheck] = QCoreApplication::translate("frmAccuracy", "Check");
+    headers[ColWeight] = QCoreApplication::translate("frmAccuracy", "Weight");
+    headers[ColHold] = QCoreApplication::translate("frmAccuracy", "Hold exact");
+    headers[ColMustKeep] = QCoreApplication::translate("frmAccuracy", "Must keep");
+    headers[ColRefX] = QCoreApplication::translate("frmAccuracy", "Ref x");
+    headers[ColRefY] = QCoreApplication::translate("frmAccuracy", "Ref y");
+    headers[ColRefCct] = QCoreApplication::translate("frmAccuracy", "Ref CCT");
+    headers[ColRefDuv] = QCoreApplication::translate("frmAccuracy", "Ref Duv");
+    headers[ColRefLux] = QCoreApplication::translate("frmAccuracy", "Ref lux");
+    headers[ColX] = QCoreApplication::translate("frmAccuracy", "x");
+    headers[ColY] = QCoreApplication::translate("frmAccuracy", "y");
+    headers[ColCct] = QCoreApplication::translate("frmAccuracy", "CCT");
+    headers[ColDuv] = QCoreApplication::translate("frmAccuracy", "Duv");
+    headers[ColLux] = QCoreApplication::translate("frmAccuracy", "lux");
+    headers[ColDx] = QCoreApplication::translate("frmAccuracy", "Δx");
+    headers[ColDy] = QCoreApplication::translate("frmAccuracy", "Δy");
+    headers[ColDuvPrime] = QCoreApplication::translate("frmAccuracy", "Δu′v′");
+    headers[ColFitDuvPrime] = QCoreApplication::translate("frmAccuracy", "Δu′v′ fitted");
+    headers[ColLeftOutDuvPrime] = QCoreApplication::translate("frmAccuracy", "Δu′v′ left out");
+    headers[ColDCct] = QCoreApplication::translate("frmAccuracy", "ΔCCT");
+    headers[ColFitDCct] = QCoreApplication::translate("frmAccuracy", "ΔCCT fitted");
+    headers[ColDDuv] = QCoreApplication::translate("frmAccuracy", "ΔDuv");
+    headers[ColLuxPct] = QCoreApplication::translate("frmAccuracy", "lux %");
+    headers[ColFitLuxPct] = QCoreApplication::translate("frmAccuracy", "lux % fitted");
     table_->setHorizontalHeaderLabels(headers);
     const auto tip = [this](int column, const QString& text) {
         table_->horizontalHeaderItem(column)->setToolTip(text);
     };
-    tip(ColCheck, QStringLiteral("A checking light: the fit never sees it, and is judged on it"));
-    tip(ColWeight,
-        QStringLiteral("How much the light counts in the fit: 2 as if measured twice, 0 not at "
+    tip(ColCheck,
+        QCoreApplication::translate(
+            "frmAccuracy", "A checking light: the fit never sees it, and is judged on it"));
+    tip(ColWeight, QCoreApplication::translate(
+                       "frmAccuracy",
+                       "How much the light counts in the fit: 2 as if measured twice, 0 not at "
                        "all (double-click to change)"));
-    tip(ColHold, QStringLiteral("The fit reads this light exactly, in X, Y and Z (at most 3), "
-                                "typically the product's white"));
-    tip(ColMustKeep, QStringLiteral("Applying a fit that reads this light worse than the "
+    tip(ColHold,
+        QCoreApplication::translate("frmAccuracy",
+                                    "The fit reads this light exactly, in X, Y and Z (at most 3), "
+                                    "typically the product's white"));
+    tip(ColMustKeep,
+        QCoreApplication::translate("frmAccuracy",
+                                    "Applying a fit that reads this light worse than the "
                                     "calibration asks first"));
-    tip(ColDuvPrime, QStringLiteral("Through the calibration in force"));
-    tip(ColFitDuvPrime, QStringLiteral("Through the fitted matrix; red where worse than the "
-                                       "calibration"));
+    tip(ColDuvPrime,
+        QCoreApplication::translate("frmAccuracy", "Through the calibration in force"));
+    tip(ColFitDuvPrime,
+        QCoreApplication::translate("frmAccuracy",
+                                    "Through the fitted matrix; red where worse than the "
+                                    "calibration"));
     tip(ColLeftOutDuvPrime,
-        QStringLiteral("A fitting light through the matrix fitted on the other fitting lights: "
-                       "what the fit does on a light it has not seen; red where worse than the "
-                       "calibration"));
-    table_->setToolTip(QStringLiteral(
+        QCoreApplication::translate(
+            "frmAccuracy",
+            "A fitting light through the matrix fitted on the other fitting lights: "
+            "what the fit does on a light it has not seen; red where worse than the "
+            "calibration"));
+    table_->setToolTip(QCoreApplication::translate(
+        "frmAccuracy",
         "Each light: its reference, its reading and the errors; tick Check, Hold exact or Must "
         "keep, double-click a weight to change it"));
     table_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
@@ -221,11 +249,14 @@ void frmAccuracy::buildControls() {
                 bool ok = false;
                 const double w = item->text().trimmed().toDouble(&ok);
                 if (!ok || !(w >= 0.0) || !std::isfinite(w)) {
-                    messages_.show("A light's weight is a number of 0 or more (\"" +
-                                       item->text().toStdString() +
-                                       "\" is not): the weight stays " +
-                                       QString::number(m.weight).toStdString() + ".",
-                                   MessageButtons::Ok);
+                    messages_.show(
+                        QCoreApplication::translate("frmAccuracy",
+                                                    "A light's weight is a number of 0 or more "
+                                                    "(\"%1\" is not): the weight "
+                                                    "stays %2.")
+                            .arg(item->text(), QString::number(m.weight))
+                            .toStdString(),
+                        MessageButtons::Ok);
                     const QSignalBlocker block(table_);
                     item->setText(QString::number(m.weight));
                     return;
@@ -240,34 +271,40 @@ void frmAccuracy::buildControls() {
     });
 
     auto* fitRow = new QHBoxLayout;
-    auto* weightingLabel = new QLabel(QStringLiteral("&Weighting:"), this);
+    auto* weightingLabel =
+        new QLabel(QCoreApplication::translate("frmAccuracy", "&Weighting:"), this);
     fitRow->addWidget(weightingLabel);
     cmbWeighting_ = new QComboBox(this);
     weightingLabel->setBuddy(cmbWeighting_);
-    cmbWeighting_->setToolTip(
-        QStringLiteral("How the fit weighs the lights' errors: relative to each light's "
-                       "brightness, or as measured"));
+    cmbWeighting_->setToolTip(QCoreApplication::translate(
+        "frmAccuracy",
+        "How the fit weighs the lights' errors: relative to each light's "
+        "brightness, or as measured"));
     cmbWeighting_->setObjectName(QStringLiteral("cmbWeighting"));
-    cmbWeighting_->addItems({QStringLiteral("Relative (dim lights count)"),
-                             QStringLiteral("Absolute (bright lights count most)")});
+    cmbWeighting_->addItems(
+        {QCoreApplication::translate("frmAccuracy", "Relative (dim lights count)"),
+         QCoreApplication::translate("frmAccuracy", "Absolute (bright lights count most)")});
     fitRow->addWidget(cmbWeighting_);
     auto* fitButtons = new QHBoxLayout;
-    cmdFit_ = new QPushButton(QStringLiteral("&Fit"), this);
+    cmdFit_ = new QPushButton(QCoreApplication::translate("frmAccuracy", "&Fit"), this);
     cmdFit_->setObjectName(QStringLiteral("cmdFit"));
-    cmdFit_->setToolTip(QStringLiteral("Fit a matrix on the lights ticked in the Fit column"));
+    cmdFit_->setToolTip(QCoreApplication::translate(
+        "frmAccuracy", "Fit a matrix on the lights ticked in the Fit column"));
     fitButtons->addWidget(cmdFit_);
-    cmdApply_ = new QPushButton(QStringLiteral("A&pply"), this);
+    cmdApply_ = new QPushButton(QCoreApplication::translate("frmAccuracy", "A&pply"), this);
     cmdApply_->setObjectName(QStringLiteral("cmdApply"));
-    cmdApply_->setToolTip(
-        QStringLiteral("Put the fitted matrix into the calibration editor's working copy"));
+    cmdApply_->setToolTip(QCoreApplication::translate(
+        "frmAccuracy", "Put the fitted matrix into the calibration editor's working copy"));
     cmdApply_->setEnabled(false);
     fitButtons->addWidget(cmdApply_);
-    cmdExport_ = new QPushButton(QStringLiteral("&Export…"), this);
+    cmdExport_ = new QPushButton(QCoreApplication::translate("frmAccuracy", "&Export…"), this);
     cmdExport_->setObjectName(QStringLiteral("cmdExport"));
-    cmdExport_->setToolTip(QStringLiteral("Write the table's readings and errors to a CSV file"));
+    cmdExport_->setToolTip(QCoreApplication::translate(
+        "frmAccuracy", "Write the table's readings and errors to a CSV file"));
     fitButtons->addWidget(cmdExport_);
     fitButtons->addStretch(1);
-    auto* toleranceLabel = new QLabel(QStringLiteral("T&olerance Δu′v′:"), this);
+    auto* toleranceLabel =
+        new QLabel(QCoreApplication::translate("frmAccuracy", "T&olerance Δu′v′:"), this);
     fitRow->addWidget(toleranceLabel);
     spnTolerance_ = new QDoubleSpinBox(this);
     toleranceLabel->setBuddy(spnTolerance_);
@@ -276,9 +313,10 @@ void frmAccuracy::buildControls() {
     spnTolerance_->setRange(0.0, 0.05);
     spnTolerance_->setSingleStep(0.0005);
     spnTolerance_->setValue(kCheckingTolerance);
-    spnTolerance_->setToolTip(
-        QStringLiteral("The checking tolerance: the circle around each reference on the "
-                       "diagram, and the count of lights within it in the summary"));
+    spnTolerance_->setToolTip(QCoreApplication::translate(
+        "frmAccuracy",
+        "The checking tolerance: the circle around each reference on the "
+        "diagram, and the count of lights within it in the summary"));
     fitRow->addWidget(spnTolerance_);
     fitRow->addStretch(1);
 
@@ -300,9 +338,10 @@ void frmAccuracy::buildControls() {
     // A sensor's errors are a few thousandths: drawn five times as long.
     diagram_->setMagnification(5.0);
     diagram_->setTolerance(kCheckingTolerance);
-    diagram_->setToolTip(
-        QStringLiteral("Each light's error: an arrow from its reference to its reading, drawn "
-                       "five times as long; the circles are the checking tolerance"));
+    diagram_->setToolTip(QCoreApplication::translate(
+        "frmAccuracy",
+        "Each light's error: an arrow from its reference to its reading, drawn "
+        "five times as long; the circles are the checking tolerance"));
 
     auto* results = new QVBoxLayout;
     results->addLayout(fitRow);
@@ -388,9 +427,10 @@ QString frmAccuracy::verdictText() const {
 bool frmAccuracy::importReferences(const QString& file) {
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly)) {
-        messages_.show(
-            "Cannot read \"" + file.toStdString() + "\": " + in.errorString().toStdString(),
-            MessageButtons::Ok);
+        messages_.show(QCoreApplication::translate("frmAccuracy", "Cannot read \"%1\": %2")
+                           .arg(file, in.errorString())
+                           .toStdString(),
+                       MessageButtons::Ok);
         return false;
     }
     const QByteArray bytes = in.readAll();
@@ -398,7 +438,9 @@ bool frmAccuracy::importReferences(const QString& file) {
         std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     if (!parsed.error.empty()) {
         messages_.show(
-            "The reference file \"" + file.toStdString() + "\" was not read: " + parsed.error,
+            QCoreApplication::translate("frmAccuracy", "The reference file \"%1\" was not read: %2")
+                .arg(file, QString::fromStdString(parsed.error))
+                .toStdString(),
             MessageButtons::Ok);
         return false;
     }
@@ -409,10 +451,12 @@ bool frmAccuracy::importReferences(const QString& file) {
         names << QString::fromStdString(row.light);
     }
     txtLights_->setText(names.join(QLatin1Char(';')));
-    lblProgress_->setText(QStringLiteral("%1 lights with their references from %2: each is "
-                                         "asked for when measured.")
-                              .arg(imported_.size())
-                              .arg(file));
+    lblProgress_->setText(
+        QCoreApplication::translate("frmAccuracy",
+                                    "%1 lights with their references from %2: each is "
+                                    "asked for when measured.")
+            .arg(imported_.size())
+            .arg(file));
     return true;
 }
 
@@ -424,10 +468,14 @@ bool frmAccuracy::measure() {
         // A real card: the references typed as NAME=x,y,lux.
         const ReferenceImport typed = parseTypedReferences(txtLights_->text().toStdString());
         if (!typed.error.empty()) {
-            messages_.show("Test lights: " + typed.error +
-                               ". Type each light with its reference meter's reading, "
-                               "NAME=x,y,lux, or import the meter's file.",
-                           MessageButtons::Ok);
+            messages_.show(
+                QCoreApplication::translate("frmAccuracy",
+                                            "Test lights: %1. Type each light with its reference "
+                                            "meter's reading, NAME=x,y,lux, or "
+                                            "import the meter's file.")
+                    .arg(QString::fromStdString(typed.error))
+                    .toStdString(),
+                MessageButtons::Ok);
             return false;
         }
         for (const ReferenceRow& row : typed.rows)
@@ -436,7 +484,10 @@ bool frmAccuracy::measure() {
     if (lights.empty()) {
         const TestLightsParse parsed = host_.simulatedLights(txtLights_->text().toStdString());
         if (!parsed.error.empty()) {
-            messages_.show("Test lights: " + parsed.error, MessageButtons::Ok);
+            messages_.show(QCoreApplication::translate("frmAccuracy", "Test lights: %1")
+                               .arg(QString::fromStdString(parsed.error))
+                               .toStdString(),
+                           MessageButtons::Ok);
             return false;
         }
         lights = parsed.lights;
@@ -462,12 +513,13 @@ bool frmAccuracy::measure() {
 
 QString frmAccuracy::progressText() const {
     if (!run_)
-        return readings_.empty() ? QString()
-                                 : QStringLiteral("%1 lights measured in the %2.")
-                                       .arg(readings_.size())
-                                       .arg(cmbRange_->itemText(measuredRange_).toLower());
+        return readings_.empty()
+                   ? QString()
+                   : QCoreApplication::translate("frmAccuracy", "%1 lights measured in the %2.")
+                         .arg(readings_.size())
+                         .arg(cmbRange_->itemText(measuredRange_).toLower());
     const std::size_t i = std::min(run_->current(), run_->lights().size() - 1);
-    return QStringLiteral("Measuring %1 (%2 of %3)…")
+    return QCoreApplication::translate("frmAccuracy", "Measuring %1 (%2 of %3)…")
         .arg(QString::fromStdString(run_->lights()[i].name))
         .arg(i + 1)
         .arg(run_->lights().size());
@@ -478,8 +530,12 @@ void frmAccuracy::askForLight() {
         return;
     asking_ = true;
     const std::string name = run_->lights()[run_->current()].name;
-    const MessageAnswer answer = messages_.show(
-        "Set the light \"" + name + "\" on the sensor, then press OK.", MessageButtons::OkCancel);
+    const MessageAnswer answer =
+        messages_.show(QCoreApplication::translate(
+                           "frmAccuracy", "Set the light \"%1\" on the sensor, then press OK.")
+                           .arg(QString::fromStdString(name))
+                           .toStdString(),
+                       MessageButtons::OkCancel);
     asking_ = false;
     if (!run_)
         return;
@@ -562,7 +618,10 @@ bool frmAccuracy::refit(bool tell) {
     cmdApply_->setEnabled(matrix_ && static_cast<bool>(host_.applyMatrix));
     showTable();
     if (!matrix_ && tell)
-        messages_.show("No matrix was fitted: " + comparison_.fit.why, MessageButtons::Ok);
+        messages_.show(QCoreApplication::translate("frmAccuracy", "No matrix was fitted: %1")
+                           .arg(QString::fromStdString(comparison_.fit.why))
+                           .toStdString(),
+                       MessageButtons::Ok);
     return static_cast<bool>(matrix_);
 }
 
@@ -582,14 +641,17 @@ bool frmAccuracy::apply() {
         if (!verdict.empty() && verdict.back() != '.')
             verdict += '.';
         const std::string question =
-            verdict +
-            "\r\n\r\nApply the fitted matrix all the same? It goes into the "
-            "calibration editor's working copy for range " +
-            std::to_string(measuredRange_) +
-            " and into the calibration in force; the card and the calibration file change "
-            "only when written from the editor.";
+            verdict + "\r\n\r\n" +
+            QCoreApplication::translate(
+                "frmAccuracy",
+                "Apply the fitted matrix all the same? It goes into the calibration editor's "
+                "working copy for range %1 and into the calibration in force; the card and the "
+                "calibration file change only when written from the editor.")
+                .arg(measuredRange_)
+                .toStdString();
         if (messages_.show(question, MessageButtons::OkCancel) != MessageAnswer::Ok) {
-            lblProgress_->setText(QStringLiteral("The fitted matrix was not applied."));
+            lblProgress_->setText(
+                QCoreApplication::translate("frmAccuracy", "The fitted matrix was not applied."));
             return false;
         }
     }
@@ -637,14 +699,19 @@ void frmAccuracy::showTable() {
         const bool lightWorse = light && (light->fitWorse || light->leftOutWorse);
         set(ColLight,
             QString::fromStdString(r.name) +
-                (r.valid ? QString() : QStringLiteral(" (not reliable)")),
+                (r.valid ? QString()
+                         : QCoreApplication::translate("frmAccuracy", " (not reliable)")),
             lightWorse);
         table_->item(row, ColLight)
-            ->setToolTip(!r.valid ? QStringLiteral("A channel was cut off at the top of the range "
-                                                   "or read 0: the reading does not stand for the "
-                                                   "light. Left out of the summaries and the fit.")
-                         : lightWorse ? QStringLiteral("The fit reads this light worse than the "
-                                                       "calibration in force")
+            ->setToolTip(!r.valid ? QCoreApplication::translate(
+                                        "frmAccuracy",
+                                        "A channel was cut off at the top of the range "
+                                        "or read 0: the reading does not stand for the "
+                                        "light. Left out of the summaries and the fit.")
+                         : lightWorse ? QCoreApplication::translate(
+                                            "frmAccuracy",
+                                            "The fit reads this light worse than the "
+                                            "calibration in force")
                                       : QString());
         mark(ColCheck, marks.checking);
         set(ColWeight, QString::number(marks.weight));
@@ -691,32 +758,42 @@ void frmAccuracy::showTable() {
 
     QStringList summary;
     if (!readings_.empty()) {
-        summary << summaryLine(QStringLiteral("Calibration, all lights"), all);
+        summary << summaryLine(
+            QCoreApplication::translate("frmAccuracy", "Calibration, all lights"), all);
         const auto unreliable = std::count_if(readings_.begin(), readings_.end(),
                                               [](const LightReading& r) { return !r.valid; });
         if (unreliable > 0)
-            summary << QStringLiteral(
+            summary << QCoreApplication::translate(
+                           "frmAccuracy",
                            "%1 not reliable, left out: a channel cut off or at 0 "
                            "(try another range or illuminance)")
-                           .arg(unreliable == 1 ? QStringLiteral("1 light")
-                                                : QStringLiteral("%1 lights").arg(unreliable));
+                           .arg(unreliable == 1
+                                    ? QCoreApplication::translate("frmAccuracy", "1 light")
+                                    : QCoreApplication::translate("frmAccuracy", "%1 lights")
+                                          .arg(unreliable));
         QString within =
-            QStringLiteral("Within the tolerance Δu′v′ %1: %2 of %3 with the calibration")
+            QCoreApplication::translate(
+                "frmAccuracy", "Within the tolerance Δu′v′ %1: %2 of %3 with the calibration")
                 .arg(tolerance, 0, 'f', 4)
                 .arg(withinCalibration)
                 .arg(counted);
         if (compared)
-            within += QStringLiteral(", %1 with the fitted matrix").arg(withinFit);
+            within += QCoreApplication::translate("frmAccuracy", ", %1 with the fitted matrix")
+                          .arg(withinFit);
         summary << within;
     }
     if (compared) {
         if (!comparison_.advice.empty())
             summary << QString::fromStdString(comparison_.advice);
-        summary << setLine(QStringLiteral("Checking lights"), comparison_.checking)
-                << setLine(QStringLiteral("Fitting lights, each left out in turn"),
+        summary << setLine(QCoreApplication::translate("frmAccuracy", "Checking lights"),
+                           comparison_.checking)
+                << setLine(QCoreApplication::translate("frmAccuracy",
+                                                       "Fitting lights, each left out in turn"),
                            comparison_.leaveOneOut)
-                << setLine(QStringLiteral("Fitting lights, fitted on"), comparison_.fitting);
-        QString m = QStringLiteral("Fitted matrix, range %1 (X, Y, Z from red, green, blue):")
+                << setLine(QCoreApplication::translate("frmAccuracy", "Fitting lights, fitted on"),
+                           comparison_.fitting);
+        QString m = QCoreApplication::translate(
+                        "frmAccuracy", "Fitted matrix, range %1 (X, Y, Z from red, green, blue):")
                         .arg(measuredRange_);
         for (const auto& row : *matrix_)
             m += QStringLiteral("\n%1 %2 %3")
@@ -730,9 +807,18 @@ void frmAccuracy::showTable() {
     lblSummary_->setText(summary.join(QLatin1Char('\n')));
     const bool judged = compared || !comparison_.fit.why.empty();
     lblVerdict_->setText(judged ? QString::fromStdString(fitVerdict(comparison_)) : QString());
-    lblVerdict_->setStyleSheet(compared && comparison_.worse
-                                   ? QStringLiteral("color: #c00000; font-weight: bold")
-                                   : QString());
+    // A fit that is worse is said in bold red, a red that stands out from
+    // the window's colour in a light or a dark palette.
+    const bool fitWorse = compared && comparison_.worse;
+    QFont font = lblVerdict_->font();
+    font.setBold(fitWorse);
+    lblVerdict_->setFont(font);
+    QPalette pal = palette();
+    if (fitWorse)
+        pal.setColor(QPalette::WindowText, pal.color(QPalette::Window).lightnessF() < 0.5
+                                               ? QColor(255, 110, 110)
+                                               : QColor(192, 0, 0));
+    lblVerdict_->setPalette(pal);
     showDiagram();
 }
 
@@ -774,17 +860,18 @@ bool frmAccuracy::exportCsv(const QString& file) {
         out.write(text.data(), static_cast<qint64>(text.size())) !=
             static_cast<qint64>(text.size()) ||
         !out.commit()) {
-        messages_.show(
-            "Cannot write \"" + file.toStdString() + "\": " + out.errorString().toStdString(),
-            MessageButtons::Ok);
+        messages_.show(QCoreApplication::translate("frmAccuracy", "Cannot write \"%1\": %2")
+                           .arg(file, out.errorString())
+                           .toStdString(),
+                       MessageButtons::Ok);
         return false;
     }
     return true;
 }
 
 void frmAccuracy::exportClicked() {
-    const QString title = QStringLiteral("Export the accuracy table");
-    const QString filter = QStringLiteral("CSV files (*.csv)");
+    const QString title = QCoreApplication::translate("frmAccuracy", "Export the accuracy table");
+    const QString filter = QCoreApplication::translate("frmAccuracy", "CSV files (*.csv)");
     const QString file = host_.chooseSaveFile
                              ? host_.chooseSaveFile(title, filter)
                              : QFileDialog::getSaveFileName(this, title, QString(), filter);
@@ -793,8 +880,10 @@ void frmAccuracy::exportClicked() {
 }
 
 void frmAccuracy::importClicked() {
-    const QString title = QStringLiteral("Import a reference meter's file");
-    const QString filter = QStringLiteral("CSV files (*.csv);;All files (*)");
+    const QString title =
+        QCoreApplication::translate("frmAccuracy", "Import a reference meter's file");
+    const QString filter =
+        QCoreApplication::translate("frmAccuracy", "CSV files (*.csv);;All files (*)");
     const QString file = host_.chooseOpenFile
                              ? host_.chooseOpenFile(title, filter)
                              : QFileDialog::getOpenFileName(this, title, QString(), filter);

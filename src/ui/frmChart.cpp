@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -42,7 +43,10 @@ constexpr double kMostUpdateSeconds = 1.0;
 // with every tick.
 constexpr double kLeastUpdateSeconds = 1.0;
 const std::array<QColor, 2> kSlotColours{QColor(31, 119, 180), QColor(214, 39, 40)};
-const std::array<const char*, 6> kStatColumns{"n", "min", "max", "mean", "SD", "p-p %"};
+const std::array<const char*, 6> kStatColumns{
+    QT_TRANSLATE_NOOP("frmChart", "n"),   QT_TRANSLATE_NOOP("frmChart", "min"),
+    QT_TRANSLATE_NOOP("frmChart", "max"), QT_TRANSLATE_NOOP("frmChart", "mean"),
+    QT_TRANSLATE_NOOP("frmChart", "SD"),  QT_TRANSLATE_NOOP("frmChart", "p-p %")};
 
 QString numberText(double v, int digits) {
     return QString::number(v, 'g', digits);
@@ -59,7 +63,7 @@ frmChart::frmChart(MessageBoxes& messages, QWidget* parent)
 
 frmChart::frmChart(MessageBoxes& messages, std::shared_ptr<ReadingHistory> history, QWidget* parent)
     : QWidget(parent, Qt::Window), messages_(messages), history_(std::move(history)) {
-    setWindowTitle("Chart");
+    setWindowTitle(QCoreApplication::translate("frmChart", "Chart"));
     setStartTime(QDateTime::currentDateTime());
     chooseSaveFile = [this](const QString& title, const QString& filter) {
         return QFileDialog::getSaveFileName(this, title, QString(), filter);
@@ -68,34 +72,40 @@ frmChart::frmChart(MessageBoxes& messages, std::shared_ptr<ReadingHistory> histo
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
     layout->addLayout(top);
-    top->addWidget(new QLabel("Show", this));
+    top->addWidget(new QLabel(QCoreApplication::translate("frmChart", "Show"), this));
     cmbQuantity_0_ = new QComboBox(this);
     cmbQuantity_0_->setObjectName("cmbQuantity_0");
-    cmbQuantity_0_->setToolTip(QStringLiteral("The quantity drawn on the left axis"));
+    cmbQuantity_0_->setToolTip(
+        QCoreApplication::translate("frmChart", "The quantity drawn on the left axis"));
     cmbQuantity_1_ = new QComboBox(this);
     cmbQuantity_1_->setObjectName("cmbQuantity_1");
-    cmbQuantity_1_->setToolTip(QStringLiteral("A second quantity, on the right axis (or none)"));
-    cmbQuantity_1_->addItem("(none)");
+    cmbQuantity_1_->setToolTip(
+        QCoreApplication::translate("frmChart", "A second quantity, on the right axis (or none)"));
+    cmbQuantity_1_->addItem(QCoreApplication::translate("frmChart", "(none)"));
     for (int q = 0; q < kChartQuantityCount; ++q) {
-        const char* caption = chartQuantityCaption(static_cast<ChartQuantity>(q));
+        const QString caption = QCoreApplication::translate(
+            "ChartQuantity", chartQuantityCaption(static_cast<ChartQuantity>(q)));
         cmbQuantity_0_->addItem(caption);
         cmbQuantity_1_->addItem(caption);
     }
     top->addWidget(cmbQuantity_0_);
-    top->addWidget(new QLabel("and", this));
+    top->addWidget(new QLabel(QCoreApplication::translate("frmChart", "and"), this));
     top->addWidget(cmbQuantity_1_);
     top->addSpacing(16);
-    top->addWidget(new QLabel("Span", this));
+    top->addWidget(new QLabel(QCoreApplication::translate("frmChart", "Span"), this));
     cmbSpan_ = new QComboBox(this);
     cmbSpan_->setObjectName("cmbSpan");
-    cmbSpan_->setToolTip(QStringLiteral("How much time the chart shows"));
-    cmbSpan_->addItems({"1 min", "10 min", "1 h", "All"});
+    cmbSpan_->setToolTip(QCoreApplication::translate("frmChart", "How much time the chart shows"));
+    cmbSpan_->addItems({QCoreApplication::translate("frmChart", "1 min"),
+                        QCoreApplication::translate("frmChart", "10 min"),
+                        QCoreApplication::translate("frmChart", "1 h"),
+                        QCoreApplication::translate("frmChart", "All")});
     top->addWidget(cmbSpan_);
     top->addStretch(1);
-    btnPause_ = new QPushButton("&Pause", this);
+    btnPause_ = new QPushButton(QCoreApplication::translate("frmChart", "&Pause"), this);
     btnPause_->setObjectName("btnPause");
-    btnPause_->setToolTip(
-        QStringLiteral("Stop the chart moving (the readings are still recorded), or go on"));
+    btnPause_->setToolTip(QCoreApplication::translate(
+        "frmChart", "Stop the chart moving (the readings are still recorded), or go on"));
     top->addWidget(btnPause_);
 
     plot_ = new ChartPlot(this);
@@ -106,17 +116,18 @@ frmChart::frmChart(MessageBoxes& messages, std::shared_ptr<ReadingHistory> histo
     hsbBack_ = new QScrollBar(Qt::Horizontal, this);
     hsbBack_->setObjectName("hsbBack");
     hsbBack_->setFocusPolicy(Qt::StrongFocus);
-    hsbBack_->setToolTip(QStringLiteral("Go back in time over the recorded readings"));
+    hsbBack_->setToolTip(
+        QCoreApplication::translate("frmChart", "Go back in time over the recorded readings"));
     hsbBack_->setEnabled(false);
     layout->addWidget(hsbBack_);
 
     tblStats_ = new QTableWidget(2, static_cast<int>(kStatColumns.size()), this);
     tblStats_->setObjectName("tblStats");
-    tblStats_->setToolTip(QStringLiteral(
-        "Mean, deviation, minimum and maximum of each quantity over the time shown"));
+    tblStats_->setToolTip(QCoreApplication::translate(
+        "frmChart", "Mean, deviation, minimum and maximum of each quantity over the time shown"));
     QStringList columns;
     for (const char* c : kStatColumns)
-        columns << c;
+        columns << QCoreApplication::translate("frmChart", c);
     tblStats_->setHorizontalHeaderLabels(columns);
     tblStats_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tblStats_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
@@ -129,20 +140,28 @@ frmChart::frmChart(MessageBoxes& messages, std::shared_ptr<ReadingHistory> histo
 
     auto* bottom = new QHBoxLayout;
     layout->addLayout(bottom);
-    btnResetStats_ = new QPushButton("Reset &statistics", this);
+    btnResetStats_ =
+        new QPushButton(QCoreApplication::translate("frmChart", "Reset &statistics"), this);
     btnResetStats_->setObjectName("btnResetStats");
-    btnResetStats_->setToolTip(QStringLiteral("Start the statistics anew from now"));
-    btnExportCsv_ = new QPushButton(QString::fromUtf8("&Export CSV\u2026"), this);
+    btnResetStats_->setToolTip(
+        QCoreApplication::translate("frmChart", "Start the statistics anew from now"));
+    btnExportCsv_ =
+        new QPushButton(QCoreApplication::translate("frmChart", "&Export CSV\u2026"), this);
     btnExportCsv_->setObjectName("btnExportCsv");
-    btnExportCsv_->setToolTip(QStringLiteral("Write the readings shown to a CSV file"));
-    btnSavePicture_ = new QPushButton(QString::fromUtf8("Save p&icture\u2026"), this);
+    btnExportCsv_->setToolTip(
+        QCoreApplication::translate("frmChart", "Write the readings shown to a CSV file"));
+    btnSavePicture_ =
+        new QPushButton(QCoreApplication::translate("frmChart", "Save p&icture\u2026"), this);
     btnSavePicture_->setObjectName("btnSavePicture");
-    btnSavePicture_->setToolTip(QStringLiteral("Save the chart as a picture"));
-    cbIncludeUnsound_ = new QCheckBox("Include &unsound readings", this);
+    btnSavePicture_->setToolTip(
+        QCoreApplication::translate("frmChart", "Save the chart as a picture"));
+    cbIncludeUnsound_ =
+        new QCheckBox(QCoreApplication::translate("frmChart", "Include &unsound readings"), this);
     cbIncludeUnsound_->setObjectName("cbIncludeUnsound");
-    cbIncludeUnsound_->setToolTip(
+    cbIncludeUnsound_->setToolTip(QCoreApplication::translate(
+        "frmChart",
         "Count in the statistics also the readings that cannot be right: a channel at full "
-        "scale or at 0 in light, X, Y or Z below 0 (they are drawn either way)");
+        "scale or at 0 in light, X, Y or Z below 0 (they are drawn either way)"));
     bottom->addWidget(btnResetStats_);
     bottom->addWidget(cbIncludeUnsound_);
     bottom->addStretch(1);
@@ -309,8 +328,10 @@ void frmChart::redraw() {
 void frmChart::rebuildSlot(int slot) {
     releaseAll(slot);
     const auto q = shownQuantity(slot);
-    plot_->setAxis(slot, q.has_value(), q ? QString(chartQuantityCaption(*q)) : QString(),
-                   kSlotColours[static_cast<std::size_t>(slot)]);
+    plot_->setAxis(
+        slot, q.has_value(),
+        q ? QCoreApplication::translate("ChartQuantity", chartQuantityCaption(*q)) : QString(),
+        kSlotColours[static_cast<std::size_t>(slot)]);
     if (!q) {
         plot_->setLines(slot, {});
         return;
@@ -440,12 +461,13 @@ void frmChart::updateStatistics() {
             header = new QTableWidgetItem;
             tblStats_->setVerticalHeaderItem(s, header);
         }
-        header->setText(chartQuantityCaption(*q));
+        header->setText(QCoreApplication::translate("ChartQuantity", chartQuantityCaption(*q)));
         const SpanStatistics st = shownStatistics(s);
         std::array<QString, 6> texts;
         texts[0] = QString::number(st.n);
         if (st.unsoundLeftOut > 0)
-            texts[0] += QStringLiteral(" (%1 unsound left out)").arg(st.unsoundLeftOut);
+            texts[0] += QCoreApplication::translate("frmChart", " (%1 unsound left out)")
+                            .arg(st.unsoundLeftOut);
         if (st.n > 0) {
             texts[1] = numberText(st.min, 7);
             texts[2] = numberText(st.max, 7);
@@ -479,7 +501,8 @@ void frmChart::updateScrollBar() {
 
 void frmChart::btnPause_Click() {
     paused_ = !paused_;
-    btnPause_->setText(paused_ ? "&Resume" : "&Pause");
+    btnPause_->setText(paused_ ? QCoreApplication::translate("frmChart", "&Resume")
+                               : QCoreApplication::translate("frmChart", "&Pause"));
     hsbBack_->setEnabled(paused_);
     if (paused_) {
         updateScrollBar();
@@ -497,14 +520,17 @@ void frmChart::btnResetStats_Click() {
 }
 
 void frmChart::btnExportCsv_Click() {
-    const QString path = chooseSaveFile("Export CSV", "CSV files (*.csv)");
+    const QString path =
+        chooseSaveFile(QCoreApplication::translate("frmChart", "Export CSV"),
+                       QCoreApplication::translate("frmChart", "CSV files (*.csv)"));
     if (!path.isEmpty())
         exportCsv(path);
 }
 
 void frmChart::btnSavePicture_Click() {
-    const QString path =
-        chooseSaveFile("Save picture", "PNG pictures (*.png);;SVG pictures (*.svg)");
+    const QString path = chooseSaveFile(
+        QCoreApplication::translate("frmChart", "Save picture"),
+        QCoreApplication::translate("frmChart", "PNG pictures (*.png);;SVG pictures (*.svg)"));
     if (!path.isEmpty())
         savePicture(path);
 }
@@ -513,7 +539,9 @@ bool frmChart::writeFile(const QString& path, const std::function<QString(QFileD
     QSaveFile file(path);
     auto fail = [&](const QString& reason) {
         file.cancelWriting();
-        messages_.show("Cannot write " + path.toStdString() + ": " + reason.toStdString(),
+        messages_.show(QCoreApplication::translate("frmChart", "Cannot write %1: %2")
+                           .arg(path, reason)
+                           .toStdString(),
                        MessageButtons::Ok);
         return false;
     };
@@ -563,7 +591,7 @@ bool frmChart::savePicture(const QString& path) {
             svg.setOutputDevice(&file);
             svg.setSize(size);
             svg.setViewBox(QRect(QPoint(0, 0), size));
-            svg.setTitle("Chart");
+            svg.setTitle(QCoreApplication::translate("frmChart", "Chart"));
             QPainter painter;
             if (!painter.begin(&svg))
                 return QString("cannot draw the picture");

@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -26,8 +27,9 @@ namespace chroma {
 
 namespace {
 
-const char* const kNoTwo = "Select two snapshots to compare them.";
-const char* const kFilter = "CSV files (*.csv);;All files (*)";
+const char* const kNoTwo =
+    QT_TRANSLATE_NOOP("frmSnapshots", "Select two snapshots to compare them.");
+const char* const kFilter = QT_TRANSLATE_NOOP("frmSnapshots", "CSV files (*.csv);;All files (*)");
 
 QString qs(const std::string& text) {
     return QString::fromStdString(text);
@@ -53,17 +55,22 @@ QString significant(double value) {
 
 frmSnapshots::frmSnapshots(MessageBoxes& messages, const QString& storeFile, QWidget* parent)
     : QWidget(parent, Qt::Window), messages_(messages), store_(messages, storeFile) {
-    setWindowTitle(QStringLiteral("Snapshots"));
+    setWindowTitle(QCoreApplication::translate("frmSnapshots", "Snapshots"));
 
     tblSnapshots_ = new QTableWidget(0, ColumnCount, this);
     tblSnapshots_->setObjectName(QStringLiteral("tblSnapshots"));
     tblSnapshots_->setHorizontalHeaderLabels(
-        {QStringLiteral("Label"), QStringLiteral("Time"), QStringLiteral("lux"),
-         QStringLiteral("CCT"), QStringLiteral("Duv"), QStringLiteral("x"), QStringLiteral("y"),
-         QStringLiteral("u"), QStringLiteral("v"), QStringLiteral("X"), QStringLiteral("Y"),
-         QStringLiteral("Z"), QStringLiteral("Red"), QStringLiteral("Green"),
-         QStringLiteral("Blue"), QStringLiteral("Range"), QStringLiteral("Flags"),
-         QStringLiteral("Settings")});
+        {QCoreApplication::translate("frmSnapshots", "Label"),
+         QCoreApplication::translate("frmSnapshots", "Time"),
+         QCoreApplication::translate("frmSnapshots", "lux"), QStringLiteral("CCT"),
+         QStringLiteral("Duv"), QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("u"),
+         QStringLiteral("v"), QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Z"),
+         QCoreApplication::translate("frmSnapshots", "Red"),
+         QCoreApplication::translate("frmSnapshots", "Green"),
+         QCoreApplication::translate("frmSnapshots", "Blue"),
+         QCoreApplication::translate("frmSnapshots", "Range"),
+         QCoreApplication::translate("frmSnapshots", "Flags"),
+         QCoreApplication::translate("frmSnapshots", "Settings")});
     tblSnapshots_->setSelectionBehavior(QAbstractItemView::SelectRows);
     tblSnapshots_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     tblSnapshots_->setEditTriggers(QAbstractItemView::DoubleClicked |
@@ -73,29 +80,34 @@ frmSnapshots::frmSnapshots(MessageBoxes& messages, const QString& storeFile, QWi
     tblSnapshots_->horizontalHeader()->setDefaultSectionSize(76);
     tblSnapshots_->setColumnWidth(ColLabel, 140);
     tblSnapshots_->setColumnWidth(ColTime, 150);
-    tblSnapshots_->setToolTip(
-        QStringLiteral("The kept readings: double-click a label to rename it; select two to see "
-                       "their differences below"));
+    tblSnapshots_->setToolTip(QCoreApplication::translate(
+        "frmSnapshots",
+        "The kept readings: double-click a label to rename it; select two to see "
+        "their differences below"));
 
     const auto button = [this](const char* name, const char* caption) {
-        auto* b = new QPushButton(QString::fromUtf8(caption), this);
+        auto* b = new QPushButton(QCoreApplication::translate("frmSnapshots", caption), this);
         b->setObjectName(QString::fromLatin1(name));
         b->installEventFilter(this);
         return b;
     };
-    btnTake_ = button("btnTake", "&Take snapshot");
-    btnTake_->setToolTip(QStringLiteral("Keep the main window's reading now as a snapshot (F5)"));
-    btnDelete_ = button("btnDelete", "&Delete");
-    btnDelete_->setToolTip(QStringLiteral("Delete the selected snapshots (Delete in the table)"));
-    btnReference_ = button("btnReference", "Mark as &reference");
-    btnReference_->setToolTip(
-        QStringLiteral("Make the selected snapshot the reference the main window compares the "
-                       "live reading with, or unmark it"));
-    btnExport_ = button("btnExport", "&Export CSV\u2026");
-    btnExport_->setToolTip(
-        QStringLiteral("Write the snapshots (all, or the selected) to a CSV file"));
-    btnImport_ = button("btnImport", "&Import CSV\u2026");
-    btnImport_->setToolTip(QStringLiteral("Add the snapshots of a CSV file written by Export"));
+    btnTake_ = button("btnTake", QT_TRANSLATE_NOOP("frmSnapshots", "&Take snapshot"));
+    btnTake_->setToolTip(QCoreApplication::translate(
+        "frmSnapshots", "Keep the main window's reading now as a snapshot (F5)"));
+    btnDelete_ = button("btnDelete", QT_TRANSLATE_NOOP("frmSnapshots", "&Delete"));
+    btnDelete_->setToolTip(QCoreApplication::translate(
+        "frmSnapshots", "Delete the selected snapshots (Delete in the table)"));
+    btnReference_ = button("btnReference", QT_TRANSLATE_NOOP("frmSnapshots", "Mark as &reference"));
+    btnReference_->setToolTip(QCoreApplication::translate(
+        "frmSnapshots",
+        "Make the selected snapshot the reference the main window compares the "
+        "live reading with, or unmark it"));
+    btnExport_ = button("btnExport", QT_TRANSLATE_NOOP("frmSnapshots", "&Export CSV\u2026"));
+    btnExport_->setToolTip(QCoreApplication::translate(
+        "frmSnapshots", "Write the snapshots (all, or the selected) to a CSV file"));
+    btnImport_ = button("btnImport", QT_TRANSLATE_NOOP("frmSnapshots", "&Import CSV\u2026"));
+    btnImport_->setToolTip(QCoreApplication::translate(
+        "frmSnapshots", "Add the snapshots of a CSV file written by Export"));
     auto* take = new QAction(this);
     take->setShortcut(takeSnapshotKey());
     take->setShortcutContext(Qt::WindowShortcut);
@@ -110,11 +122,13 @@ frmSnapshots::frmSnapshots(MessageBoxes& messages, const QString& storeFile, QWi
     lblDifference_->setTextFormat(Qt::PlainText);
     lblDifference_->setWordWrap(true);
     lblDifference_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    cbIncludeUnsound_ = new QCheckBox(QStringLiteral("Include &unsound readings"), this);
+    cbIncludeUnsound_ = new QCheckBox(
+        QCoreApplication::translate("frmSnapshots", "Include &unsound readings"), this);
     cbIncludeUnsound_->setObjectName(QStringLiteral("cbIncludeUnsound"));
-    cbIncludeUnsound_->setToolTip(
-        QStringLiteral("Compare also readings that cannot be right (see the Flags column), "
-                       "here and in the main window's line against the reference"));
+    cbIncludeUnsound_->setToolTip(QCoreApplication::translate(
+        "frmSnapshots",
+        "Compare also readings that cannot be right (see the Flags column), "
+        "here and in the main window's line against the reference"));
 
     auto* buttons = new QHBoxLayout;
     for (QPushButton* b : {btnTake_, btnDelete_, btnReference_})
@@ -294,11 +308,13 @@ void frmSnapshots::fillRow(int row) {
         tblSnapshots_->setItem(row, col, item);
     }
     auto* header =
-        new QTableWidgetItem(isReference ? QStringLiteral("\u2605 ref") : QString::number(row + 1));
+        new QTableWidgetItem(isReference ? QCoreApplication::translate("frmSnapshots", "\u2605 ref")
+                                         : QString::number(row + 1));
     if (isReference)
         header->setToolTip(
-            QStringLiteral("The reference: the main window shows the live "
-                           "reading's difference to it"));
+            QCoreApplication::translate("frmSnapshots",
+                                        "The reference: the main window shows the live "
+                                        "reading's difference to it"));
     tblSnapshots_->setVerticalHeaderItem(row, header);
 }
 
@@ -316,20 +332,27 @@ void frmSnapshots::selectionChanged() {
     btnDelete_->setEnabled(!rows.empty());
     btnReference_->setEnabled(rows.size() == 1);
     const bool selectedIsReference = rows.size() == 1 && store_.referenceIndex() == rows[0];
-    btnReference_->setText(selectedIsReference ? QStringLiteral("Clear &reference")
-                                               : QStringLiteral("Mark as &reference"));
+    btnReference_->setText(selectedIsReference
+                               ? QCoreApplication::translate("frmSnapshots", "Clear &reference")
+                               : QCoreApplication::translate("frmSnapshots", "Mark as &reference"));
     if (rows.size() != 2) {
-        lblDifference_->setText(QString::fromUtf8(kNoTwo));
+        lblDifference_->setText(QCoreApplication::translate("frmSnapshots", kNoTwo));
         return;
     }
     // B is the lower row, A the upper one.
     const Snapshot& a = list[rows[0]];
     const Snapshot& b = list[rows[1]];
     const std::string head =
-        "B \u2212 A, B = \"" + b.label + "\" (lower row), A = \"" + a.label + "\" (upper row):\n";
+        (QCoreApplication::translate("frmSnapshots",
+                                     "B \u2212 A, B = \"%1\" (lower row), A = \"%2\" (upper row):")
+             .arg(qs(b.label), qs(a.label)) +
+         QLatin1Char('\n'))
+            .toStdString();
     if (!includeUnsound())
         if (const auto why = unsoundComparison(a.measurement, "A", b.measurement, "B")) {
-            lblDifference_->setText(qs(head + "not compared, " + *why));
+            lblDifference_->setText(qs(
+                head + QCoreApplication::translate("frmSnapshots", "not compared, ").toStdString() +
+                *why));
             return;
         }
     lblDifference_->setText(qs(head + differenceText(difference(a.measurement, b.measurement))));
@@ -355,8 +378,12 @@ void frmSnapshots::deleteSelected() {
     if (rows.empty())
         return;
     const std::string question =
-        rows.size() == 1 ? "Delete the snapshot \"" + store_.snapshots()[rows[0]].label + "\"?"
-                         : "Delete the " + std::to_string(rows.size()) + " selected snapshots?";
+        (rows.size() == 1
+             ? QCoreApplication::translate("frmSnapshots", "Delete the snapshot \"%1\"?")
+                   .arg(qs(store_.snapshots()[rows[0]].label))
+             : QCoreApplication::translate("frmSnapshots", "Delete the %1 selected snapshots?")
+                   .arg(rows.size()))
+            .toStdString();
     if (messages_.show(question, MessageButtons::OkCancel) != MessageAnswer::Ok)
         return;
     const std::string former = referenceKey();
@@ -376,7 +403,8 @@ void frmSnapshots::toggleReference() {
 
 void frmSnapshots::exportCsv() {
     const QString path =
-        chooseSaveFile(QStringLiteral("Export snapshots"), QString::fromUtf8(kFilter));
+        chooseSaveFile(QCoreApplication::translate("frmSnapshots", "Export snapshots"),
+                       QCoreApplication::translate("frmSnapshots", kFilter));
     if (path.isEmpty())
         return;
     store_.exportFile(path);
@@ -384,7 +412,8 @@ void frmSnapshots::exportCsv() {
 
 void frmSnapshots::importCsv() {
     const QString path =
-        chooseOpenFile(QStringLiteral("Import snapshots"), QString::fromUtf8(kFilter));
+        chooseOpenFile(QCoreApplication::translate("frmSnapshots", "Import snapshots"),
+                       QCoreApplication::translate("frmSnapshots", kFilter));
     if (path.isEmpty())
         return;
     const std::string former = referenceKey();

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -39,14 +40,14 @@
 namespace chroma {
 
 const std::array<PatchPreset, 8> kPatchPresets{{
-    {"Red", 255, 0, 0},
-    {"Green", 0, 255, 0},
-    {"Blue", 0, 0, 255},
-    {"Cyan", 0, 255, 255},
-    {"Magenta", 255, 0, 255},
-    {"Yellow", 255, 255, 0},
-    {"White", 255, 255, 255},
-    {"Grey", 122, 122, 122},
+    {QT_TRANSLATE_NOOP("frmWhitePoint", "Red"), 255, 0, 0},
+    {QT_TRANSLATE_NOOP("frmWhitePoint", "Green"), 0, 255, 0},
+    {QT_TRANSLATE_NOOP("frmWhitePoint", "Blue"), 0, 0, 255},
+    {QT_TRANSLATE_NOOP("frmWhitePoint", "Cyan"), 0, 255, 255},
+    {QT_TRANSLATE_NOOP("frmWhitePoint", "Magenta"), 255, 0, 255},
+    {QT_TRANSLATE_NOOP("frmWhitePoint", "Yellow"), 255, 255, 0},
+    {QT_TRANSLATE_NOOP("frmWhitePoint", "White"), 255, 255, 255},
+    {QT_TRANSLATE_NOOP("frmWhitePoint", "Grey"), 122, 122, 122},
 }};
 
 // The sRGB primaries and white (D65) of IEC 61966-2-1, the secondaries as
@@ -136,7 +137,7 @@ std::string worksheetCsv(const std::vector<FitRow>& rows, const std::optional<Sr
 frmWhitePoint::frmWhitePoint(WhitePointHost& host, MessageBoxes& messages, QWidget* parent)
     : QWidget(parent, Qt::Window), host_(host), messages_(messages) {
     setObjectName(QStringLiteral("frmWhitePoint"));
-    setWindowTitle(QStringLiteral("sRGB:Source"));
+    setWindowTitle(QCoreApplication::translate("frmWhitePoint", "sRGB:Source"));
     setAutoFillBackground(true);
     setFocusPolicy(Qt::ClickFocus);  // takes F11 and Esc while the patch fills the screen
     resize(kDefaultWidth, kDefaultHeight);
@@ -154,17 +155,19 @@ frmWhitePoint::frmWhitePoint(WhitePointHost& host, MessageBoxes& messages, QWidg
     }
     fraControls_->setAutoFillBackground(true);
 
-    fraColors_ = new QGroupBox(QStringLiteral("Colors"), fraControls_);
+    fraColors_ =
+        new QGroupBox(QCoreApplication::translate("frmWhitePoint", "Colors"), fraControls_);
     fraColors_->setObjectName(QStringLiteral("fraColors"));
     fraColors_->setGeometry(8, 4, 300, 88);
     for (std::size_t i = 0; i < cmdSetColor_.size(); ++i) {
         const PatchPreset& p = kPatchPresets[i];
         // Each preset's mnemonic is its first letter, Grey's its e.
-        const QString caption = QString::fromLatin1(p.caption);
-        auto* b = new QPushButton(i == 7 ? QStringLiteral("Gr&ey") : QLatin1Char('&') + caption,
+        const QString caption = QCoreApplication::translate("frmWhitePoint", p.caption);
+        auto* b = new QPushButton(i == 7 ? QCoreApplication::translate("frmWhitePoint", "Gr&ey")
+                                         : QLatin1Char('&') + caption,
                                   fraColors_);
         b->setObjectName(QStringLiteral("cmdSetColor_%1").arg(i));
-        b->setToolTip(QStringLiteral("Show the %1 patch (%2, %3, %4)")
+        b->setToolTip(QCoreApplication::translate("frmWhitePoint", "Show the %1 patch (%2, %3, %4)")
                           .arg(caption.toLower())
                           .arg(p.red)
                           .arg(p.green)
@@ -184,30 +187,36 @@ frmWhitePoint::frmWhitePoint(WhitePointHost& host, MessageBoxes& messages, QWidg
         cmdSetColor_[i] = b;
     }
 
-    cmdSetGrey_ = new QPushButton(QStringLiteral("&Set Grey"), fraControls_);
+    cmdSetGrey_ =
+        new QPushButton(QCoreApplication::translate("frmWhitePoint", "&Set Grey"), fraControls_);
     cmdSetGrey_->setObjectName(QStringLiteral("cmdSetGrey"));
-    cmdSetGrey_->setToolTip(
-        QStringLiteral("Show grey, measure it for about 3 s and take it as the sRGB output's "
-                       "grey reference"));
+    cmdSetGrey_->setToolTip(QCoreApplication::translate(
+        "frmWhitePoint",
+        "Show grey, measure it for about 3 s and take it as the sRGB output's "
+        "grey reference"));
     cmdSetGrey_->setGeometry(316, 10, 96, 26);
     connect(cmdSetGrey_, &QPushButton::clicked, this, [this] { cmdSetGrey_Click(); });
 
-    cmdCalibrate_ = new QPushButton(QStringLiteral("C&alibrate"), fraControls_);
+    cmdCalibrate_ =
+        new QPushButton(QCoreApplication::translate("frmWhitePoint", "C&alibrate"), fraControls_);
     cmdCalibrate_->setObjectName(QStringLiteral("cmdCalibrate"));
-    cmdCalibrate_->setToolTip(
-        QStringLiteral("Measure seven patches, 5 s each, and fit the sRGB matrix of \"CCM: "
-                       "sRGB\" to this display"));
+    cmdCalibrate_->setToolTip(QCoreApplication::translate(
+        "frmWhitePoint",
+        "Measure seven patches, 5 s each, and fit the sRGB matrix of \"CCM: "
+        "sRGB\" to this display"));
     cmdCalibrate_->setGeometry(316, 40, 96, 26);
     connect(cmdCalibrate_, &QPushButton::clicked, this, [this] { cmdCalibrate_Click(); });
 
-    cbLoopBorder_ = new QCheckBox(QStringLiteral("Loop:OFF"), fraControls_);
+    cbLoopBorder_ =
+        new QCheckBox(QCoreApplication::translate("frmWhitePoint", "Loop:OFF"), fraControls_);
     cbLoopBorder_->setObjectName(QStringLiteral("cbLoopBorder"));
-    cbLoopBorder_->setToolTip(
-        QStringLiteral("Loop: the patch runs slowly round the hues, red to red in about 100 s"));
+    cbLoopBorder_->setToolTip(QCoreApplication::translate(
+        "frmWhitePoint", "Loop: the patch runs slowly round the hues, red to red in about 100 s"));
     cbLoopBorder_->setGeometry(316, 70, 96, 22);
     connect(cbLoopBorder_, &QCheckBox::toggled, this, [this] { cbLoopBorder_Click(); });
 
-    fraHidden_ = new QGroupBox(QStringLiteral("Hidden"), fraControls_);
+    fraHidden_ =
+        new QGroupBox(QCoreApplication::translate("frmWhitePoint", "Hidden"), fraControls_);
     fraHidden_->setObjectName(QStringLiteral("fraHidden"));
     fraHidden_->setGeometry(8, 230, 200, 56);
     fraHidden_->setVisible(false);
@@ -218,12 +227,16 @@ frmWhitePoint::frmWhitePoint(WhitePointHost& host, MessageBoxes& messages, QWidg
         auto* s = new QScrollBar(Qt::Horizontal, fraControls_);
         s->setObjectName(QStringLiteral("hscRGB_%1").arg(i));
         s->setFocusPolicy(Qt::StrongFocus);
-        static constexpr const char* kChannel[] = {"red", "green", "blue"};
+        static constexpr const char* kChannel[] = {QT_TRANSLATE_NOOP("frmWhitePoint", "red"),
+                                                   QT_TRANSLATE_NOOP("frmWhitePoint", "green"),
+                                                   QT_TRANSLATE_NOOP("frmWhitePoint", "blue")};
         s->setToolTip(
             index == kScaleSlider
-                ? QStringLiteral("A scale from 0.000 to 1.000; moving it paints the "
-                                 "patch again from the last chromaticity sent")
-                : QStringLiteral("The patch's %1, 0 to 255").arg(QString::fromLatin1(kChannel[i])));
+                ? QCoreApplication::translate("frmWhitePoint",
+                                              "A scale from 0.000 to 1.000; moving it paints the "
+                                              "patch again from the last chromaticity sent")
+                : QCoreApplication::translate("frmWhitePoint", "The patch's %1, 0 to 255")
+                      .arg(QCoreApplication::translate("frmWhitePoint", kChannel[i])));
         s->setRange(0, index == kScaleSlider ? 1000 : 255);
         s->setGeometry(64, y, 348, 20);
         connect(s, &QScrollBar::valueChanged, this, [this, index] { hscRGB_Change(index); });
@@ -235,7 +248,8 @@ frmWhitePoint::frmWhitePoint(WhitePointHost& host, MessageBoxes& messages, QWidg
             new QLineEdit(QStringLiteral("888"),
                           index == kScaleSlider ? static_cast<QWidget*>(fraHidden_) : fraControls_);
         t->setObjectName(QStringLiteral("tbRGB_%1").arg(i));
-        t->setToolTip(s->toolTip() + QStringLiteral(": type a value and press Enter"));
+        t->setToolTip(s->toolTip() + QCoreApplication::translate("frmWhitePoint",
+                                                                 ": type a value and press Enter"));
         t->setGeometry(index == kScaleSlider ? QRect(100, 22, 48, 22) : QRect(8, y - 1, 48, 22));
         connect(t, &QLineEdit::textEdited, this,
                 [this, index](const QString& text) { tbRGB_Change(index, text.toStdString()); });
@@ -244,15 +258,17 @@ frmWhitePoint::frmWhitePoint(WhitePointHost& host, MessageBoxes& messages, QWidg
         tbRGB_[i] = t;
     }
 
-    cmdFullScreen_ = new QPushButton(QStringLiteral("&Full-screen patch"), fraControls_);
+    cmdFullScreen_ = new QPushButton(
+        QCoreApplication::translate("frmWhitePoint", "&Full-screen patch"), fraControls_);
     cmdFullScreen_->setObjectName(QStringLiteral("cmdFullScreen"));
-    cmdFullScreen_->setToolTip(
-        QStringLiteral("The patch on the whole screen, a larger light for the sensor (F11; Esc "
-                       "returns)"));
+    cmdFullScreen_->setToolTip(QCoreApplication::translate(
+        "frmWhitePoint",
+        "The patch on the whole screen, a larger light for the sensor (F11; Esc "
+        "returns)"));
     cmdFullScreen_->setGeometry(8, 220, std::max(140, cmdFullScreen_->sizeHint().width()), 26);
     connect(cmdFullScreen_, &QPushButton::clicked, this, [this] { showPatchFullScreen(true); });
 
-    cbFromDut_ = new QCheckBox(QStringLiteral("DUT:OFF"), fraHidden_);
+    cbFromDut_ = new QCheckBox(QCoreApplication::translate("frmWhitePoint", "DUT:OFF"), fraHidden_);
     cbFromDut_->setObjectName(QStringLiteral("cbFromDut"));
     cbFromDut_->setGeometry(8, 22, 88, 22);
     connect(cbFromDut_, &QCheckBox::toggled, this, [this] { cbFromDut_Click(); });
@@ -270,16 +286,21 @@ frmWhitePoint::frmWhitePoint(WhitePointHost& host, MessageBoxes& messages, QWidg
     // nothing covers the patch; shown when the fit is done.
     fraWorksheet_ = new QWidget(this, Qt::Window);
     fraWorksheet_->setObjectName(QStringLiteral("fraWorksheet"));
-    fraWorksheet_->setWindowTitle(QStringLiteral("sRGB:Worksheet"));
+    fraWorksheet_->setWindowTitle(QCoreApplication::translate("frmWhitePoint", "sRGB:Worksheet"));
     fraWorksheet_->resize(780, 330);
     auto* sheet = new QVBoxLayout(fraWorksheet_);
     tblWorksheet_ = new QTableWidget(kPatchCount, 9, fraWorksheet_);
     tblWorksheet_->setObjectName(QStringLiteral("tblWorksheet"));
     tblWorksheet_->setHorizontalHeaderLabels(
-        {"X", "Y", "Z", "Red", "Green", "Blue", "dX", "dY", "dZ"});
+        {QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Z"),
+         QCoreApplication::translate("frmWhitePoint", "Red"),
+         QCoreApplication::translate("frmWhitePoint", "Green"),
+         QCoreApplication::translate("frmWhitePoint", "Blue"), QStringLiteral("dX"),
+         QStringLiteral("dY"), QStringLiteral("dZ")});
     QStringList patchNames;
     for (int k = 0; k < kPatchCount; ++k)
-        patchNames << QString::fromLatin1(kPatchPresets[static_cast<std::size_t>(k)].caption);
+        patchNames << QCoreApplication::translate(
+            "frmWhitePoint", kPatchPresets[static_cast<std::size_t>(k)].caption);
     tblWorksheet_->setVerticalHeaderLabels(patchNames);
     tblWorksheet_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tblWorksheet_->horizontalHeader()->setDefaultSectionSize(72);
@@ -290,7 +311,8 @@ frmWhitePoint::frmWhitePoint(WhitePointHost& host, MessageBoxes& messages, QWidg
     lblMatrix_->setObjectName(QStringLiteral("lblMatrix"));
     lblMatrix_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     bottom->addWidget(lblMatrix_, 1);
-    cmdSaveWorksheet_ = new QPushButton(QStringLiteral("Sa&ve..."), fraWorksheet_);
+    cmdSaveWorksheet_ =
+        new QPushButton(QCoreApplication::translate("frmWhitePoint", "Sa&ve..."), fraWorksheet_);
     cmdSaveWorksheet_->setObjectName(QStringLiteral("cmdSaveWorksheet"));
     connect(cmdSaveWorksheet_, &QPushButton::clicked, this, [this] { cmdSaveWorksheet_Click(); });
     bottom->addWidget(cmdSaveWorksheet_, 0, Qt::AlignBottom);
@@ -386,8 +408,15 @@ void frmWhitePoint::setPatch(std::int32_t packed) {
     patchColour_ = packed;
     tellScreen();
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, packedColour(packed));
+    const QColor colour = packedColour(packed);
+    pal.setColor(QPalette::Window, colour);
     setPalette(pal);
+    // The patch is the window's own area below the controls.
+    setAccessibleDescription(
+        QCoreApplication::translate("frmWhitePoint", "Patch colour red %1, green %2, blue %3")
+            .arg(colour.red())
+            .arg(colour.green())
+            .arg(colour.blue()));
 }
 
 void frmWhitePoint::tellScreen() {
@@ -483,8 +512,9 @@ void frmWhitePoint::cmdSetColor_Click(int index) {
 }
 
 void frmWhitePoint::cbFromDut_Click() {
-    cbFromDut_->setText(cbFromDut_->isChecked() ? QStringLiteral("DUT:ON")
-                                                : QStringLiteral("DUT:OFF"));
+    cbFromDut_->setText(cbFromDut_->isChecked()
+                            ? QCoreApplication::translate("frmWhitePoint", "DUT:ON")
+                            : QCoreApplication::translate("frmWhitePoint", "DUT:OFF"));
 }
 
 // ---------------------------------------------------------------------------
@@ -523,13 +553,13 @@ void frmWhitePoint::setLoopChecked(bool checked) {
 
 void frmWhitePoint::cbLoopBorder_Click() {
     if (cbLoopBorder_->isChecked()) {
-        cbLoopBorder_->setText(QStringLiteral("Loop:ON"));
+        cbLoopBorder_->setText(QCoreApplication::translate("frmWhitePoint", "Loop:ON"));
         loopPhase_ = 0;
         cmdSetColor_Click(0);
         step([&] { host_.setMPAtrip(20.0); });
         tmrLoopSrgb_->start();
     } else {
-        cbLoopBorder_->setText(QStringLiteral("Loop:OFF"));
+        cbLoopBorder_->setText(QCoreApplication::translate("frmWhitePoint", "Loop:OFF"));
         step([&] { host_.resetMPAtrip(); });
         tmrLoopSrgb_->stop();
     }
@@ -614,10 +644,12 @@ void frmWhitePoint::finishCalibration() {
     if (fit_)
         step([&] { host_.setFittedSrgbMtrx(fit_->matrix, calRange_); });
     else
-        messages_.show(
-            "The patch measurements give no sRGB matrix; the identity matrix stays "
-            "in force.",
-            MessageButtons::Ok);
+        messages_.show(QCoreApplication::translate(
+                           "frmWhitePoint",
+                           "The patch measurements give no sRGB matrix; the identity matrix "
+                           "stays in force.")
+                           .toStdString(),
+                       MessageButtons::Ok);
 
     cmdSetGrey_Click();
     step([&] { host_.releaseRange(); });
@@ -641,7 +673,8 @@ void frmWhitePoint::showWorksheet() {
     QString text;
     if (fit_) {
         const char* names[] = {"X", "Y", "Z"};
-        text = QStringLiteral("Fitted matrix (red, green, blue, offset):");
+        text = QCoreApplication::translate("frmWhitePoint",
+                                           "Fitted matrix (red, green, blue, offset):");
         for (std::size_t r = 0; r < 3; ++r) {
             text += QStringLiteral("\n%1:").arg(QString::fromLatin1(names[r]));
             for (double v : fit_->matrix[r])
@@ -658,15 +691,20 @@ bool frmWhitePoint::saveWorksheet(const std::string& path) {
     if (file)
         file.close();
     if (!file) {
-        messages_.show("The worksheet could not be written to " + path + ".", MessageButtons::Ok);
+        messages_.show(QCoreApplication::translate("frmWhitePoint",
+                                                   "The worksheet could not be written to %1.")
+                           .arg(QString::fromStdString(path))
+                           .toStdString(),
+                       MessageButtons::Ok);
         return false;
     }
     return true;
 }
 
 void frmWhitePoint::cmdSaveWorksheet_Click() {
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save worksheet"),
-                                                      QString(), QStringLiteral("CSV (*.csv)"));
+    const QString path = QFileDialog::getSaveFileName(
+        this, QCoreApplication::translate("frmWhitePoint", "Save worksheet"), QString(),
+        QCoreApplication::translate("frmWhitePoint", "CSV (*.csv)"));
     if (!path.isEmpty())
         saveWorksheet(path.toStdString());
 }

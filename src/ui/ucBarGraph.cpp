@@ -1,6 +1,7 @@
 #include "ucBarGraph.h"
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPalette>
 #include <algorithm>
@@ -92,6 +93,33 @@ QSize barGraphDesignSize() {
     return {kWidth, kHeight};
 }
 
+namespace {
+
+QString barName(int i) {
+    switch (i) {
+        case 0:
+            return QCoreApplication::translate("ucBarGraph", "Red bar");
+        case 1:
+            return QCoreApplication::translate("ucBarGraph", "Green bar");
+        default:
+            return QCoreApplication::translate("ucBarGraph", "Blue bar");
+    }
+}
+
+void describe(QWidget* w, const QString& text) {
+    if (w && w->accessibleDescription() != text)
+        w->setAccessibleDescription(text);
+}
+
+}  // namespace
+
+QString barGraphDescription(const std::array<double, 3>& values, const BarGraphLogic& logic) {
+    const auto number = [](double v) { return QString::number(v, 'g', 6); };
+    return QCoreApplication::translate("ucBarGraph", "Red %1, green %2, blue %3; full scale %4")
+        .arg(number(values[0]), number(values[1]), number(values[2]),
+             QString::fromStdString(logic.scale().captions[0]));
+}
+
 BarGraphControls buildBarGraphControls(QWidget* parent, const QString& barPrefix,
                                        const QString& linePrefix, const QString& labelPrefix) {
     static const QColor kBarColours[3] = {QColor(255, 0, 0), QColor(0, 160, 0), QColor(0, 0, 255)};
@@ -106,10 +134,14 @@ BarGraphControls buildBarGraphControls(QWidget* parent, const QString& barPrefix
         // strip it gained or uncovered, not itself and its frame whole.
         bar->setAttribute(Qt::WA_StaticContents);
         c.bars[k] = bar;
+        bar->setAccessibleName(barName(i));
 
         auto* line = new QWidget(parent);
         line->setObjectName(QStringLiteral("%1_%2").arg(linePrefix).arg(i));
-        paint(line, QColor(0, 0, 0));
+        // A line has the colour of the text around it, so that it shows on
+        // any palette (and on the sRGB graph's fill, see setBackColor).
+        line->setBackgroundRole(QPalette::WindowText);
+        line->setAutoFillBackground(true);
         c.lines[k] = line;
 
         auto* label = new QLabel(QString::fromLatin1(kCaptions[i]), parent);
@@ -215,6 +247,7 @@ void clsUpdateBarGraphs::updateBarGraphs(std::array<double, 3>& values, bool aut
     const auto u = logic_.update(values, autoRangeOn);
     applyBarGraphUpdate(controls_, logic_, u);
     values_ = values;
+    describe(controls_.bars[0]->parentWidget(), barGraphDescription(values_, logic_));
 }
 
 void clsUpdateBarGraphs::setGeometry(const BarGeometry& g) {
@@ -232,10 +265,12 @@ ucBarGraph::ucBarGraph(QWidget* parent) : QWidget(parent) {
     setMinimumSize(frmLabel_->size());
     setMaximumSize(frmLabel_->size());
     logic_ = BarGraphLogic(measureBarGeometry(controls_));
+    setAccessibleName(frmLabel_->title());
 }
 
 void ucBarGraph::setCaption(const QString& text) {
     frmLabel_->setTitle(text);
+    setAccessibleName(text);
 }
 
 QString ucBarGraph::caption() const {
@@ -247,14 +282,26 @@ void ucBarGraph::setBackColor(std::int32_t packed) {
     // the frame is filled again only for a colour a person tells from the
     // one shown.
     const QColor colour = packedColour(packed);
-    if (perceptiblyDifferent(colour, frmLabel_->fill()))
+    if (perceptiblyDifferent(colour, frmLabel_->fill())) {
+        // The caption, scale labels and lines drawn over the fill in black
+        // or white, whichever stands out from it.
+        QPalette pal = frmLabel_->palette();
+        pal.setColor(QPalette::WindowText, colour.lightnessF() < 0.5 ? Qt::white : Qt::black);
+        frmLabel_->setPalette(pal);
         frmLabel_->setFill(colour);
+        frmLabel_->setAccessibleDescription(
+            QCoreApplication::translate("ucBarGraph", "Colour red %1, green %2, blue %3")
+                .arg(colour.red())
+                .arg(colour.green())
+                .arg(colour.blue()));
+    }
 }
 
 void ucBarGraph::updateBarGraphs(std::array<double, 3>& values, bool autoRangeOn) {
     const auto u = logic_.update(values, autoRangeOn);
     applyBarGraphUpdate(controls_, logic_, u);
     values_ = values;
+    describe(this, barGraphDescription(values_, logic_));
 }
 
 void ucBarGraph::setGrowth(double sx, double sy) {

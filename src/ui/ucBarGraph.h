@@ -64,7 +64,8 @@ class clsUpdateBarGraphs {
               std::int16_t picXYZ_LeftIn, std::int16_t lblXYZ_LeftIn);
 
     // Throws std::logic_error when not initialised; the caller skips the rest
-    // of this graph for the reading.
+    // of this graph for the reading. The bars' parent's accessible
+    // description says the values and the scale (see barGraphDescription).
     void updateBarGraphs(std::array<double, 3>& values, bool autoRangeOn);
 
     const BarGraphLogic& logic() const { return logic_; }
@@ -91,10 +92,13 @@ class ucBarGraph : public QWidget {
 
     void setCaption(const QString& text);
     // Packed colour: red + 256 green + 65536 blue. Shown when it differs
-    // perceptibly from the colour shown (see perceptiblyDifferent).
+    // perceptibly from the colour shown (see perceptiblyDifferent); the
+    // frame's accessible description names it.
     void setBackColor(std::int32_t packed);
     // The colour shown; invalid until one is set.
     QColor backColor() const { return frmLabel_->fill(); }
+    // The graph's accessible description says the values and the scale
+    // (see barGraphDescription); its accessible name is the caption.
     void updateBarGraphs(std::array<double, 3>& values, bool autoRangeOn);
 
     QString caption() const;
@@ -111,6 +115,10 @@ class ucBarGraph : public QWidget {
     BarGraphLogic logic_;
     std::array<double, 3> values_{};  // of the last update
 };
+
+// What a graph shows, for a reader of the screen: the three values and the
+// full scale.
+QString barGraphDescription(const std::array<double, 3>& values, const BarGraphLogic& logic);
 
 // Places the result of one update on the controls.
 void applyBarGraphUpdate(const BarGraphControls& c, const BarGraphLogic& logic,

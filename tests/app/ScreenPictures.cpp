@@ -1,16 +1,20 @@
 // Pictures of every window on one screen size, on the simulated card under
 // D65 at 500 lx, as PNG files to look at:
-//   app_screen_pictures <folder> <width>x<height>[@<scale>]
+//   app_screen_pictures <folder> <width>x<height>[@<scale>] [--dark]
 // The offscreen platform's screen takes that size (in device pixels; the
 // windows lay out in device-independent pixels, size / scale). Each window is
 // shown at the size it opens with, the main window also maximised and on the
 // full screen; a file name carries the screen, e.g. main-window-1366x768.png.
 // It prints each window's size and minimum, and fails when a window opens
-// larger than the screen or a picture was not written.
+// larger than the screen or a picture was not written. With --dark the
+// windows take the Fusion style with a dark palette (a desktop in a dark
+// theme), and the file names end in -dark.
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QPalette>
 #include <QScreen>
+#include <QStyleFactory>
 #include <QTableWidget>
 #include <cstdio>
 #include <cstdlib>
@@ -50,11 +54,39 @@ struct Pictures {
     }
 };
 
+// A dark desktop's palette: light text on dark grey.
+QPalette darkPalette() {
+    QPalette p;
+    const QColor window(45, 45, 48), base(30, 30, 32), text(230, 230, 230);
+    p.setColor(QPalette::Window, window);
+    p.setColor(QPalette::WindowText, text);
+    p.setColor(QPalette::Base, base);
+    p.setColor(QPalette::AlternateBase, window);
+    p.setColor(QPalette::Text, text);
+    p.setColor(QPalette::Button, window);
+    p.setColor(QPalette::ButtonText, text);
+    p.setColor(QPalette::ToolTipBase, base);
+    p.setColor(QPalette::ToolTipText, text);
+    p.setColor(QPalette::PlaceholderText, QColor(150, 150, 150));
+    p.setColor(QPalette::Highlight, QColor(42, 130, 218));
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    p.setColor(QPalette::Link, QColor(100, 170, 255));
+    p.setColor(QPalette::Mid, QColor(80, 80, 84));
+    p.setColor(QPalette::Light, QColor(70, 70, 74));
+    p.setColor(QPalette::Midlight, QColor(60, 60, 64));
+    p.setColor(QPalette::Dark, QColor(25, 25, 27));
+    p.setColor(QPalette::Shadow, Qt::black);
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, role, QColor(120, 120, 120));
+    return p;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: app_screen_pictures <folder> <width>x<height>[@<scale>]\n");
+    if (argc < 3 || (argc > 3 && std::string(argv[3]) != "--dark")) {
+        std::fprintf(stderr,
+                     "usage: app_screen_pictures <folder> <width>x<height>[@<scale>] [--dark]\n");
         return 2;
     }
     const QString folder = QString::fromLocal8Bit(argv[1]);
@@ -80,9 +112,15 @@ int main(int argc, char** argv) {
     chroma::test::ProgramBench b(64, {}, "D65@500lx", [](chroma::PrismoEnvironment& env) {
         env.simulatedLight = "D65@500lx";
     });
+    const bool dark = argc > 3;
+    if (dark) {
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        QApplication::setPalette(darkPalette());
+    }
     Pictures p;
     p.folder = folder;
-    p.screenName = QStringLiteral("%1x%2").arg(width).arg(height);
+    p.screenName = QStringLiteral("%1x%2%3").arg(width).arg(height).arg(
+        dark ? QStringLiteral("-dark") : QString());
     p.screen = QGuiApplication::primaryScreen()->geometry().size();
     std::printf("screen %dx%d, scale %g\n", p.screen.width(), p.screen.height(),
                 QGuiApplication::primaryScreen()->devicePixelRatio());

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -21,6 +22,7 @@
 
 #include "../ui/ControlPlacement.h"
 #include "OleDate.h"
+#include "PseudoTranslation.h"
 #include "SimCard.h"
 #include "Unprivileged.h"
 #include "clsEEprom.h"
@@ -756,6 +758,26 @@ struct AnswerOkAfter final : MessageBoxes {
     std::function<void()> meanwhile;
     std::vector<ScriptedMessageBoxes::Shown> shown;
 };
+
+// With a translation installed every caption, title and tooltip the editor
+// shows is the translation's; what stays is data: the folder, the drives, the
+// memory addresses and the trims' numbers.
+TEST(EditorTranslation, EveryTextShownGoesThroughTheTranslator) {
+    test::PseudoTranslator pseudo;
+    app();
+    QCoreApplication::installTranslator(&pseudo);
+    {
+        Bench b;
+        b.editor->init(&b.eeprom);
+        EXPECT_EQ(b.editor->windowTitle().toStdString(), "[[Calibration]]");
+        static const QRegularExpression address(QStringLiteral("^0x[0-9A-F]{2}$"));
+        const auto data = [](const QString& t) {
+            return t.startsWith(QLatin1Char('/')) || address.match(t).hasMatch();
+        };
+        EXPECT_EQ(test::untranslatedTexts(*b.editor, data), std::vector<std::string>());
+    }
+    QCoreApplication::removeTranslator(&pseudo);
+}
 
 }  // namespace
 

@@ -3,7 +3,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
+#include <QPalette>
 #include <QWidget>
 #include <array>
 #include <cstdlib>
@@ -87,6 +89,33 @@ TEST(ucBarGraph, OwnsItsFrameCaptionColourAndScale) {
     EXPECT_EQ(c.lines[1]->x(), g.barLeft + 2 * g.barLength / 5);
     EXPECT_EQ(c.bars[0]->width(), g.barLength * 255 / 500);
     EXPECT_EQ(graph.findChild<QWidget*>("picRGB_0"), c.bars[0]);
+}
+
+TEST(ucBarGraph, LinesAndLabelsStandOutOnTheDesktopsPaletteAndOnTheFill) {
+    uiApp();
+    // A graph on a dark desktop: its lines are drawn in the palette's text
+    // colour, not in black on the dark window.
+    QGroupBox box("XYZ");
+    QPalette dark = box.palette();
+    dark.setColor(QPalette::Window, QColor(45, 45, 48));
+    dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+    box.setPalette(dark);
+    const auto c = buildBarGraphControls(&box, "picXYZ", "lnXYZ", "lblXYZ");
+    const QImage shown = box.grab().toImage();
+    for (QWidget* line : c.lines)
+        EXPECT_EQ(shown.pixelColor(line->x(), line->y() + line->height() - 2),
+                  QColor(230, 230, 230));
+
+    // The sRGB graph's caption, labels and lines over its fill: white on a
+    // dark colour, black on a light one.
+    ucBarGraph graph;
+    const auto textOver = [&](std::int32_t packed) {
+        graph.setBackColor(packed);
+        return graph.controls().labels[0]->palette().color(QPalette::WindowText);
+    };
+    EXPECT_EQ(textOver(64 * 65536), QColor(Qt::white));       // dark blue
+    EXPECT_EQ(textOver(0xF0F0F0), QColor(Qt::black));         // light grey
+    EXPECT_EQ(textOver(255 + 256 * 255), QColor(Qt::black));  // yellow
 }
 
 // The main window's bars shown, as the window shows them, fed one reading

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QAccessibleInterface>
 #include <QCheckBox>
 #include <QImage>
 #include <QKeyEvent>
@@ -198,6 +200,14 @@ TEST_F(WhitePointTest, ScreenShowsThePatchOnlyWhileTheWindowIsShown) {
     window.close();
     EXPECT_EQ(told, (std::vector<std::int32_t>{0x0000FF, 0x00FFFF, 0, 0xFFFFFF, 0}));
     EXPECT_EQ(window.patchColour(), 0xFFFFFF);  // the patch itself is kept
+}
+
+TEST_F(WhitePointTest, WindowDescribesItsPatchColourToAssistiveTechnology) {
+    window.cmdSetColor_Click(5);  // yellow
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(&window);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->text(QAccessible::Description), "Patch colour red 255, green 255, blue 0");
+    EXPECT_EQ(a->text(QAccessible::Name), "sRGB:Source");
 }
 
 TEST_F(WhitePointTest, PresetButtonsCarryAndSetTheirColours) {
