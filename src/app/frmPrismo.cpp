@@ -122,6 +122,10 @@ void setYellow(QLabel* label, bool yellow) {
     QPalette p = label->palette();
     p.setColor(QPalette::Window,
                yellow ? QColor(255, 255, 0) : QApplication::palette().color(QPalette::Button));
+    // black on the yellow, whatever the desktop's text colour (white on a
+    // dark desktop cannot be read there)
+    p.setColor(QPalette::WindowText,
+               yellow ? QColor(Qt::black) : QApplication::palette().color(QPalette::WindowText));
     label->setPalette(p);
 }
 
