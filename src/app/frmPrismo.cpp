@@ -43,9 +43,9 @@
 
 #include "ChannelMatrix.h"
 #include "Chromaticity.h"
-#include "CycleLog.h"
 #include "FacadeSensorRegisters.h"
 #include "LibraryVersions.h"
+#include "MeasureLog.h"
 #include "Meter.h"
 #include "MeterGraphs.h"
 #include "MeterSession.h"
@@ -71,6 +71,7 @@
 #include "frmAccuracy.h"
 #include "frmAlsDrv.h"
 #include "frmChart.h"
+#include "frmEEprom.h"
 #include "frmSnapshots.h"
 #include "frmWhitePoint.h"
 
