@@ -1069,7 +1069,7 @@ void frmPrismo::showSnapshots() {
 
 frmAccuracy* frmPrismo::accuracy() {
     if (!accuracy_) {
-        AccuracyHost host;
+        AccuracyEnvironment host;
         host.simulatedLights = env_.simulatedTestLights;
         host.runEnded = env_.restoreSimulatedLight;
         host.holdRange = [this](std::optional<int> range) { holdWorkbenchRange(range); };

@@ -352,7 +352,7 @@ void frmPrismo::buildControls() {
         controls->addWidget(w);
     controls->addStretch();
 
-    DisplayHost displayHost;
+    DisplayEnvironment displayHost;
     displayHost.designSize = [this] { return loadSize_; };
     displayHost.setKeptSize = [this](const QSize& kept) {
         keptSize_ = kept;

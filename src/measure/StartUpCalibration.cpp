@@ -28,7 +28,7 @@ void StartUpCalibration::run() {
     step([&] { eeprom_.setTBobj(&recordBoxes_[0], 0); });
     step([&] { eeprom_.setTBobj(&recordBoxes_[1], 1); });
 
-    ProbeHooks hooks;
+    ProbeEnvironment hooks;
     hooks.readCard = [&] {
         readCard();
         return true;
