@@ -26,10 +26,10 @@
 #include "CardClaim.h"
 #include "CardSettings.h"
 #include "CommandLine.h"
-#include "CycleLog.h"
 #include "HeadlessMeter.h"
 #include "HidapiLink.h"
 #include "LibusbLink.h"
+#include "MeasureLog.h"
 #include "Meter.h"
 #include "MeterSession.h"
 #include "Platform.h"
@@ -110,7 +110,7 @@ class QuitOnSignals {
     std::unique_ptr<QSocketNotifier> notifier_;
 };
 
-// The window's message boxes: each one's text traced in chroma.cycle at the
+// The window's message boxes: each one's text traced in chroma.measure at the
 // debug level, and none shown once a signal asked the run to end (each
 // answered as nobody answers it).
 class WindowMessageBoxes final : public MessageBoxes {
@@ -119,7 +119,7 @@ class WindowMessageBoxes final : public MessageBoxes {
     MessageAnswer show(const std::string& text, MessageButtons buttons) override {
         if (QuitOnSignals::asked())
             return unansweredAnswer(buttons);
-        qCDebug(lcCycle, "message box: %s", text.c_str());
+        qCDebug(lcMeasure, "message box: %s", text.c_str());
         return boxes_.show(text, buttons);
     }
 

@@ -35,11 +35,12 @@
 #include "Meter.h"
 #include "MeterFace.h"
 #include "RememberedSettings.h"
+#include "RunLights.h"
+#include "SensorRegisters.h"
 #include "SrgbMatrix.h"
 #include "WhitePointHost.h"
 #include "WindowPlaceKeeper.h"
 #include "clsMPA.h"
-#include "frmEEprom.h"
 
 class QAction;
 class QBoxLayout;

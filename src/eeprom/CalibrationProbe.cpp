@@ -4,7 +4,7 @@
 
 namespace chroma {
 
-ProbeOutcome probeCardCalibration(clsEEprom& eeprom, const ProbeHooks& hooks) {
+ProbeOutcome probeCardCalibration(clsEEprom& eeprom, const ProbeEnvironment& hooks) {
     // A read that failed keeps the blank copy the caller started from, which
     // must not pass for a card memory.
     const auto read = [&] { return eeprom.cardRead() && eeprom.getEEpromVersion() >= 1; };

@@ -28,7 +28,7 @@ enum class ProbeOutcome {
     ReadFailed,    // a card memory's read failed (clsEEprom::cardReadFailure says why)
 };
 
-struct ProbeHooks {
+struct ProbeEnvironment {
     // An address about to be tried, with one address byte or two; the memory
     // object is already set to it. Optional.
     std::function<void(std::int32_t address, bool oneByteAddress)> trying;
@@ -37,6 +37,6 @@ struct ProbeHooks {
     std::function<bool()> readCard;
 };
 
-ProbeOutcome probeCardCalibration(clsEEprom& eeprom, const ProbeHooks& hooks);
+ProbeOutcome probeCardCalibration(clsEEprom& eeprom, const ProbeEnvironment& hooks);
 
 }  // namespace chroma

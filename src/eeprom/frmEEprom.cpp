@@ -594,7 +594,7 @@ void frmEEprom::init(clsEEprom* eeprom) {
         // the memory's address bytes as chosen then (by an editor made since)
         setByteAddrChecked(eeprom_->getI2c2ByteAddr());
     }
-    ProbeHooks hooks;
+    ProbeEnvironment hooks;
     hooks.trying = [&](std::int32_t address, bool oneByte) {
         const auto at =
             std::find(kCardMemoryAddresses.begin(), kCardMemoryAddresses.end(), address);

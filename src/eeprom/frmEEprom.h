@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "Measurement.h"
+#include "RunLights.h"
 
 #include "LoadCalibration.h"
 #include "PageBus.h"
@@ -62,19 +63,6 @@ struct EditorEnvironment {
     // The program's message service: the questions and failures of the file
     // section. None: nothing is asked, so "Delete" deletes nothing.
     MessageBoxes* messages = nullptr;
-};
-
-// The lights of the accuracy workbench's last run, which the main window
-// hands to the editor: a write then tells what the new calibration would
-// read them as, beside the old one.
-struct RunLights {
-    int range = 0;  // the range (calibration page) they were measured in
-    struct Light {
-        std::string name;
-        std::array<double, 3> channels{};  // the mean, range units
-        Xyz reference;
-    };
-    std::vector<Light> lights;  // only those whose readings stood for the light
 };
 
 class frmEEprom final : public QWidget, public EepromCallbackForm {

@@ -4,8 +4,8 @@
 #include <exception>
 #include <stdexcept>
 
-#include "CycleLog.h"
 #include "DriverControl.h"
+#include "MeasureLog.h"
 #include "MeterSession.h"
 #include "RunLog.h"
 #include "StartUp.h"
@@ -115,7 +115,7 @@ bool Meter::startMeasurement() {
                                    "\r");
         return true;
     } catch (const std::exception& e) {
-        qCWarning(lcCycle, "measurement not started: %s", e.what());
+        qCWarning(lcMeasure, "measurement not started: %s", e.what());
         return false;
     }
 }
@@ -135,7 +135,7 @@ std::optional<Meter::CompensationAnswer> Meter::applyCompensationEntry(const std
         });
     if (answer.taken)
         return answer;
-    qCInfo(lcCycle, "compensation entry not taken; the sensor's value stands");
+    qCInfo(lcMeasure, "compensation entry not taken; the sensor's value stands");
     step([&] {
         std::int32_t v = 0;
         als::alsGetIRcomp(v);

@@ -3,7 +3,7 @@
 #include <exception>
 #include <string>
 
-#include "CycleLog.h"
+#include "MeasureLog.h"
 #include "Steps.h"
 
 namespace chroma {
@@ -28,7 +28,7 @@ bool runStartUp(const StartUpSteps& steps, MessageBoxes* messages) {
     try {
         steps.rest();
     } catch (const std::exception& first) {
-        qCWarning(lcCycle, "start-up failed (%s); its rest runs once more", first.what());
+        qCWarning(lcMeasure, "start-up failed (%s); its rest runs once more", first.what());
         try {
             steps.rest();
         } catch (const std::exception& e) {

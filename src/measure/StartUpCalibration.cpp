@@ -4,9 +4,9 @@
 #include <exception>
 
 #include "CalibrationProbe.h"
-#include "CycleLog.h"
 #include "FacadeSensorRegisters.h"
 #include "LoadCalibration.h"
+#include "MeasureLog.h"
 #include "MessageBoxes.h"
 #include "RgbSensorProgram.h"
 #include "SensorRegisterBus.h"
@@ -28,7 +28,7 @@ void StartUpCalibration::run() {
     step([&] { eeprom_.setTBobj(&recordBoxes_[0], 0); });
     step([&] { eeprom_.setTBobj(&recordBoxes_[1], 1); });
 
-    ProbeHooks hooks;
+    ProbeEnvironment hooks;
     hooks.readCard = [&] {
         readCard();
         return true;
@@ -82,7 +82,7 @@ void StartUpCalibration::setEEpromObjs() {
 
 chip::RgbSensorProgram& StartUpCalibration::trims() {
     if (!trims_) {
-        trimBus_ = std::make_unique<SensorRegisterBus>(&sensor_, lcCycle);
+        trimBus_ = std::make_unique<SensorRegisterBus>(&sensor_, lcMeasure);
         trims_ = std::make_unique<chip::RgbSensorProgram>(*trimBus_);
     }
     return *trims_;
@@ -94,7 +94,7 @@ void StartUpCalibration::enterTestMode() {
         trims().forgetAll();
         trims().openTestMode();
     } catch (const std::exception& e) {
-        qCWarning(lcCycle, "entering the sensor's test mode failed: %s", e.what());
+        qCWarning(lcMeasure, "entering the sensor's test mode failed: %s", e.what());
     }
 }
 

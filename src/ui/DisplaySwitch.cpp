@@ -23,7 +23,7 @@ int designWidth(const QWidget* picture) {
 }  // namespace
 
 DisplaySwitch::DisplaySwitch(QComboBox* cmbDisplay, QCheckBox* cbXyUv, QWidget* frmBars,
-                             QWidget* picChroma, QWidget* picUVspace, DisplayHost host)
+                             QWidget* picChroma, QWidget* picUVspace, DisplayEnvironment host)
     : cmbDisplay_(cmbDisplay),
       cbXyUv_(cbXyUv),
       frmBars_(frmBars),

@@ -21,7 +21,7 @@ class QWidget;
 namespace chroma {
 
 // What the switch needs of the main window.
-struct DisplayHost {
+struct DisplayEnvironment {
     // The window's size when it was laid out at load (the "design" size).
     std::function<QSize()> designSize;
     // Makes this the window's kept size and applies it.
@@ -32,7 +32,7 @@ class DisplaySwitch {
   public:
     // Connects to the two controls' change signals.
     DisplaySwitch(QComboBox* cmbDisplay, QCheckBox* cbXyUv, QWidget* frmBars, QWidget* picChroma,
-                  QWidget* picUVspace, DisplayHost host);
+                  QWidget* picUVspace, DisplayEnvironment host);
     ~DisplaySwitch();
     DisplaySwitch(const DisplaySwitch&) = delete;
     DisplaySwitch& operator=(const DisplaySwitch&) = delete;
@@ -52,7 +52,7 @@ class DisplaySwitch {
     QWidget* frmBars_;
     QWidget* picChroma_;
     QWidget* picUVspace_;
-    DisplayHost host_;
+    DisplayEnvironment host_;
     int lastDisplay_ = 0;
     QMetaObject::Connection comboConnection_;
     QMetaObject::Connection checkConnection_;

@@ -29,7 +29,7 @@ class MeterGraphs::AreaWatcher final : public QObject {
 };
 
 MeterGraphs::MeterGraphs(QWidget* parent, QComboBox* cmbDisplay, QCheckBox* cbXyUv,
-                         DisplayHost host)
+                         DisplayEnvironment host)
     : cbXyUv_(cbXyUv) {
     area_ = new QWidget(parent);
     area_->setObjectName(QStringLiteral("graphArea"));

@@ -33,7 +33,7 @@ class MeterGraphs {
   public:
     // Builds the graphs and diagrams as children of parent, and the display
     // switch over the window's cmbDisplay and cbXyUv.
-    MeterGraphs(QWidget* parent, QComboBox* cmbDisplay, QCheckBox* cbXyUv, DisplayHost host);
+    MeterGraphs(QWidget* parent, QComboBox* cmbDisplay, QCheckBox* cbXyUv, DisplayEnvironment host);
     ~MeterGraphs();
     MeterGraphs(const MeterGraphs&) = delete;
     MeterGraphs& operator=(const MeterGraphs&) = delete;

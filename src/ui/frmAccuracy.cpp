@@ -78,7 +78,7 @@ QString setLine(const QString& what, const SetComparison& s) {
 
 }  // namespace
 
-frmAccuracy::frmAccuracy(MessageBoxes& messages, AccuracyHost host, QWidget* parent)
+frmAccuracy::frmAccuracy(MessageBoxes& messages, AccuracyEnvironment host, QWidget* parent)
     : QWidget(parent, Qt::Window), messages_(messages), host_(std::move(host)) {
     setWindowTitle(QCoreApplication::translate("frmAccuracy", "Accuracy"));
     buildControls();

@@ -62,7 +62,7 @@ class AccuracyDiagram;
 inline constexpr double kCheckingTolerance = 0.005;
 
 // What the workbench asks of the program around it.
-struct AccuracyHost {
+struct AccuracyEnvironment {
     // The lights of the simulated card from their text; unset with a real
     // card (the lights come from a reference file).
     std::function<TestLightsParse(const std::string&)> simulatedLights;
@@ -116,7 +116,7 @@ class frmAccuracy : public QWidget {
         ColumnCount
     };
 
-    frmAccuracy(MessageBoxes& messages, AccuracyHost host, QWidget* parent = nullptr);
+    frmAccuracy(MessageBoxes& messages, AccuracyEnvironment host, QWidget* parent = nullptr);
     ~frmAccuracy() override;
 
     // The lights to measure, as the text box holds them.
@@ -184,7 +184,7 @@ class frmAccuracy : public QWidget {
     void importClicked();
 
     MessageBoxes& messages_;
-    AccuracyHost host_;
+    AccuracyEnvironment host_;
     QLineEdit* txtLights_ = nullptr;
     QSpinBox* spnTicks_ = nullptr;
     QComboBox* cmbRange_ = nullptr;

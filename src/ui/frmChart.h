@@ -61,7 +61,6 @@ class frmChart : public QWidget {
     // The wall-clock time of seconds 0 (by default the time the window was
     // made).
     void setStartTime(const QDateTime& wallClockAtZero);
-    QDateTime startTime() const { return startTime_; }
 
     // One read tick: a reading (at m.seconds since start), or a tick without
     // one.

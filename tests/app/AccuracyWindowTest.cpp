@@ -24,6 +24,7 @@
 #include "TempDir.h"
 #include "clsEEprom.h"
 #include "frmAccuracy.h"
+#include "frmEEprom.h"
 
 namespace chroma {
 namespace {

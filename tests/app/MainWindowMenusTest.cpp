@@ -24,6 +24,7 @@
 #include "CsvFields.h"
 #include "Presentation.h"
 #include "ProgramBench.h"
+#include "frmEEprom.h"
 #include "frmWhitePoint.h"
 
 using namespace chroma;

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "CardSurroundings.h"
+#include "CardBench.h"
 #include "CsvFields.h"
 #include "DriverControl.h"
 #include "HeadlessMeter.h"
@@ -34,8 +34,8 @@ namespace {
 
 // The simulated card behind the driver control (no panel) and the facade, and
 // a cycle with the card's own calibration in force; no widget at all.
-struct CycleBench : test::CardSurroundings {
-    explicit CycleBench(const std::string& lightText) : CardSurroundings(lightText) {
+struct CycleBench : test::CardBench {
+    explicit CycleBench(const std::string& lightText) : CardBench(lightText) {
         control = std::make_unique<DriverControl>(*platform);
         als::selectDriver(*control, 64);
 
@@ -324,9 +324,9 @@ sim::SimCardConfig cardTaking(std::int64_t exchangeUs) {
 
 // The headless meter on the simulated card, its clock moved by the waits and
 // the ticks.
-struct HeadlessBench : test::CardSurroundings {
+struct HeadlessBench : test::CardBench {
     explicit HeadlessBench(const std::string& lightText, const Pace& pace = {})
-        : CardSurroundings(lightText, cardTaking(pace.exchangeUs)) {
+        : CardBench(lightText, cardTaking(pace.exchangeUs)) {
         control = std::make_unique<DriverControl>(*platform);
         HeadlessEnvironment env;
         env.control = control.get();

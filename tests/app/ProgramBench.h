@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "CardSurroundings.h"
+#include "CardBench.h"
 #include "MeterSession.h"
 #include "SimCard.h"
 #include "SimulatedTestLights.h"
@@ -23,7 +23,7 @@
 
 namespace chroma::test {
 
-struct ProgramBench : CardSurroundings {
+struct ProgramBench : CardBench {
     // adjust: changes to the window's surroundings before it is made;
     // beforeLoad: runs on the bench just before the window is made and loads
     // (to hook the card's reports of the start-up).
@@ -31,7 +31,7 @@ struct ProgramBench : CardSurroundings {
                           const std::string& lightText = "D65@500lx",
                           const std::function<void(PrismoEnvironment&)>& adjust = {},
                           const std::function<void(ProgramBench&)>& beforeLoad = {})
-        : CardSurroundings(lightText, std::move(config)) {
+        : CardBench(lightText, std::move(config)) {
         host = std::make_unique<frmAlsDrv>(*platform);
         PrismoEnvironment env;
         env.host = host.get();

@@ -667,7 +667,7 @@ TEST(ProgramRun, ASignalWhileAStartUpMessageWaitsKeepsTheWindowsSettings) {
         RunSetup setup;
         setup.env = {{"XDG_CONFIG_HOME", (home.path / "config").string()},
                      {"QT_QPA_PLATFORM", "offscreen"},
-                     {"QT_LOGGING_RULES", "chroma.cycle.debug=true"}};
+                     {"QT_LOGGING_RULES", "chroma.measure.debug=true"}};
         setup.endWhenErrorSays = std::string("message box: ") + c.message + c.log.string();
         const RunResult r =
             runProgram({"--simulate", "--display=uv", "--csv", c.log.string()}, setup);

@@ -212,7 +212,7 @@ TEST(WindowPlace, OntoTheNearestScreen) {
 TEST(CardClaim, ASecondCopyLeavesTheCardToTheFirst) {
     QTemporaryDir locks;
     ASSERT_TRUE(locks.isValid());
-    test::CardSurroundings card("D65@500lx");
+    test::CardBench card("D65@500lx");
     std::unique_ptr<link::HidLink> secondLink = card.card->makeHidLink();
     ScriptedMessageBoxes firstMessages, secondMessages;
     CardLocks firstLocks(firstMessages, locks.path());

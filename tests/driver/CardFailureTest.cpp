@@ -10,15 +10,15 @@
 #include <functional>
 #include <string>
 
-#include "DriverRig.h"
+#include "DriverBench.h"
 #include "SensorChip.h"
 #include "als.h"
 
 namespace chroma {
 namespace {
 
-using test::DriverRig;
-using test::RigOptions;
+using test::DriverBench;
+using test::DriverBenchOptions;
 
 // What the measuring cycle needs of the facade, without its window: it sets
 // the sensor up (all channels, a range, 16 bits) and remembers the driver's
@@ -33,7 +33,7 @@ struct Cycle {
         std::int64_t heldMs = 0;  // simulated time the tick held the program
     };
 
-    explicit Cycle(DriverRig& r) : rig(r) {}
+    explicit Cycle(DriverBench& r) : rig(r) {}
 
     void setUp() {
         seenLosses = als::alsSetupLosses();
@@ -78,7 +78,7 @@ struct Cycle {
         return true;
     }
 
-    DriverRig& rig;
+    DriverBench& rig;
     std::int32_t range = 0;
     std::uint32_t seenLosses = 0;
     // Runs once in the next tick, after the sensor was selected.
@@ -101,7 +101,7 @@ class CardFailure : public ::testing::TestWithParam<Case> {};
 
 TEST_P(CardFailure, ARangeSwitchTheCardDidNotTakeIsNeverBelieved) {
     const Case& c = GetParam();
-    DriverRig rig(RigOptions{true, sim::CardForm::Hid, "no-phone", true});
+    DriverBench rig(DriverBenchOptions{true, sim::CardForm::Hid, "no-phone", true});
     als::selectDriver(*rig.control, c.osClass);
     ASSERT_EQ(rig.card->setLight("D65@20lx"), "");
     Cycle cycle(rig);
@@ -185,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(BothDrivers, CardFailure, ::testing::ValuesIn(cases()),
 class LateReply : public ::testing::TestWithParam<std::int16_t> {};
 
 TEST_P(LateReply, ASuccessThatAnsweredARefusedKeyByteCallsForANewSetUp) {
-    DriverRig rig(RigOptions{true, sim::CardForm::Hid, "no-phone", true});
+    DriverBench rig(DriverBenchOptions{true, sim::CardForm::Hid, "no-phone", true});
     als::selectDriver(*rig.control, GetParam());
     ASSERT_EQ(rig.card->setLight("D65@20lx"), "");
     Cycle cycle(rig);
@@ -226,7 +226,7 @@ INSTANTIATE_TEST_SUITE_P(BothDrivers, LateReply, ::testing::Values(64, 32), [](c
 class SilentCard : public ::testing::TestWithParam<std::int16_t> {};
 
 TEST_P(SilentCard, HoldsEachTickBrieflyReadsNothingAndIsToldOnce) {
-    DriverRig rig(RigOptions{true, sim::CardForm::Hid, "no-phone", true});
+    DriverBench rig(DriverBenchOptions{true, sim::CardForm::Hid, "no-phone", true});
     als::selectDriver(*rig.control, GetParam());
     ASSERT_EQ(rig.card->setLight("A@150lx"), "");
     Cycle cycle(rig);
@@ -271,7 +271,7 @@ INSTANTIATE_TEST_SUITE_P(BothDrivers, SilentCard, ::testing::Values(64, 32), [](
 // The bulk form is reached only by the driver control, which selects a
 // transport before every reading.
 TEST(BulkCard, UnpluggedIsToldOncePluggedBackIsFoundAgain) {
-    DriverRig rig(RigOptions{true, sim::CardForm::Bulk, "no-phone", true});
+    DriverBench rig(DriverBenchOptions{true, sim::CardForm::Bulk, "no-phone", true});
     als::selectDriver(*rig.control, 32);
     ASSERT_EQ(rig.card->setLight("A@150lx"), "");
     Cycle cycle(rig);
@@ -308,7 +308,7 @@ TEST(BulkCard, UnpluggedIsToldOncePluggedBackIsFoundAgain) {
 
 // The boxes shown, but the phone's: that no phone answers is told once of its
 // own, the first time a selection tries it.
-std::vector<std::string> cardBoxes(const DriverRig& rig) {
+std::vector<std::string> cardBoxes(const DriverBench& rig) {
     std::vector<std::string> texts;
     for (const std::string& t : rig.messages.texts())
         if (t != transport::kPhoneNotDetected)
@@ -322,7 +322,7 @@ std::vector<std::string> cardBoxes(const DriverRig& rig) {
 // which is not there either: one absence, one box. The card plugged back and
 // read, a second unplug is a new event, told again.
 TEST(OneBoxPerEvent, AnUnplugMeetingTheClockQueryIsOneBox) {
-    DriverRig rig(RigOptions{true, sim::CardForm::Hid, "no-phone", true});
+    DriverBench rig(DriverBenchOptions{true, sim::CardForm::Hid, "no-phone", true});
     als::selectDriver(*rig.control, 32);
     ASSERT_EQ(rig.card->setLight("A@150lx"), "");
     Cycle cycle(rig);
@@ -362,7 +362,7 @@ TEST(OneBoxPerEvent, AnUnplugMeetingTheClockQueryIsOneBox) {
 TEST(OneBoxPerEvent, AnUnplugMidTickIsAtMostOneBoxWithEitherDriver) {
     for (std::int16_t osClass : {64, 32}) {
         SCOPED_TRACE(osClass);
-        DriverRig rig(RigOptions{true, sim::CardForm::Hid, "no-phone", true});
+        DriverBench rig(DriverBenchOptions{true, sim::CardForm::Hid, "no-phone", true});
         als::selectDriver(*rig.control, osClass);
         ASSERT_EQ(rig.card->setLight("A@150lx"), "");
         Cycle cycle(rig);
@@ -389,7 +389,7 @@ TEST(OneBoxPerEvent, AnUnplugMidTickIsAtMostOneBoxWithEitherDriver) {
 // writes are stalled. The stall is told once until a write goes through; a
 // refusal after that is a new event.
 TEST(OneBoxPerEvent, ABulkCardRefusingWritesIsOneTransferStalledBox) {
-    DriverRig rig(RigOptions{true, sim::CardForm::Bulk, "no-phone", true});
+    DriverBench rig(DriverBenchOptions{true, sim::CardForm::Bulk, "no-phone", true});
     als::selectDriver(*rig.control, 32);
     ASSERT_EQ(rig.card->setLight("A@150lx"), "");
     Cycle cycle(rig);
@@ -428,7 +428,7 @@ TEST(OneBoxPerEvent, ABulkCardRefusingWritesIsOneTransferStalledBox) {
 TEST(SensorReset, ACardFoundAgainCallsForANewSetUp) {
     for (std::int16_t osClass : {64, 32}) {
         SCOPED_TRACE(osClass);
-        DriverRig rig(RigOptions{true, sim::CardForm::Hid, "no-phone", true});
+        DriverBench rig(DriverBenchOptions{true, sim::CardForm::Hid, "no-phone", true});
         als::selectDriver(*rig.control, osClass);
         const std::uint32_t losses = als::alsSetupLosses();
         rig.card->unplug();

@@ -14,14 +14,14 @@
 #include <string>
 #include <vector>
 
-#include "DriverRig.h"
+#include "DriverBench.h"
 #include "SensorChip.h"
 #include "frmAlsDrv.h"
 
 namespace chroma {
 namespace {
 
-using test::DriverRig;
+using test::DriverBench;
 
 class DevicePanel : public ::testing::Test {
   protected:
@@ -40,7 +40,7 @@ class DevicePanel : public ::testing::Test {
         return list;
     }
 
-    DriverRig rig;
+    DriverBench rig;
 };
 
 TEST_F(DevicePanel, StartsWithTheDeviceListAndNoAddress) {
@@ -321,7 +321,7 @@ TEST(DevicePanelMadeLate, ShowsWhatAPanelMadeAtStartShows) {
         std::vector<std::string> messages;
     };
     const auto run = [&](std::size_t madeBefore) {
-        DriverRig rig;
+        DriverBench rig;
         for (std::size_t i = 0; i < steps.size(); ++i) {
             if (i == madeBefore)
                 rig.control->ensurePanel();
@@ -348,7 +348,7 @@ TEST(DevicePanelMadeLate, ShowsWhatAPanelMadeAtStartShows) {
 
 // Shown by any way, the panel makes its widgets, and they show with it.
 TEST(DevicePanelMadeLate, ShowingThePanelMakesItsWidgets) {
-    DriverRig rig;
+    DriverBench rig;
     QObject& panel = *rig.control;
     EXPECT_FALSE(panel.findChild<QComboBox*>(QStringLiteral("cmbDevice")));
     rig.control->show();

@@ -6,14 +6,14 @@
 #include <utility>
 #include <vector>
 
-#include "DriverRig.h"
+#include "DriverBench.h"
 #include "SensorChip.h"
 #include "clsAlsVbDrv.h"
 
 namespace chroma {
 namespace {
 
-using test::DriverRig;
+using test::DriverBench;
 using Writes = std::vector<std::pair<int, int>>;
 
 // Range 2, 8 bits, back to 16 bits, range 1, four-times conversion on.
@@ -74,7 +74,7 @@ struct Outcome {
     bool testModeOpen = true;
 };
 
-Outcome observe(DriverRig& rig) {
+Outcome observe(DriverBench& rig) {
     return {rig.sensorWrites(), rig.sensor().effectiveRange(), rig.sensor().effectiveResolution(),
             rig.sensor().fourX(), rig.sensor().testModeOpen()};
 }
@@ -82,7 +82,7 @@ Outcome observe(DriverRig& rig) {
 TEST(SameSensorProgram, BothDriversSendTheSensorTheSameWrites) {
     Outcome control;
     {
-        DriverRig rig;
+        DriverBench rig;
         rig.control->setI2cAddr(chip::kSensorAddress);
         rig.control->setDevice("TCX40210");
         rig.hid->written.clear();
@@ -91,7 +91,7 @@ TEST(SameSensorProgram, BothDriversSendTheSensorTheSameWrites) {
     }
     Outcome inProgram;
     {
-        DriverRig rig;
+        DriverBench rig;
         clsAlsVbDrv own(rig.control->hidTransport().usb());
         own.setI2cAddr(chip::kSensorAddress);
         rig.hid->written.clear();

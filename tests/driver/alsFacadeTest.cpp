@@ -2,15 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include "DriverRig.h"
+#include "DriverBench.h"
 #include "SensorChip.h"
 #include "clsAlsVbDrv.h"
 
 namespace chroma {
 namespace {
 
-using test::DriverRig;
-using test::RigOptions;
+using test::DriverBench;
+using test::DriverBenchOptions;
 
 // Everything the application could tell apart after one sequence of facade
 // calls: readings, the lists, what the driver reports and the chip's registers.
@@ -23,7 +23,7 @@ struct Outcome {
 };
 
 Outcome runSequence(std::int16_t osClass, bool expectOwnDriver) {
-    DriverRig rig(RigOptions{true, sim::CardForm::Hid, "no-phone", true});
+    DriverBench rig(DriverBenchOptions{true, sim::CardForm::Hid, "no-phone", true});
     EXPECT_EQ(rig.card->setLight("D65@200lx"), "");
     als::selectDriver(*rig.control, osClass);
     EXPECT_EQ(dynamic_cast<clsAlsVbDrv*>(als::alsDriver()) != nullptr, expectOwnDriver);
@@ -93,7 +93,7 @@ TEST(alsFacade, BothDriverKindsGiveTheSameReadingsAndRegisters) {
 }
 
 TEST(alsFacade, WhoseVariableTheDriverGets) {
-    DriverRig rig;
+    DriverBench rig;
     als::selectDriver(*rig.control, 64);  // the in-program driver reduces values it is given
 
     // The facade's own copy: the caller's variables stay.

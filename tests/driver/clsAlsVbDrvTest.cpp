@@ -5,7 +5,7 @@
 #include <optional>
 #include <stdexcept>
 
-#include "DriverRig.h"
+#include "DriverBench.h"
 #include "SensorChip.h"
 #include "ucHIDUsb.h"
 
@@ -229,7 +229,7 @@ TEST_F(ClsAlsVbDrvTest, ListsComeFromTheDriverControl) {
     std::int32_t n = 0;
     EXPECT_THROW(drv.dGetNrange(0, n), std::logic_error);  // no control given yet
 
-    test::DriverRig rig;
+    test::DriverBench rig;
     rig.control->setI2cAddr(chip::kSensorAddress);
     rig.control->setDevice("TCX40210");
     clsAlsVbDrv borrowed(rig.control->hidTransport().usb());

@@ -9,22 +9,22 @@
 #include <QRadioButton>
 #include <QTimer>
 
-#include "DriverRig.h"
+#include "DriverBench.h"
 #include "SensorChip.h"
 #include "alscore.h"
 
 namespace chroma {
 namespace {
 
-using test::DriverRig;
-using test::RigOptions;
+using test::DriverBench;
+using test::DriverBenchOptions;
 
 std::vector<std::string> texts(const ScriptedMessageBoxes& m) {
     return m.texts();
 }
 
 TEST(ucALSusbErrors, FailuresKeepTheLastTextUntilGetError) {
-    DriverRig rig;
+    DriverBench rig;
     ucALSusb& c = *rig.control;
     c.setI2cAddr(0x88);
     c.setDevice("TCX40210");
@@ -53,7 +53,7 @@ TEST(ucALSusbErrors, FailuresKeepTheLastTextUntilGetError) {
 }
 
 TEST(ucALSusbErrors, I2cFormsSelectTheSensorAgain) {
-    DriverRig rig;
+    DriverBench rig;
     ucALSusb& c = *rig.control;
     c.setI2cAddr(0x88);
     EXPECT_EQ(c.dWriteI2c(0x88, 0x102, 0x33), 0);  // the register's low byte
@@ -75,7 +75,7 @@ TEST(ucALSusbErrors, I2cFormsSelectTheSensorAgain) {
 
 struct Selection {
     const char* name;
-    RigOptions options;
+    DriverBenchOptions options;
     const char* caption;
     bool clockSent;
 };
@@ -84,7 +84,7 @@ class TransportSelection : public ::testing::TestWithParam<Selection> {};
 
 TEST_P(TransportSelection, FirstTransportThatReachesADeviceWins) {
     const Selection& s = GetParam();
-    DriverRig rig(s.options);
+    DriverBench rig(s.options);
     ucALSusb& c = *rig.control;
     auto* frame = c.panelWidget<QGroupBox>("frmDevice");
     auto* opt88 = c.panelWidget<QRadioButton>("optAddr_1");
@@ -116,16 +116,19 @@ TEST_P(TransportSelection, FirstTransportThatReachesADeviceWins) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cards, TransportSelection,
-    ::testing::Values(
-        Selection{"Card", RigOptions{}, "HID", true},
-        Selection{"PhoneOnly", RigOptions{false, sim::CardForm::Hid, "phone"}, "ADB", false},
-        Selection{"BulkForm", RigOptions{true, sim::CardForm::Bulk, "no-phone"}, "Jungo", false},
-        Selection{"Nothing", RigOptions{false, sim::CardForm::Hid, "no-phone"}, "Emulation",
-                  false}),
+    ::testing::Values(Selection{"Card", DriverBenchOptions{}, "HID", true},
+                      Selection{"PhoneOnly", DriverBenchOptions{false, sim::CardForm::Hid, "phone"},
+                                "ADB", false},
+                      Selection{"BulkForm",
+                                DriverBenchOptions{true, sim::CardForm::Bulk, "no-phone"}, "Jungo",
+                                false},
+                      Selection{"Nothing",
+                                DriverBenchOptions{false, sim::CardForm::Hid, "no-phone"},
+                                "Emulation", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ucALSusbSelection, PhoneCarriesTheLibrarysTransfers) {
-    DriverRig rig(RigOptions{false, sim::CardForm::Hid, "phone"});
+    DriverBench rig(DriverBenchOptions{false, sim::CardForm::Hid, "phone"});
     ucALSusb& c = *rig.control;
     c.setI2cAddr(0x88);
     ASSERT_EQ(c.pUsb(), &c.phoneTransport());
@@ -140,7 +143,7 @@ TEST(ucALSusbSelection, PhoneCarriesTheLibrarysTransfers) {
 }
 
 TEST(ucALSusbSelection, NothingConnectedEndsOnEmulationAndSaysSo) {
-    DriverRig rig(RigOptions{false, sim::CardForm::Hid, "no-phone"});
+    DriverBench rig(DriverBenchOptions{false, sim::CardForm::Hid, "no-phone"});
     ucALSusb& c = *rig.control;
     c.setI2cAddr(0x88);
     EXPECT_EQ(c.pUsb(), &c.emulationTransport());
@@ -165,7 +168,7 @@ TEST(ucALSusbSelection, NothingConnectedEndsOnEmulationAndSaysSo) {
 }
 
 TEST(ucALSusbScript, LinesRunTheirSetters) {
-    DriverRig rig;
+    DriverBench rig;
     ucALSusb& c = *rig.control;
     c.setI2cAddr(0x88);
     c.script("Part TCX40210");
@@ -206,7 +209,7 @@ TEST(ucALSusbScript, LinesRunTheirSetters) {
 }
 
 TEST(ucALSusbMessages, OnlyFiveLimitedMessagesAreShownPerRun) {
-    DriverRig rig;
+    DriverBench rig;
     ucALSusb& c = *rig.control;
     c.setI2cAddr(0x88);
     c.setDevice("TCX40210");
@@ -225,7 +228,7 @@ TEST(ucALSusbMessages, OnlyFiveLimitedMessagesAreShownPerRun) {
 }
 
 TEST(ucALSusbPorts, PortBitsAndTheirLimits) {
-    DriverRig rig;
+    DriverBench rig;
     ucALSusb& c = *rig.control;
     c.setI2cAddr(0x88);
     rig.hid->written.clear();
@@ -266,7 +269,7 @@ TEST(ucALSusbPorts, PortBitsAndTheirLimits) {
 }
 
 TEST(ucALSusbEeprom, OneEepromObjectReadsTheCardMemory) {
-    DriverRig rig;
+    DriverBench rig;
     ucALSusb& c = *rig.control;
     c.setI2cAddr(0x88);
     clsEEprom& eeprom = c.getEEpromObj();

@@ -71,8 +71,8 @@ class RecordingFace final : public MeterFace {
     sim::SimCard& card_;
 };
 
-struct MeterRig {
-    explicit MeterRig(const char* light = "D65@500lx") {
+struct MeterBench {
+    explicit MeterBench(const char* light = "D65@500lx") {
         card->setLight(light);
         MeterEnvironment env;
         env.control = &control;
@@ -103,7 +103,7 @@ struct MeterRig {
 
 TEST(Meter, LoadsAndStartsMeasuringInTheOrderOfTheSequence) {
     ASSERT_EQ(QCoreApplication::instance(), nullptr);
-    MeterRig rig;
+    MeterBench rig;
     ASSERT_TRUE(rig.meter->load(*rig.face));
     // The ranges and channels once each way (the channels written each
     // time, so each is waited out), the compensation of 10, the read timer,
@@ -147,7 +147,7 @@ TEST(Meter, LoadsAndStartsMeasuringInTheOrderOfTheSequence) {
 }
 
 TEST(Meter, EveryListenerHearsEachReadingAndEachGapUntilItGoes) {
-    MeterRig rig;
+    MeterBench rig;
     ASSERT_TRUE(rig.meter->load(*rig.face));
     std::vector<Measurement> first, second;
     std::vector<double> gaps;
@@ -176,7 +176,7 @@ TEST(Meter, EveryListenerHearsEachReadingAndEachGapUntilItGoes) {
 }
 
 TEST(Meter, ASensorThatLostItsSettingsIsSetUpAgainOnceAndMeasuresAgain) {
-    MeterRig rig;
+    MeterBench rig;
     ASSERT_TRUE(rig.meter->load(*rig.face));
     for (int i = 0; i < 5; ++i)
         rig.tick();
@@ -196,7 +196,7 @@ TEST(Meter, ASensorThatLostItsSettingsIsSetUpAgainOnceAndMeasuresAgain) {
 TEST(Meter, TheLogTakesEachReadingAfterItsSessionLineAndTheHeader) {
     test::TempDir dir;
     const std::string path = (dir.path / "log.csv").string();
-    MeterRig rig;
+    MeterBench rig;
     ASSERT_TRUE(rig.meter->load(*rig.face));
     std::vector<std::string> lines;
     Meter::Subscription s = rig.meter->listen(

@@ -61,8 +61,8 @@ class TraceTest : public ::testing::Test {
 };
 
 // The HID form through the bus routine, as the register-driver library calls it.
-struct HidRig {
-    HidRig()
+struct HidBench {
+    HidBench()
         : card(sim::SimCard::create()), link(card->makeHidLink()), hid(shared, *link, messages) {
         bus.setTransport(&hid);
     }
@@ -82,8 +82,8 @@ struct HidRig {
     std::int32_t last = 0;
 };
 
-struct BulkRig {
-    BulkRig()
+struct BulkBench {
+    BulkBench()
         : card(sim::SimCard::create(bulkCard())),
           link(card->makeUsbLink()),
           bulk(shared, *link, messages),
@@ -114,7 +114,7 @@ struct BulkRig {
 TEST_F(TraceTest, HidReportsBothWaysAndEachBusTransferAreTraced) {
     QLoggingCategory::setFilterRules(
         QStringLiteral("chroma.hid.debug=true\nchroma.bus.debug=true"));
-    HidRig rig;
+    HidBench rig;
     rig.transfer(kSetAddress, kSensor);
     ASSERT_EQ(rig.transfer(kWriteByte, 0x02, 0x55), kTransferAck);
     ASSERT_EQ(rig.transfer(kReadByte, 0x02), kTransferAck);
@@ -142,7 +142,7 @@ TEST_F(TraceTest, HidReportsBothWaysAndEachBusTransferAreTraced) {
 
 TEST_F(TraceTest, ARefusedReportAndAnUnansweredOneShowInTheHidTrace) {
     QLoggingCategory::setFilterRules(QStringLiteral("chroma.hid.debug=true"));
-    HidRig rig;
+    HidBench rig;
     rig.hid.hid().setReplyTimeoutMs(0);
     rig.transfer(kSetAddress, kSensor);
 
@@ -167,7 +167,7 @@ TEST_F(TraceTest, ARefusedReportAndAnUnansweredOneShowInTheHidTrace) {
 
 TEST_F(TraceTest, BulkMessagesOutAndInputsInAreTraced) {
     QLoggingCategory::setFilterRules(QStringLiteral("chroma.bulk.debug=true"));
-    BulkRig rig;
+    BulkBench rig;
     rig.transfer(kSetAddress, kSensor);
     ASSERT_EQ(rig.transfer(kWriteByte, 0x02, 0x55), kTransferAck);
     ASSERT_EQ(rig.transfer(kReadByte, 0x02), kTransferAck);
@@ -188,11 +188,11 @@ TEST_F(TraceTest, BulkMessagesOutAndInputsInAreTraced) {
 
 TEST_F(TraceTest, DefaultRulesLetNoDebugLineOut) {
     QLoggingCategory::setFilterRules(QString());
-    HidRig hid;
+    HidBench hid;
     hid.transfer(kSetAddress, kSensor);
     hid.transfer(kWriteByte, 0x02, 0x55);
     hid.transfer(kReadByte, 0x02);
-    BulkRig bulk;
+    BulkBench bulk;
     bulk.transfer(kSetAddress, kSensor);
     bulk.transfer(kWriteByte, 0x02, 0x55);
     bulk.transfer(kReadByte, 0x02);

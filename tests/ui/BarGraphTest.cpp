@@ -126,7 +126,7 @@ struct ShownBars {
         auto* cmbDisplay = new QComboBox(&controls);
         cmbDisplay->addItems({"uv", "xy", "Bars"});
         graphs = std::make_unique<MeterGraphs>(&window, cmbDisplay, new QCheckBox(&controls),
-                                               DisplayHost{});
+                                               DisplayEnvironment{});
         cmbDisplay->setCurrentIndex(2);
         window.resize(graphs->displayArea()->sizeHint());
     }

@@ -296,9 +296,10 @@ class MeterGraphsTest : public testing::Test {
         cmbDisplay = new QComboBox(&window);
         cmbDisplay->addItems({"uv", "xy", "Bars"});
         cbXyUv = new QCheckBox("xy", &window);
-        graphs = std::make_unique<MeterGraphs>(
-            &window, cmbDisplay, cbXyUv,
-            DisplayHost{[] { return QSize(800, 700); }, [this](const QSize& s) { kept = s; }});
+        graphs =
+            std::make_unique<MeterGraphs>(&window, cmbDisplay, cbXyUv,
+                                          DisplayEnvironment{[] { return QSize(800, 700); },
+                                                             [this](const QSize& s) { kept = s; }});
         cmbDisplay->setCurrentIndex(2);  // as the window's load does
     }
     test::UiAppGuard appGuard;

@@ -26,11 +26,11 @@ class DisplaySwitchTest : public testing::Test {
         picUVspace = new QWidget(&window);
         picUVspace->setFixedSize(915, 412);
         sw = std::make_unique<DisplaySwitch>(cmbDisplay, cbXyUv, frmBars, picChroma, picUVspace,
-                                             DisplayHost{[] { return kDesign; },
-                                                         [this](const QSize& s) {
-                                                             kept = s;
-                                                             ++keptCalls;
-                                                         }});
+                                             DisplayEnvironment{[] { return kDesign; },
+                                                                [this](const QSize& s) {
+                                                                    kept = s;
+                                                                    ++keptCalls;
+                                                                }});
     }
     // What is shown: "bars", "xy", "uv", or a mixture when wrong.
     std::string shown() const {

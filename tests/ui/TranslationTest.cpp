@@ -60,7 +60,7 @@ TEST_F(Translation, SnapshotsWindowShowsOnlyTranslatedTexts) {
 }
 
 TEST_F(Translation, AccuracyWorkbenchShowsOnlyTranslatedTexts) {
-    frmAccuracy window(messages, AccuracyHost{});
+    frmAccuracy window(messages, AccuracyEnvironment{});
     EXPECT_EQ(window.windowTitle().toStdString(), "[[Accuracy]]");
     EXPECT_EQ(test::untranslatedTexts(window, symbol), std::vector<std::string>());
 }

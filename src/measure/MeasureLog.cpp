@@ -1,15 +1,15 @@
-#include "CycleLog.h"
+#include "MeasureLog.h"
 
 #include "Steps.h"
 
 namespace chroma {
 
 // Debug is off unless a rule switches it on.
-Q_LOGGING_CATEGORY(lcCycle, "chroma.cycle", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcMeasure, "chroma.measure", QtInfoMsg)
 
 namespace {
 void warnStepFailed(const char* what) {
-    qCWarning(lcCycle, "step skipped: %s", what);
+    qCWarning(lcMeasure, "step skipped: %s", what);
 }
 }  // namespace
 

@@ -1,14 +1,14 @@
 #pragma once
-// The main window's logging category, chroma.cycle: the measuring cycle and
+// The meter's logging category, chroma.measure: the measuring cycle and
 // start-up, and the failures their steps skip.
 
 #include <QLoggingCategory>
 
 namespace chroma {
 
-Q_DECLARE_LOGGING_CATEGORY(lcCycle)
+Q_DECLARE_LOGGING_CATEGORY(lcMeasure)
 
-// Points the steps' failure hook (Steps.h) at chroma.cycle, so that a step
+// Points the steps' failure hook (Steps.h) at chroma.measure, so that a step
 // that fails leaves a warning with the exception's text.
 void logStepFailures();
 

@@ -54,8 +54,8 @@ class HookedHidLink final : public link::HidLink {
     std::unique_ptr<link::HidLink> inner_;
 };
 
-struct CardSurroundings {
-    explicit CardSurroundings(const std::string& lightText, sim::SimCardConfig config = {}) {
+struct CardBench {
+    explicit CardBench(const std::string& lightText, sim::SimCardConfig config = {}) {
         application();
         card = sim::SimCard::create(config);
         const sim::LightParse parsed = sim::parseLight(lightText);

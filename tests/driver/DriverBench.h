@@ -19,7 +19,7 @@
 
 namespace chroma::test {
 
-struct RigOptions {
+struct DriverBenchOptions {
     bool cardPresent = true;
     sim::CardForm form = sim::CardForm::Hid;
     // How the fake debug bridge behaves (fake_adb.sh): "phone" answers,
@@ -28,9 +28,9 @@ struct RigOptions {
     bool noiseless = false;
 };
 
-class DriverRig {
+class DriverBench {
   public:
-    explicit DriverRig(RigOptions options = {}) {
+    explicit DriverBench(DriverBenchOptions options = {}) {
         application();
         sim::SimCardConfig config;
         config.form = options.form;
@@ -56,7 +56,7 @@ class DriverRig {
         control->bulkModule().setSettleMs(0);
         control->bulkModule().setAttachPolls(0);
     }
-    ~DriverRig() { control.reset(); }
+    ~DriverBench() { control.reset(); }
 
     sim::SensorModel& sensor() { return card->sensor(); }
     std::uint8_t reg(std::uint8_t r) { return card->sensor().registerValue(r); }
