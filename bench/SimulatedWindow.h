@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // What the window benchmarks stand on: the main window over the whole stack
 // on the simulated card (its HID form, the driver host, the window loaded),

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 // The chart window's work per read tick with 24 h of readings at 10 Hz
 // behind it: shown (one reading plus the repaint it causes) for each span,
 // and hidden (recording only). The counters tell the history's memory.

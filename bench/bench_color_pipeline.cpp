@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 // One reading's colour pipeline as the measurement cycle runs it: three
 // channel-to-XYZ conversions, x and y, u and v, CCT and Duv (each a full
 // locus search), the sRGB colour and the colour name.

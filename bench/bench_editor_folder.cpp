@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 // The calibration editor opened beside the measuring main window on a folder
 // of 100,000 files (the editor's file section lists its folders and its
 // .txt files): the main window's read ticks come from a 100 ms timer, as

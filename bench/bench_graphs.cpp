@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 // The graph work of one measuring tick: the three bar graphs rescaled and
 // the crosshair plotted and painted on the xy diagram (background kept); the
 // same in a shown window, which repaints what the tick changed; and, for

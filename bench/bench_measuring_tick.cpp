@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 // One measuring tick of the main window against the simulated card: the
 // whole stack from the window's cycle through the driver, the transport and
 // the card's reports, without the settle waits (the card's clock moves by

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 // The snapshots window with a large kept file: the time to start with it (the
 // file read and the table filled), the time one more snapshot takes (kept in
 // the file at once), and the memory the window holds. Arguments: the number

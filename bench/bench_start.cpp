@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 // The main window's start on the simulated card, from nothing to its first
 // reading: the driver host, the window, the start-up with the card's
 // calibration, and the read ticks up to the first value shown. The card's

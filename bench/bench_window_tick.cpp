@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 // What the main window costs per read tick, shown on the screen (offscreen
 // platform, painted into its backing store): the measuring tick on the
 // simulated card and then the layout and painting it causes, in each view and

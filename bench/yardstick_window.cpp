@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 // The yardstick of the main window's cost: a plain window of 23 labels, each
 // given a new number ten times a second, as the main window's value labels
 // are. tools/window-cost.sh runs it beside the program.

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026-2027 The Chroma Meter developers
 # Install rules and the Debian package (cpack -G DEB in the build folder).
 # The program finds its shipped calibration file in
 # <prefix>/share/chroma-meter/CCMfiles when it is not beside the executable.

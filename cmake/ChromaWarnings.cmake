@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026-2027 The Chroma Meter developers
 # Warnings in our own code. Applied per target so that generated and
 # third-party code is not held to them. They are errors only when the build
 # asks for it with CMake's own switch, -DCMAKE_COMPILE_WARNING_AS_ERROR=ON:

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 // Feeds arbitrary bytes to the calibration file reader, then writes the
 // result back and reads that again: the reader must accept whatever the
 // writer produced.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 // The card's answers through the whole measuring path. The fuzz input scripts
 // what happens to each report (HID form) or message (bulk form) between the
 // host and the simulated card: passed, its reply dropped or never sent, cut

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 // The command lines of chroma-meter and chroma-calc: the input, split at line
 // ends, is the list of arguments. Whatever is typed, parsing ends, says what
 // it refuses in one of the program's messages, and hands on only values that

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 // Decodes arbitrary bytes as a card image with every layout and through the
 // EEPROM object, as a card with a garbled memory would present them.
 #include <cstddef>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 // The phone transport's framing of the debug bridge shell: what it writes,
 // how it splits and reads the shell's output (echoes, answers of i2cget and
 // i2cset, prompts, stray lines, missing or CR-LF line ends, output in pieces),

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 // The characterisation plan: any text gives a plan or a refusal naming its
 // line, never both, and a plan's steps are within the grammar's bounds.
 #include <cmath>

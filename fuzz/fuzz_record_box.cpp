@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 // The calibration editor's record box: whatever the user types there is parsed
 // by the calibration record before the record is written to the card's image.
 // The text is refused whole or taken whole; when taken, the values written to

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 // The reference meter's readings: its CSV file and the references typed by
 // hand go through readers that take a text whole or refuse it whole with a
 // one-line message. What they take is a set of distinct, named lights with

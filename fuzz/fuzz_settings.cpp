@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 // The settings file the window reads at start: any text in its place is read
 // through QSettings into the remembered values, each taken only in its kind
 // and range, and every remembered window place is put on a window and then

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 // The snapshots file: the kept file read at start and every imported CSV go
 // through the same reader. A text is taken whole or refused whole with a
 // message naming its line; a taken text, written again, reads back to the

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 // The test-light lists of the accuracy run on the simulated card: the values
 // of --accuracy and --fit-on and the workbench's lights box, entries of the
 // light grammar separated by ';'.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 // The other texts that come from outside: emulator sample files, the phone
 // shell's answers and the light specifications of the simulated card.
 #include <QString>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 // The values typed into boxes: the main window's IR compensation box and the
 // white point window's boxes beside its sliders (red, green, blue, and the
 // scale). A box takes its entry at the first carriage return.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 // Stands in for the debug bridge shell in fuzz_phone_shell, run as its child
 // process:  fuzz_phone_shell_peer DIR
 // Each start is the next session: DIR/count holds how many started before.

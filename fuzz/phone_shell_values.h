@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // What the honest phone of fuzz_phone_shell answers: the register values and
 // the i2cget answer line, for the shell run as a child process

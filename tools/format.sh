@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026-2027 The Chroma Meter developers
 # Checks that every C++ file under version control is formatted with the
 # repository's .clang-format (FIX=1 formats them in place instead).
 set -euo pipefail

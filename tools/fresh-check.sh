@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026-2027 The Chroma Meter developers
 # Proves the README's commands and CI on a fresh Debian 12 machine: makes a new
 # Debian 12 root with debootstrap (nothing else installed), copies a clean
 # clone of this repository's committed HEAD into it and runs there, as root

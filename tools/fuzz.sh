@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026-2027 The Chroma Meter developers
 # Builds the libFuzzer targets with clang (ASan + UBSan) and runs each for a
 # bounded number of inputs and time. CHROMA_FUZZ_SECONDS sets the time limit per
 # target (default 60).

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026-2027 The Chroma Meter developers
 # Readings per second a headless run reaches on the simulated card at each
 # speed position when asked to read as fast as it can (--interval 0.001):
 # one run of a few seconds per speed, the rate taken from the time_s column

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026-2027 The Chroma Meter developers
 # Checks the desktop file and the AppStream metadata, builds the programs with
 # Debian's build flags (dpkg-buildflags: the hardening flags among them) in a
 # build folder of their own, makes the Debian package with CPack, checks it

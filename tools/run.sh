@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026-2027 The Chroma Meter developers
 # Sets up the machine, builds Chroma Meter and starts it on the simulated
 # evaluation card. Arguments are passed on (for example --simulate=A@200lx,
 # or --help); with a real card attached, run build/src/app/chroma-meter

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026-2027 The Chroma Meter developers
 # Takes a screenshot of the main window running on the simulated card under a
 # virtual X server, for the README.
 #   tools/screenshot.sh [OUT.png] [VIEW] [LIGHT]

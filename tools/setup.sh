@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026-2027 The Chroma Meter developers
 # Installs everything Chroma Meter needs to build, test and run, from Debian
 # packages (with --run: only what building and running the program needs).
 # Safe to run again: packages already present are left as they are.

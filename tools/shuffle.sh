@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026-2027 The Chroma Meter developers
 # Runs every test binary of a build directly, each test binary in one process
 # with its tests in random order, so that a test that leans on state another
 # test left behind fails here (ctest runs each test in a process of its own,

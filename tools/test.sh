@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026-2027 The Chroma Meter developers
 # Builds Chroma Meter with its tests and runs the whole suite; the first run
 # (before its build folder exists) sets the machine up first.
 #   CHROMA_BUILD_DIR  build folder (default: build)

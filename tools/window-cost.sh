@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026-2027 The Chroma Meter developers
 # What the main window costs while it measures, beside its yardstick: the
 # program on the simulated card and a plain window of 23 labels rewritten ten
 # times a second run side by side under one virtual X server with a window

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // One card, one copy of the program. Two copies that both open the card
 // would interleave their reports and read each other's replies, so a copy

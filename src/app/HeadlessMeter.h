@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // The meter without a window (--headless): the main window's start-up and
 // read timer over the same measuring cycle, with the start-up choices of the

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 // Run at build time: makes the man pages' option sections and the bash
 // completions of chroma-meter and chroma-calc from the programs' option
 // tables, so that --help, the man pages and the completion never disagree.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // How a headless run waits for its next reading without spinning the event
 // loop: a wait of a few milliseconds or more goes to a precise timer in

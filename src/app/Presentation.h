@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // How each display slot of the main window turns its number into label text:
 // a prefix padded with blanks to a fixed width (the labels use a fixed-width

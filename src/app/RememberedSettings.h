@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // What the window remembers between runs, in the settings file (QSettings):
 // reading it without the window, writing only what a run changed, and

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // Test lights for the accuracy run on the simulated card, typed in the light
 // grammar: each is put on the card by the program, its reference computed

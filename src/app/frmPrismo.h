@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // The main window: live colour measurement. A 100 ms read timer drives the
 // measuring cycle; every number goes through showValue into its display slot

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // How the RGB sensor is programmed: the register writes behind each setting
 // (range 2 is the low range plus the two extended-range test registers; 8-bit

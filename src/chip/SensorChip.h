@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // The RGB light sensor chip TCX40210 as its driver and the simulated card both
 // see it: bus address, register numbers, fields, the test-mode key and the

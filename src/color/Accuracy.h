@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // The accuracy workbench's arithmetic: the evaluator measures test lights
 // with the sensor, has reference X, Y, Z for each (from a reference meter or

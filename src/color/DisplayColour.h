@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // The brightest display colour of a given chromaticity, for painting a patch
 // of the screen that the sensor then looks at.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // One reading of the meter as numbers: what the main window shows in its value
 // slots, what the log writes and what the other windows take from it.

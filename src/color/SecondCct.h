@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // A second CCT beside the search's: Robertson's (1968) isotemperature lines
 // (robertsonCctDuv, the method the workbench's references use), and whether

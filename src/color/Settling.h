@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // When a reading has settled: its mean has stopped moving beyond its own
 // uncertainty. Over the last `window` readings every quantity judged (lux,

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // The 3×4 matrix of the "CCM: sRGB" conversion: rows X, Y, Z; columns weight
 // red, green, blue, and column 3 is an additive offset.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // The uncertainty of one reading: each channel's noise (the standard
 // deviation of one reading, as the averager keeps it) and the number of

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // One object of a kind in force for the code that reaches it through
 // current(): the one a guard installed (a run's or a test's own), or one made

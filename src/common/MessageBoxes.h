@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // The one message service of the program. Every message box goes through it:
 // the window layer shows a real dialog, tests and headless runs use

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // Conversions of doubles to the 16- and 32-bit integers that the stored
 // formats and the card use. Halves go to the even neighbour (2.5 -> 2,

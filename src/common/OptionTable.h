@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // One entry of a program's option table: the one list that --help, the man
 // page's option section and the shell's completion are all made from.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // What became of one operation on a device: carried out, or why not. The
 // transports decide on this value inside; the statuses the rest of the program

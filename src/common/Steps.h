@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // Handlers of the windows run as a list of steps where a step that fails is
 // skipped and the next one runs: the window stays usable whatever one call

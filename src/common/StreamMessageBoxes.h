@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // The message service of a headless run: every message goes to a stream
 // (standard error), one line each, and is answered OK (a plain message) or

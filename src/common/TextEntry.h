@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // Text boxes take an entry when it ends in a carriage return: in a multi-line
 // box Enter inserts one, and code that sets a value writes the value followed

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // What a sensor driver object answers for the application. Two kinds answer
 // it: the driver control (the register-driver library over the transport it

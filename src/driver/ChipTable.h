@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // What the register-driver library knows of each sensor chip it supports: the
 // part numbers, the option lists the device panel shows, and where each setting

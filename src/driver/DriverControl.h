@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // The driver control without its panel: the register-driver library published
 // as the d family of methods, the four transports and the choice among them,

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // The driver layers' state for one program (or one test): the bus routine,
 // the register-driver library, the emulator's chip model and the facade's

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // The sensor's registers through the driver facade (als): what the
 // calibration editor's gain trims and the start-up's fuse-to-register step

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // The driver facade: the only way the application reaches the sensor. It holds
 // the one driver object and gives each operation to exactly one of its

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // The register-driver library. It knows each supported sensor chip's registers
 // (ChipTable.h) and reaches the chip only through the bus routine it is given

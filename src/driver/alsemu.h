@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // The emulator library: a model of the RGB sensor that answers the register
 // transfers the register-driver library could not carry out because the

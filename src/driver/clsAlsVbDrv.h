@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // The in-program driver of the RGB light sensor TCX40210. It writes and reads
 // the chip's registers itself through the HID transport's register operations,

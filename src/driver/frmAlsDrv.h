@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // The hidden host window of the driver control. It is loaded at start and
 // never shown; it carries the device panel ucALSusb1, which owns the one

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // The device configuration panel (ucALSusb): a thin widget over the driver
 // control (DriverControl.h), which it owns. The panel chooses the sensor chip

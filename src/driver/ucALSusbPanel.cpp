@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 // The device configuration panel: choosing the sensor chip and its settings by
 // hand. The library lists what each chip offers; the panel turns the lists
 // into combo boxes and shows toggles and scroll bars for the chip's features.

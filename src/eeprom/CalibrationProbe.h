@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // The start-up's search for the card's calibration, shared by the calibration
 // editor (which shows each try in its controls) and the headless meter (which

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // The calibration record that follows the header: IR compensation, card
 // gain, one factor per sensor range and the colour transforms. All values

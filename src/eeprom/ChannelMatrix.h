@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // A matrix fitted from channel values (X, Y, Z from the red, green and blue
 // values of a range as read) put into that range's calibration page: the page

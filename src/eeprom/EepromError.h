@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // Errors inside the calibration storage. Records and layouts raise them; the
 // EEPROM object decides, operation by operation, whether an error ends the

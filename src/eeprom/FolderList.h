@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // One list of the editor's file section: the folders (and "..") or the files
 // matching name patterns in one folder, by name, case aside. The folder is read on a thread of the

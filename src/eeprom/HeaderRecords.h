@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // The header record that begins every image and calibration file: the image
 // version (2 bytes, high byte first) and, in the later forms, three dates

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // Copies the calibration in the EEPROM object into the calibration in force,
 // one page (range index) at a time. The main window runs it for pages 0 to 4

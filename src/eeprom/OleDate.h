@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // OLE Automation dates: days since 30 December 1899 00:00 as a double, the
 // fraction being the time of day. Before the epoch the whole part counts

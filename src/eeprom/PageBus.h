@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // What the EEPROM object needs of the driver control: select a device on the
 // card's I2C bus and move whole images to and from it, plus the HID

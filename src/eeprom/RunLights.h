@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // The lights of the accuracy workbench's last run, which the main window
 // hands to the calibration editor: a write then tells what the new

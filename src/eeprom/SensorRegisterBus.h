@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // The sensor chip's register program (RgbSensorProgram) over SensorRegisters:
 // a whole register at a time, the sensor made the current bus device before

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // What the calibration editor's gain trim section needs of the sensor: make
 // it the current device on the card's bus and read or write a bit field of

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // What a record needs of the editor's text box: its whole text, read and
 // replaced. The editor binds real text boxes; tests bind a plain string.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // The one object through which the program reaches the card's calibration
 // memory: reads the whole image, recognises its version, builds the matching

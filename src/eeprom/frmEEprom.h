@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // The calibration editor window. It shows the header and the calibration
 // record of the current image in two editable text boxes, reads and writes

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // Encoding of numbers in the card's calibration image. Values are copied as
 // their raw bytes in little-endian order, no conversion, rounding or scaling:

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // How the evaluation card shows itself on USB. The card comes in two forms that
 // share the vendor identifier: a HID form carrying I2C transfers in 64-byte

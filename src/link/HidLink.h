@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // The HID seam: the few operations of a HID library that the card's HID
 // transport needs. An implementation over hidapi reaches the real card; the

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // The bulk USB seam: the few operations of a USB library that the transport of
 // the card's bulk form needs. An implementation over libusb-1.0 reaches the real

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // The meter's logging category, chroma.measure: the measuring cycle and
 // start-up, and the failures their steps skip.

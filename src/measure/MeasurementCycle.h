@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // The measuring cycle without a window: it sets the sensor up through the
 // driver facade (range, speed, input select, IR compensation), reads the

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // One run's measuring, without a widget: the measuring cycle, the settings
 // in force, the card's calibration put in force at start-up, the set-up

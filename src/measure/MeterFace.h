@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // The points of the load sequence and of a read tick where a face of the
 // meter (the main window, the headless run) runs steps of its own. The

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // Where a run's measurement lines go: the log file (--csv, or the File
 // menu's log) and, in a headless run, standard output.

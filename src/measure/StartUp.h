@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // The start-up both the window and the headless meter run: the driver
 // chosen (a failure is told and ends start-up), the first settings as steps

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // The card's calibration put in force at start-up without the calibration
 // editor's window: the memory object starts from a version-2 layout bound to

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // Moving-point averager of one colour channel: the last N readings in a
 // ring, their running mean and the noise (standard deviation in percent of

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // The characterisation plan: a small text file of steps, each a light at an
 // illuminance in a range and speed, measured until its reading has settled.

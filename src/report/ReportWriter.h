@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // The characterisation report: a folder with the CSV of every step, one CSV
 // per study, an SVG plot per study drawn with Qt Charts (QSvgGenerator), and

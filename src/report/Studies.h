@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // The characterisation studies' analyses: pure functions over the steps'
 // results, one per study, each giving the figures its table and plot show.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // The report's CSV files: every step's reading, and one file per study, each
 // a header line and a line per row, ended by '\n'; numbers with the digits

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // The calibration the card carries in its serial EEPROM, and the image bytes
 // that hold it. The simulated card writes an image from a calibration when it

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // The card's microcontroller: it takes commands from the host, in 64-byte HID
 // reports or in bulk messages, and carries them out on its I2C bus and ports.

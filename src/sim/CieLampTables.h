@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // The CIE's tables of typical lamps that colord-data does not ship: the
 // fluorescent lamps FL3.1 to FL3.15, the high-pressure discharge lamps HP1 to

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // A 24xx-style serial EEPROM: 16-byte pages, one memory-address byte (a
 // 256-byte memory) or two (high byte first; 8 KiB here).

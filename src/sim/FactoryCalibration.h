@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // The calibration a factory stores in each card: the card's own sensor
 // measured under a few known lights, per range, and a 3 x 3 transform per

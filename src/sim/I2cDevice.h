@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // A device on the card's I2C bus as the microcontroller drives it: a transfer
 // starts with the memory-address bytes (a register number, or a memory

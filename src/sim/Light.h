@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // The light that falls on the simulated sensor: a Planckian radiator, a CIE
 // illuminant, a phase of daylight or a bare chromaticity, each with an

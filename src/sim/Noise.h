@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // Seeded noise: the same seed gives the same numbers on every platform
 // (Mersenne Twister bits turned into normal deviates by the Box-Muller method,

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // The simulated evaluation card: microcontroller, sensor at 0x88 and
 // calibration EEPROM (at 0xA4, or 0xA2), reached through the same link seams

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // Time as the simulated card sees it, in microseconds. Conversions complete
 // and timeouts pass in this time. Tests use the manual clock and move it on

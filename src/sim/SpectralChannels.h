@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // The sensor's photodiodes seen spectrally: silicon under absorbing dye
 // filters, one red, one green, one blue, and an infrared diode under all three

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // How the simulated sensor turns a spectrum into channel values, before the
 // conversion to codes: each colour photodiode's photocurrent (the integral of

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // Spectral power distributions of the lights that can fall on the simulated
 // sensor, sampled every 1 nm from 380 to 1100 nm: the visible range of the

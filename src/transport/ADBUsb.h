@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // The phone transport: a sensor soldered into an Android phone, reached through
 // one interactive debug bridge shell kept open on the phone. Each register

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // The bus routine: the one function the register-driver library calls for
 // every transfer. A transfer of n elements (n >= 2) arrives as n - 1 calls with

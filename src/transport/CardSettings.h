@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // The card's USB vendor identifier as a setting: the value the program was told
 // through the environment, or the default the cards ship with.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // The reports the card's HID form takes, in one table, with a pure function
 // to encode each and to decode what its reply carries. Every report is 64

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // The transfer kinds decoded once for every transport that moves register and
 // page transfers (HID, bulk, phone): each implements the operations it

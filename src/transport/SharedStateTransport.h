@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // The surface of the HID, bulk and emulation transports: they share the
 // no-device flag and the window handle of one driver control, and hand each

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // What the register-driver library and the transports agree on: the transfer
 // kinds the bus routine carries, the status a transport returns, and the state

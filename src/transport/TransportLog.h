@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // The transport layer's logging categories. Each form's wire trace (every
 // report, message or shell line both ways) goes out at debug level, which is

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // A small WinDriver-like USB layer over the bulk seam: a session opened with a
 // match table and attach/detach handlers, device information, interface

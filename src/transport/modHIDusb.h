@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // Register and page transfers to the I2C devices behind the card's HID form,
 // in the I2C write and read reports of HidCommands.h.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // The emulation transport: it moves no bytes. The register-driver library runs
 // its chip model from the emulator library, which this transport can feed with

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // The card's bulk form (product 0x2005): opening it through the WinDriver-like
 // layer and the four register transfers.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // The CIE 1976 u′v′ diagram with one arrow per light, from where its
 // reference lies to where the sensor read it: the reference as a small black

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // The accuracy workbench's measuring run: each test light is put on in turn
 // (on the simulated card by the program, with a real card by the user when

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // The scale of a three-bar graph: a full scale from the 1-2-5 sequence
 // (10, 20, 50, 100, ...) strictly above the largest value, two movable

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // A group box that keeps the picture of its frame. The style draws a frame
 // with a shaded inside from a picture in nine pieces, and that costs as much for a

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // The chart window's plot: one or two quantities against clock time, the
 // first on an axis at the left, the second at the right, each drawn as

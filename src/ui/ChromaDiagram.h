@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // A chromaticity diagram picture with the measured point marked by a
 // horizontal and a vertical line across the whole picture: picChroma (CIE

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // The background pictures of the two chromaticity diagrams, drawn from the
 // CIE 1931 2-degree colour matching functions: the spectral locus with

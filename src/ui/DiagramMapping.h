@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // Where a chromaticity lies on the two diagram pictures, in the pictures'
 // own pixels. The pictures have a design size; a window that fills the

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // Which display the main window shows in its graph area: the bar graphs
 // (frmBars), the xy diagram (picChroma) or the uv diagram (picUVspace), as

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // The main window's graphs in one place: the "RGB Codes" and "XYZ" bar
 // graphs with their updaters, the sRGB bar graph, the two chromaticity

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // The readings over time behind the chart window, without widgets: what each
 // quantity of a reading is, a history of read ticks with bounded memory, the

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // Snapshots of readings: a reading kept with a time, a label the user edits and
 // the settings it was read with; the differences between two readings; and

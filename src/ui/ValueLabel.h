@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // A label for a value that changes every reading: it draws its text as one
 // run of glyphs from a cache of the glyphs it has shown (each character's

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // What the white point window needs of the main window. The main window
 // implements it; the white point window never includes the main window.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // Keeps a window's place and size between runs: put back before it is first
 // shown, remembered when it is hidden (closed) and, for a window still open,

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // The accuracy workbench: how well the sensor reads a set of test lights,
 // and a correction matrix that reads them better.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // The chart window: a strip chart of one or two quantities of the readings
 // against clock time, each on its own axis (the first on the left, the second

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // The snapshots window: a table of the kept readings with every quantity,
 // the differences of two selected ones, the reference mark, and CSV export

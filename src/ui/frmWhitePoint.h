@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // The white point window: its whole background is one colour patch that the
 // sensor looks at. The patch is a preset, three sliders set by hand, the

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // Three horizontal bars (red, green, blue, top to bottom) against a 1-2-5
 // full scale, with three vertical reference lines and three scale labels.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 // The accuracy workbench driven through the main window on the simulated
 // card: it steps its lights, holds the high range while it measures and
 // gives everything back after; the references are the lights' published

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 // The main window on a simulated card that fails: a range switch the card
 // refuses, replies that go missing, a card that stops answering. The window is
 // run tick by tick; the card's clock shows how long each tick held it. (The

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 // The command line beyond the window's own -d and -wa: values after '=' or
 // as the next word, options never taken as values, and every problem told in
 // the order of the arguments.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // The comma-separated fields of one CSV line, empty ones included; a field
 // in double quotes may hold commas, and "" stands for a quote in it.

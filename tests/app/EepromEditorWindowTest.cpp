@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 // The calibration editor inside the whole program on the simulated card:
 // the card's calibration in force from start-up, the "CCM" menu, the gain
 // trims on the sensor's test registers with both driver kinds, and the

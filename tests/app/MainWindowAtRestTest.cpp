@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 // What the main window does with what it reads when nobody looks, and what it
 // leaves undone at start: nothing drawn while minimised (and all of it drawn
 // when it is seen again), no new layout of the window for new values, the

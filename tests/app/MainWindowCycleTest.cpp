@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 // The measuring cycle on the simulated card: readings across changes of range,
 // speed and input, the ranging levels, the light-change restart and the
 // diagram's crosshair. The read timer fires 95 to 105 ms after its last tick,

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 // The main window maximised or on the full screen: the bar graphs and the
 // diagram grow into the room, the diagram keeps its aspect and its marks
 // follow it; back to normal, every size is the design one again. The

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 // The keyboard and the screen: Tab goes through the main window's controls
 // in reading order, Space works the focused control (F5 takes a snapshot),
 // every menu, menu entry and button has a mnemonic that reaches it, and the

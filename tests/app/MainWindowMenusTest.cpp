@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 // The main window's File, View and Help menus and their keys, the log
 // started from the menu, the status bar and the settings remembered between
 // runs. Settings go to a temporary folder, never to the user's own.

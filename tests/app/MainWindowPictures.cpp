@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 // A picture of the main window maximised on a 1600 x 1000 screen, in the xy
 // diagram view, on the simulated card under D65 at 500 lx, as a PNG file to
 // look at: app_window_pictures <folder> (main-window-maximised.png). Then the

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 // The measuring cycle without the main window: readings of the simulated card
 // through the driver facade, the marking of a cut-off reading, the range and
 // light-change decisions as functions of a reading, and the headless meter

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 // The man pages and the bash completions made at build time name every
 // option --help names, and the completion offers them in a real bash.
 #include <gtest/gtest.h>

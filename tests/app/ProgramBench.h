@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // The whole program's stack on the simulated card, offscreen: the card's HID
 // form behind the real transports, driver control and driver object, and the

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 // The program as a user runs it: its exit codes and messages, and what
 // becomes of its lines when they cannot be written. A full disk is stood in
 // for by /dev/full (every write refused) and by a file size limit with

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 // The readings over time and the snapshots, driven through the main window on
 // the simulated card: what the chart counts is what the log wrote, a range
 // switch is a gap, and snapshots of two lights differ as their published

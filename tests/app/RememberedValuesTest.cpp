@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 // The remembered values written and read back through a settings file: what
 // is written is read under the same keys, and what is absent stays absent.
 #include <gtest/gtest.h>

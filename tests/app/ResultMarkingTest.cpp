@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 // Readings whose CCT and Duv have no meaning are marked as such in the window
 // and in the measurement log, and readings that have one are not.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 // Pictures of every window on one screen size, on the simulated card under
 // D65 at 500 lx, as PNG files to look at:
 //   app_screen_pictures <folder> <width>x<height>[@<scale>] [--dark]

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 // Two copies of the program with one user's settings file and one card; a
 // settings file that cannot be written; a remembered place no screen shows.
 // Settings go to a temporary folder, never to the user's own.

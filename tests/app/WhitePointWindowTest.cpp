@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 // The white point window inside the whole program on the simulated card: the
 // "sRGB" menu, the chromaticity that every shown value offers, diagram clicks,
 // and the grey reference and the calibration with the screen as the light.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 // The main window's card traffic for one fixed run, to compare two builds:
 // app_wire_trace [32|64] with QT_LOGGING_RULES="chroma.*.debug=true" writes
 // every report of the run to standard error. The run: start-up, 40 ticks

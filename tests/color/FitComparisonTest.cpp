@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 // The steered fit (weights, lights held exact), the leave-one-out figure and
 // the comparison of a fit with the calibration in force.
 

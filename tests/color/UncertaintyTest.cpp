@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 // A reading's uncertainty: the channels' noise carried through the
 // conversion's Jacobian, against the scatter of many readings of the
 // simulated card's sensor (its seeded noise, the card's calibration), and the

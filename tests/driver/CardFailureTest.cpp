@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 // A card that refuses a write or stops answering, through the facade, with
 // both kinds of driver object: no reading is wrong without saying so, the
 // program is never held for long, and the readings are right again a few

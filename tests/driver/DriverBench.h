@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // A driver control on the simulated card, as the program builds it: the card's
 // HID and bulk links under the control's transports, a fake debug bridge (a

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 // The driver control on its own, with no panel and no widgets: this test
 // links the driver layer without Qt Widgets and makes no application object.
 // The control drives the simulated card through its HID transport; the

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 // The driver control (through the register-driver library) and the in-program
 // driver program the sensor alike: the same settings send the sensor the same
 // register writes, and leave the simulated card's chip in the same state.

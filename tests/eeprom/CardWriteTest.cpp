@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 // Card writes against the simulated card's memory, through the real HID
 // transport: the placement of the image being written, the backup taken
 // before a card is overwritten, writes broken off at every page, the check

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 // A matrix fitted from channel values put into a calibration page: the page
 // keeps X, Y, Z per channel code's worth of range units, so each coefficient
 // is the fitted one over the page's range factor times its card gain.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 // The calibration editor window, offscreen, with the EEPROM object on the
 // simulated card's memory through the real HID transport: the probe, the
 // default file, card and file transfers, and the file section's folder rules.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 // The EEPROM object against the simulated card's memory, through the real
 // HID transport: version detection, legacy page stepping, both address forms.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // For tests of folders the user may not write: root writes anywhere, so while
 // one of these lives, the calling thread reaches files as the user "nobody"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 // The meter without any face of the program: a face that records what it is
 // asked to do, over the driver control on the simulated card. This binary
 // links the measuring layer and the simulated card only, no widget library,

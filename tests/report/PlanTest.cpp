@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 // The characterisation plan's grammar: lines expanded into steps, the
 // shipped plan, and a bad line refused with its number.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 // The report folder: every CSV, a plot per study, and an index page that
 // needs no network and tells the steps that broke. The step results are made
 // from the sensor's description (full scales 375, 10250 and 155 range units,

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 // The calibration images the card carries, checked against their byte layout
 // rather than against the encoder's own idea of it.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 // The card's calibration memory as the host reaches it through HID reports:
 // page writes and reads with one- and two-byte addressing, the placement of
 // the images of each version, and the card memory at another address.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 // The calibration a factory stores for the spectral sensor, judged as an
 // evaluator judges a real card's: its matrices are well conditioned, as the
 // colour-correction matrices of real RGB sensors are (condition numbers of

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 // Faults switched on by tests: unplug and replug, a failure status, no reply,
 // a short or a garbled reply, on both USB forms.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 // The library of test lights against the CIE's published values: every
 // illuminant accepted, its reference chromaticity within 0.0005 of CIE 015's
 // x, y, the D series made from the daylight basis, and the lights of a bare

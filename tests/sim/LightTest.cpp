@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 // Lights: chromaticities computed from spectra with the CIE 1931 2-degree
 // observer, checked against the published values (CIE 15), and the text form
 // that names a light.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 // The whole point of the card: a program that reads the counts register by
 // register, reads the card's calibration image and converts with it reads the
 // light back: every light exactly on a card with a linear sensor, and on the

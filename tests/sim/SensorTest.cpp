@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 // The sensor model on its own, driven register by register as the bus would,
 // with a response that passes X, Y, Z straight through as red, green, blue so
 // that each channel's value in range units is set exactly.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 // The card's spectral sensor through its registers: counts are the light's
 // integral against each photodiode, scaled as the sensor's description says
 // (range 0's green gives 1 range unit for D65 at 1 lx), less the infrared

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 // Spectra of the lights and the spectral responsivities of the sensor's
 // channels: integrals checked against sums done by hand, chromaticities
 // against published values and against the lights' X, Y, Z, and the shapes

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // What every rig of the application's tests stands on: this run's session
 // (made first, as the program makes it), the simulated card lit by a light of

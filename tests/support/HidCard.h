@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // A simulated card opened through its HID link, with the few report exchanges
 // the card tests share. Reports are written out byte by byte so that each test

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // The driver control's page operations, reduced to what the EEPROM object
 // calls, straight onto the HID transport. A test may hook the page writes:

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // A white point window with no main window behind it: nothing is measured,
 // every request of the window is taken and does nothing, and the range it

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // A pseudo-translation: every text asked for comes back wrapped in [[ ]],
 // so that a text shown without the brackets never went through the

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // The one application object of a test binary, made on first use: tests that
 // show widgets, run timers or start processes need one.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // Wrappers around a link that keep every report or message the host sends, so
 // tests can compare them byte for byte while the simulated card answers.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // A fresh folder of its own under the system's temporary folder (name plus
 // six random characters), removed with everything in it at the end.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 // The card's HID reports encoded byte for byte as the card's report layout
 // gives them: the report ID 1 in byte 0, the command in byte 1, every byte
 // not listed 0; and what a reply carries.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 // The wire trace: with its category's debug rule on, every report or message
 // exchanged with the simulated card is logged with its bytes; with the default
 // rules nothing at debug level comes out.

@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026-2027 The Chroma Meter developers
 # Stands in for the debug bridge program in the phone transport's tests:
 #   sh fake_adb.sh shell LOG MODE
 # Behaves like "adb shell" on a phone whose i2c tools answer: every line read

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 // The custom widgets as an assistive technology sees them: their accessible
 // names and descriptions read through QAccessible, and kept current as the
 // shown values change.

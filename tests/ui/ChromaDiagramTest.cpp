@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #include "ChromaDiagram.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // Where a window's controls lie: the named controls cut off by their frame
 // or the window, and those overlapping an area that must stay clear.

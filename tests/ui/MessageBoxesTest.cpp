@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 // The message service's question (OK/Cancel): the real dialog box offers both
 // buttons and takes Enter as Cancel; the scripted and headless services answer
 // Cancel unless told otherwise, so nothing is ever confirmed unasked.

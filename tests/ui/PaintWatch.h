@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // What a shown window repaints, and what it shows: the widget tests' means
 // to see that an update repaints only what changed, and repaints it right.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 // Writes the diagram backgrounds and an example plot of each as PNG files,
 // to look at: ui_render_pictures <folder>
 #include <QApplication>

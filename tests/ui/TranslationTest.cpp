@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 // With a translation installed, every text a window shows is the
 // translation's: the pseudo-translation wraps each, and a text left bare
 // was never offered to the translator. The texts that stay as they are:

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 // Pictures of the calibration editor and of the white point window at their
 // default sizes, as PNG files to look at: ui_window_pictures <folder>
 // The editor reads the simulated card's memory; the white point window

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Chroma Meter developers
 #pragma once
 // Published colorimetric data: the CIE 1931 2-degree standard observer, the
 // spectral power distributions of the CIE illuminants and the CIE daylight

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026-2027 The Chroma Meter developers
 # Writes a C++ source holding the CIE 1931 2-degree colour matching functions
 # and the CIE illuminant spectra, read from the CGATS text files of Debian's
 # colord-data package. Run in script mode:
