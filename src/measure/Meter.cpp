@@ -231,19 +231,31 @@ Meter::Subscription Meter::listen(Listener listener) {
     return Subscription(this, id);
 }
 
-void Meter::announce(const Measurement& m) {
-    // A listener may add or remove listeners: those there now hear it.
+namespace {
+
+// Calls what each listener there now has for the event. A listener may add
+// or remove listeners: one removed before its turn is not called, and one
+// added meanwhile hears the next event. The call is a copy, so that a
+// listener may remove itself while it runs.
+template <typename Listeners, typename Member, typename... Args>
+void tellEach(Listeners& listeners, Member member, const Args&... args) {
     std::vector<int> ids;
-    for (const auto& [id, l] : listeners_)
-        ids.push_back(id);
+    for (const auto& entry : listeners)
+        ids.push_back(entry.first);
     for (const int id : ids) {
-        const auto it = std::find_if(listeners_.begin(), listeners_.end(),
+        const auto it = std::find_if(listeners.begin(), listeners.end(),
                                      [&](const auto& e) { return e.first == id; });
-        if (it != listeners_.end() && it->second.reading) {
-            const auto reading = it->second.reading;
-            reading(m);
+        if (it != listeners.end() && it->second.*member) {
+            const auto call = it->second.*member;
+            call(args...);
         }
     }
+}
+
+}  // namespace
+
+void Meter::announce(const Measurement& m) {
+    tellEach(listeners_, &Listener::reading, m);
     if (logging()) {
         // A line that cannot be written stops the log with one message.
         log_->write(measurementCsvLine(m));
@@ -257,17 +269,7 @@ void Meter::announce(const Measurement& m) {
 
 void Meter::announceGap() {
     const double seconds = env_.secondsSinceStart();
-    std::vector<int> ids;
-    for (const auto& [id, l] : listeners_)
-        ids.push_back(id);
-    for (const int id : ids) {
-        const auto it = std::find_if(listeners_.begin(), listeners_.end(),
-                                     [&](const auto& e) { return e.first == id; });
-        if (it != listeners_.end() && it->second.gap) {
-            const auto gap = it->second.gap;
-            gap(seconds);
-        }
-    }
+    tellEach(listeners_, &Listener::gap, seconds);
 }
 
 // ---------------------------------------------------------------------------

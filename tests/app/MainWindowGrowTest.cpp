@@ -25,34 +25,15 @@
 #include <vector>
 
 #include "MeterGraphs.h"
+#include "OffscreenScreen.h"
 #include "ProgramBench.h"
 
 using namespace chroma;
 
 namespace {
 
-// Before the application is made: a screen of 1600 x 1000 for the offscreen
-// platform, through its configuration file.
-const bool kLargeScreen = [] {
-    const char* platform = std::getenv("QT_QPA_PLATFORM");
-    if (platform && std::string(platform) != "offscreen")
-        return false;
-    // One file per process, removed when it ends: the test cases run side by
-    // side, and one writing a shared file while another reads it leaves that
-    // one without a screen.
-    static QTemporaryFile file(QDir::tempPath() +
-                               QStringLiteral("/chroma-grow-screen-XXXXXX.json"));
-    if (!file.open())
-        return false;
-    std::ostringstream json;
-    json << R"({"screens": [{"name": "grow", "x": 0, "y": 0, "width": 1600,)"
-         << R"( "height": 1000, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
-    file.write(json.str().c_str());
-    file.flush();
-    const std::string path = file.fileName().toStdString();
-    setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + path).c_str(), 1);
-    return true;
-}();
+// Before the application is made: a 1600 x 1000 screen for the offscreen platform.
+const bool kLargeScreen = test::useOffscreenScreen("grow", 1600, 1000);
 
 using Bench = test::ProgramBench;
 

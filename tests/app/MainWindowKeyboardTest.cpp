@@ -35,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include "OffscreenScreen.h"
 #include "Presentation.h"
 #include "ProgramBench.h"
 #include "frmAccuracy.h"
@@ -47,28 +48,8 @@ using namespace chroma;
 
 namespace {
 
-// Before the application is made: a 1366 x 768 screen for the offscreen
-// platform, through its configuration file.
-const bool kSmallScreen = [] {
-    const char* platform = std::getenv("QT_QPA_PLATFORM");
-    if (platform && std::string(platform) != "offscreen")
-        return false;
-    // One file per process, removed when it ends: the test cases run side by
-    // side, and one writing a shared file while another reads it leaves that
-    // one without a screen.
-    static QTemporaryFile file(QDir::tempPath() +
-                               QStringLiteral("/chroma-small-screen-XXXXXX.json"));
-    if (!file.open())
-        return false;
-    std::ostringstream json;
-    json << R"({"screens": [{"name": "small", "x": 0, "y": 0, "width": 1366,)"
-         << R"( "height": 768, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
-    file.write(json.str().c_str());
-    file.flush();
-    const std::string path = file.fileName().toStdString();
-    setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + path).c_str(), 1);
-    return true;
-}();
+// Before the application is made: a 1366 x 768 screen for the offscreen platform.
+const bool kSmallScreen = test::useOffscreenScreen("small", 1366, 768);
 
 using Bench = test::ProgramBench;
 
