@@ -46,15 +46,7 @@ HeadlessEnvironment withDefaults(HeadlessEnvironment env) {
 }
 
 MeterEnvironment meterEnvironment(const HeadlessEnvironment& env) {
-    MeterEnvironment m;
-    m.control = env.control;
-    m.messages = env.messages;
-    m.session = env.session;
-    m.secondsSinceStart = env.secondsSinceStart;
-    m.clockUs = env.clockUs;
-    m.osVersionClass = env.osVersionClass;
-    m.patchColourChanged = env.patchColourChanged;
-    return m;
+    return meterEnvironmentOf(env, env.control);
 }
 
 }  // namespace

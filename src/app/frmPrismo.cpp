@@ -105,15 +105,7 @@ void setYellow(QLabel* label, bool yellow) {
 }
 
 MeterEnvironment meterEnvironment(const PrismoEnvironment& env) {
-    MeterEnvironment m;
-    m.control = env.host ? &env.host->ucALSusb1().control() : nullptr;
-    m.messages = env.messages;
-    m.session = env.session;
-    m.secondsSinceStart = env.secondsSinceStart;
-    m.clockUs = env.clockUs;
-    m.osVersionClass = env.osVersionClass;
-    m.patchColourChanged = env.patchColourChanged;
-    return m;
+    return meterEnvironmentOf(env, env.host ? &env.host->ucALSusb1().control() : nullptr);
 }
 
 QString fromPath(const std::filesystem::path& path) {

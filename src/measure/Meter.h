@@ -55,6 +55,21 @@ struct MeterEnvironment {
     std::function<void(std::int32_t)> patchColourChanged;
 };
 
+// The meter's share of a face's environment: the fields of the same names,
+// and the driver control the face reaches the card through.
+template <typename FaceEnvironment>
+MeterEnvironment meterEnvironmentOf(const FaceEnvironment& env, DriverControl* control) {
+    MeterEnvironment m;
+    m.control = control;
+    m.messages = env.messages;
+    m.session = env.session;
+    m.secondsSinceStart = env.secondsSinceStart;
+    m.clockUs = env.clockUs;
+    m.osVersionClass = env.osVersionClass;
+    m.patchColourChanged = env.patchColourChanged;
+    return m;
+}
+
 // What one tick did.
 enum class TickResult {
     Prepared,      // measuring prepared (or could not be): no reading
